@@ -1,0 +1,30 @@
+find_package(Threads REQUIRED)
+
+# tessaly_module(<name> <folder> <deps...>): the folder's .cpp files become the static library tessaly_<name>.
+# Headers are included as "<folder below src>/<file>.h", e.g. #include "core/net/QXNetAPIClient.h".
+function(tessaly_module name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$")
+  set(cpps ${sources})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(tessaly_${name} STATIC ${sources})
+  target_include_directories(tessaly_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(tessaly_${name} PUBLIC ${ARGN})
+endfunction()
+
+# tessaly_test(<folder below tests> <libs...>): the folder's .cpp files become the test program test_<folder>.
+function(tessaly_test dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name ${dir})
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE tessaly_test_support ${ARGN} GTest::gtest GTest::gmock)
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()

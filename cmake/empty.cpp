@@ -1,0 +1,1 @@
+// Placeholder translation unit for libraries made only of resources or headers.

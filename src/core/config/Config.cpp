@@ -1,0 +1,80 @@
+// Tessaly worker client — settings shared by the client, the sandbox and the tests.
+#include "core/config/Config.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSettings>
+#include <QStandardPaths>
+#include <utility>
+#include <vector>
+
+namespace config {
+namespace {
+
+// Known settings and their compiled-in defaults. Client and sandbox read the same table, so they agree
+// out of the box; the values are this installation's own and may be changed in the config file.
+const std::vector<std::pair<QString, QString>>& defaults() {
+    static const std::vector<std::pair<QString, QString>> table = {
+        {"api/base_url", "http://127.0.0.1:8808/app/"},
+        {"sign/constant", "3f9a1c7e5b2d4860"},
+        {"sign/unique", "8c1e4f0a9b7d2c6e5a3f1b0d9e8c7a6b"},
+        {"des/key", "tessaly.worker.client.furniture.delta"},
+        {"des/iv", "20160818"},
+    };
+    return table;
+}
+
+QHash<QString, QString>& overrides() {
+    static QHash<QString, QString> map;
+    return map;
+}
+
+} // namespace
+
+QString environmentName(const QString& key) {
+    QString name = key.toUpper();
+    name.replace('/', '_').replace('.', '_').replace('-', '_');
+    return "TESSALY_" + name;
+}
+
+QString configFilePath() {
+    const QByteArray env = qgetenv("TESSALY_CONFIG");
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath("tessaly/tessaly.ini");
+}
+
+QString defaultValue(const QString& key) {
+    for (const auto& [k, v] : defaults())
+        if (k == key) return v;
+    return {};
+}
+
+QStringList knownKeys() {
+    QStringList keys;
+    for (const auto& entry : defaults()) keys << entry.first;
+    return keys;
+}
+
+QString value(const QString& key) {
+    if (auto it = overrides().constFind(key); it != overrides().constEnd()) return *it;
+    const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
+    if (!env.isNull()) return QString::fromUtf8(env);
+    const QString path = configFilePath();
+    if (QFile::exists(path)) {
+        QSettings file(path, QSettings::IniFormat);
+        if (file.contains(key)) return file.value(key).toString();
+    }
+    return defaultValue(key);
+}
+
+void setOverride(const QString& key, const QString& value) {
+    if (value.isNull())
+        overrides().remove(key);
+    else
+        overrides().insert(key, value);
+}
+
+void clearOverrides() { overrides().clear(); }
+
+} // namespace config
