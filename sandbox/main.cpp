@@ -1,7 +1,63 @@
-// tessaly-sandbox — a local service that speaks the app API.
+// tessaly-sandbox — a local service that speaks the app API (development tool, in-memory state).
+#include "Server.h"
+
+#include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
-int main() {
-    std::puts("tessaly-sandbox: not yet serving");
-    return 0;
+namespace {
+
+void usage() {
+    std::fputs("usage: tessaly-sandbox [--port N] [--fault path=kind[:arg]]...\n"
+               "  --port N      listen on 127.0.0.1:N (0 or absent: a free port)\n"
+               "  --fault P=K   transport fault K on route P (\"*\" for every route); K is one of\n"
+               "                close, delay:<ms>, status500, html, empty, code:<n>, badtypes\n"
+               "Prints \"tessaly-sandbox listening on 127.0.0.1:<port>\" once it accepts requests.\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+
+    sandbox::Server server(args);
+    int port = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        }
+        if (arg == "--port" && i + 1 < args.size()) {
+            bool ok = false;
+            port = args[++i].toInt(&ok);
+            if (!ok || port < 0 || port > 65535) {
+                std::fprintf(stderr, "tessaly-sandbox: bad port \"%s\"\n", qPrintable(args[i]));
+                return 2;
+            }
+        } else if (arg == "--fault" && i + 1 < args.size()) {
+            const QString spec = args[++i];
+            const int eq = spec.indexOf('=');
+            sandbox::Fault fault;
+            if (eq <= 0 || !sandbox::Fault::parse(spec.mid(eq + 1), &fault)) {
+                std::fprintf(stderr, "tessaly-sandbox: bad fault \"%s\"\n", qPrintable(spec));
+                usage();
+                return 2;
+            }
+            server.setFault(spec.left(eq), fault);
+        }
+        // Other options belong to the routes (sandbox::Server::arguments()).
+    }
+
+    const int bound = server.bind(port);
+    if (bound < 0) {
+        std::fprintf(stderr, "tessaly-sandbox: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("tessaly-sandbox listening on 127.0.0.1:%d\n", bound);
+    std::fflush(stdout);
+    return server.run() ? 0 : 1;
 }

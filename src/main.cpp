@@ -1,12 +1,20 @@
 // Tessaly worker client — application entry.
+#include "app/AppDelegate.h"
+#include "platform/ui/Application.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle("Tessaly");
-    window.resize(375, 667);
-    window.show();
+    QApplication::setApplicationName("tessaly");
+    QApplication::setOrganizationName("tessaly");
+    QApplication::setApplicationVersion(TESSALY_VERSION);
+    plat::Application::setup(QApplication::arguments());
+
+    AppDelegate delegate;
+    delegate.didFinishLaunchingWithOptions();
+    // The system activates the application once it has launched; later activations come from the
+    // window system.
+    plat::Application::instance()->setActive(true);
     return app.exec();
 }

@@ -20,6 +20,21 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"sign/unique", "8c1e4f0a9b7d2c6e5a3f1b0d9e8c7a6b"},
         {"des/key", "tessaly.worker.client.furniture.delta"},
         {"des/iv", "20160818"},
+        {"sdk/statistics_key", "5d3a9c01e7"},
+        {"sdk/map_key", "T7sY2kQ9vLm4Xa8RzP3nWc6Hd1Jf5GbE"},
+        {"sdk/wechat_app_id", "wx4f2c8e1a9b3d7c60"},
+        {"sdk/weibo_app_key", "3920571846"},
+        {"sdk/qq_app_id", "1105478263"},
+        {"sdk/qq_redirect_url", "https://www.tessaly.example/share/qq"},
+        {"push/app_id", "Tq3Vx8Lm2Rk7Ws5Yn9Pb4C"},
+        {"push/app_key", "Hd6Jf1Gs8Ka3Zu5Xo2Ne7M"},
+        {"push/app_secret", "Bw9Ry4Tc2Qp6Lv1Sm8Dk3F"},
+        {"upgrade/store_id", "5208316947"},
+        {"finance/base_url", "http://127.0.0.1:8809/finance"},
+        {"finance/salt", "qx_rovk_app"},
+        {"photos/library_dir", "sandbox/data/photos"},
+        {"device/model", "iPhone"},
+        {"device/system_version", "10.3.3"},
     };
     return table;
 }

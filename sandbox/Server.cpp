@@ -1,0 +1,448 @@
+// tessaly-sandbox — the HTTP core: routing under the API prefix, signature check, faults, request log.
+#include "Server.h"
+
+#include "core/config/Config.h"
+#include "core/net/Sha1Sign.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <arpa/inet.h>
+#include <chrono>
+#include <httplib.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSandbox, "tessaly.sandbox")
+
+namespace sandbox {
+namespace {
+
+enum class RouteKind { Json, Multipart, Page, Admin };
+
+struct Route {
+    RouteKind kind;
+    JsonHandler json;
+    RawHandler raw;
+    bool signedRequest = true;
+};
+
+// Filled by static initialisers of the sandbox's source files, so it must exist before any of them runs.
+QHash<QString, Route>& routes() {
+    static QHash<QString, Route> table;
+    return table;
+}
+
+QStringList& argumentList() {
+    static QStringList list;
+    return list;
+}
+
+QJsonObject errorAnswer(int code, const QString& msg) {
+    return {{"code", code}, {"msg", msg}};
+}
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Closes the connection that carried `req` without an answer (httplib gives handlers no socket).
+void dropConnection(const httplib::Request& req) {
+    for (int fd = 3; fd < 65536; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0)
+            continue;
+        if (local.sin_family != AF_INET || ntohs(local.sin_port) != req.local_port)
+            continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
+            continue;
+        if (ntohs(peer.sin_port) != req.remote_port)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+}
+
+// Every leaf of the answer in a wrong JSON type, to exercise the client's tolerance; "code" is left as
+// it is so the answer still passes the envelope check and reaches the records.
+QJsonValue wrongTypes(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return QJsonObject{{"value", value}};
+    case QJsonValue::String:
+        return QJsonArray{value};
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: {
+        QJsonArray out;
+        for (const QJsonValue& element : value.toArray())
+            out.append(wrongTypes(element));
+        return out;
+    }
+    case QJsonValue::Object: {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.insert(it.key(), it.key() == "code" ? it.value() : wrongTypes(it.value()));
+        return out;
+    }
+    default:
+        return value;
+    }
+}
+
+// httplib's own multipart parser insists on a CRLF after the closing boundary, which the client (rightly)
+// does not send; the pre-routing hook hides the content type under this name so the body arrives raw,
+// and parseMultipart reads it.
+constexpr const char* kMultipartType = "X-Sandbox-Multipart-Content-Type";
+
+QByteArray headerParam(const QByteArray& header, const QByteArray& name) {
+    for (QByteArray piece : header.split(';')) {
+        piece = piece.trimmed();
+        if (piece.startsWith(name + "=")) {
+            QByteArray value = piece.mid(name.size() + 1);
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
+}
+
+// Plain fields go to `params` (first value wins), file parts to `files`, in body order.
+void parseMultipart(const QByteArray& body, const QByteArray& boundary, QVariantMap* params,
+                    QList<Request::File>* files) {
+    if (boundary.isEmpty())
+        return;
+    const QByteArray delimiter = "--" + boundary;
+    int pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        int start = pos + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break;
+        if (body.mid(start, 2) == "\r\n")
+            start += 2;
+        const int next = body.indexOf("\r\n" + delimiter, start);
+        const QByteArray chunk = body.mid(start, (next < 0 ? body.size() : next) - start);
+        const int headerEnd = chunk.indexOf("\r\n\r\n");
+        Request::File part;
+        bool isFile = false;
+        for (const QByteArray& line : (headerEnd < 0 ? chunk : chunk.left(headerEnd)).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const int colon = trimmed.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = trimmed.left(colon).trimmed().toLower();
+            const QByteArray value = trimmed.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.name = QString::fromUtf8(headerParam(value, "name"));
+                isFile = value.contains("filename=");
+                part.filename = QString::fromUtf8(headerParam(value, "filename"));
+            } else if (name == "content-type") {
+                part.contentType = QString::fromUtf8(value);
+            }
+        }
+        part.bytes = headerEnd < 0 ? QByteArray() : chunk.mid(headerEnd + 4);
+        if (isFile)
+            files->append(part);
+        else if (!part.name.isEmpty() && !params->contains(part.name))
+            params->insert(part.name, QString::fromUtf8(part.bytes));
+        if (next < 0)
+            break;
+        pos = next + 2;
+    }
+}
+
+bool isLoopback(const std::string& addr) {
+    return addr == "127.0.0.1" || addr == "::1" || addr.rfind("127.", 0) == 0 || addr == "::ffff:127.0.0.1";
+}
+
+} // namespace
+
+QList<Request::File> Request::filesNamed(const QString& name) const {
+    QList<File> out;
+    for (const File& file : files)
+        if (file.name == name)
+            out.append(file);
+    return out;
+}
+
+bool Fault::parse(const QString& text, Fault* fault) {
+    const QString kind = text.section(':', 0, 0).trimmed().toLower();
+    const QString argText = text.section(':', 1);
+    bool ok = true;
+    Fault f;
+    if (kind == "close") {
+        f.kind = Kind::Close;
+    } else if (kind == "delay") {
+        f.kind = Kind::Delay;
+        f.arg = argText.toInt(&ok);
+        ok = ok && f.arg >= 0;
+    } else if (kind == "status500") {
+        f.kind = Kind::Status500;
+    } else if (kind == "html") {
+        f.kind = Kind::Html;
+    } else if (kind == "empty") {
+        f.kind = Kind::Empty;
+    } else if (kind == "code") {
+        f.kind = Kind::Code;
+        f.arg = argText.toInt(&ok);
+    } else if (kind == "badtypes") {
+        f.kind = Kind::BadTypes;
+    } else {
+        ok = false;
+    }
+    if (ok && fault)
+        *fault = f;
+    return ok;
+}
+
+QString Fault::text() const {
+    switch (kind) {
+    case Kind::Close:
+        return "close";
+    case Kind::Delay:
+        return QString("delay:%1").arg(arg);
+    case Kind::Status500:
+        return "status500";
+    case Kind::Html:
+        return "html";
+    case Kind::Empty:
+        return "empty";
+    case Kind::Code:
+        return QString("code:%1").arg(arg);
+    case Kind::BadTypes:
+        return "badtypes";
+    }
+    return {};
+}
+
+void Server::json(const QString& route, JsonHandler handler) {
+    routes().insert(route, Route{RouteKind::Json, std::move(handler), {}, true});
+}
+
+void Server::multipart(const QString& route, JsonHandler handler) {
+    routes().insert(route, Route{RouteKind::Multipart, std::move(handler), {}, true});
+}
+
+void Server::page(const QString& route, RawHandler handler, bool signedRequest) {
+    routes().insert(route, Route{RouteKind::Page, {}, std::move(handler), signedRequest});
+}
+
+void Server::admin(const QString& name, RawHandler handler) {
+    routes().insert("/__admin/" + name, Route{RouteKind::Admin, {}, std::move(handler), false});
+}
+
+QString Server::prefix() {
+    QString path = QUrl(config::value("api/base_url")).path();
+    if (!path.startsWith('/'))
+        path.prepend('/');
+    if (!path.endsWith('/'))
+        path += '/';
+    return path;
+}
+
+QStringList Server::arguments() {
+    return argumentList();
+}
+
+struct Server::Impl {
+    httplib::Server http;
+    QString prefix;
+    std::mutex handlerMutex; // one handler at a time, see the class comment
+    std::mutex faultMutex;
+    QHash<QString, Fault> faults;
+
+    std::optional<Fault> faultFor(const QString& route, const QString& path) {
+        std::lock_guard lock(faultMutex);
+        for (const QString& key : {route, path, QString("*")})
+            if (auto it = faults.constFind(key); it != faults.constEnd())
+                return *it;
+        return std::nullopt;
+    }
+
+    static bool isMultipart(const httplib::Request& req) { return req.has_header(kMultipartType); }
+
+    static Request makeRequest(const httplib::Request& req, const QString& route) {
+        Request r;
+        r.method = QString::fromStdString(req.method);
+        r.path = QString::fromStdString(req.path);
+        r.route = route;
+        r.remoteAddr = QString::fromStdString(req.remote_addr);
+        for (const auto& [key, value] : req.params)
+            if (!key.empty() && !r.params.contains(QString::fromStdString(key)))
+                r.params.insert(QString::fromStdString(key), QString::fromStdString(value));
+        if (isMultipart(req))
+            parseMultipart(
+                QByteArray::fromStdString(req.body),
+                headerParam(QByteArray::fromStdString(req.get_header_value(kMultipartType)), "boundary"),
+                &r.params, &r.files);
+        else
+            r.body = QByteArray::fromStdString(req.body);
+        return r;
+    }
+
+    static bool signatureHolds(const Request& r) {
+        const QString given = r.param("reqEncStr");
+        const QString time = r.param("reqTime");
+        if (given.isEmpty() || time.isEmpty())
+            return false;
+        QVariantMap signedParams = r.params;
+        signedParams.remove("reqEncStr");
+        signedParams.remove("reqTime");
+        return Sha1Sign::signatureAt(signedParams, time) == given;
+    }
+
+    // Routes one request; returns the status that was (or would have been) sent, for the log.
+    int serve(const httplib::Request& req, httplib::Response& res) {
+        const QString path = QString::fromStdString(req.path);
+        const bool underPrefix = path.startsWith(prefix);
+        const QString route = underPrefix ? path.mid(prefix.size()) : path;
+
+        auto send = [&](int status, const QByteArray& body, const QByteArray& type) {
+            res.status = status;
+            res.set_content(body.toStdString(), type.toStdString());
+            return status;
+        };
+        auto sendJson = [&](const QJsonObject& object) {
+            return send(200, compact(object), "application/json");
+        };
+
+        if (path.startsWith("/__admin/")) {
+            if (!isLoopback(req.remote_addr))
+                return send(403, compact(errorAnswer(403, "仅限本机")), "application/json");
+            const auto it = routes().constFind(path);
+            if (it == routes().constEnd())
+                return send(404, compact(errorAnswer(404, "没有这个接口")), "application/json");
+            const Request r = makeRequest(req, path);
+            std::lock_guard lock(handlerMutex);
+            const RawResponse answer = it->raw(r);
+            return send(answer.status, answer.body, answer.contentType);
+        }
+
+        const std::optional<Fault> fault = faultFor(route, path);
+        if (fault) {
+            switch (fault->kind) {
+            case Fault::Kind::Close:
+                dropConnection(req);
+                res.status = 0;
+                return 0;
+            case Fault::Kind::Delay:
+                std::this_thread::sleep_for(std::chrono::milliseconds(fault->arg));
+                break;
+            case Fault::Kind::Status500:
+                return send(500, "Internal Server Error", "text/plain; charset=utf-8");
+            case Fault::Kind::Html:
+                return send(200, "<!DOCTYPE html><html><body><h1>Service Unavailable</h1></body></html>",
+                            "application/xhtml+xml");
+            case Fault::Kind::Empty:
+                return send(200, QByteArray(), "application/json");
+            case Fault::Kind::Code:
+                return sendJson(errorAnswer(fault->arg, "故障注入"));
+            case Fault::Kind::BadTypes:
+                break;
+            }
+        }
+
+        const auto it = underPrefix ? routes().constFind(route) : routes().constEnd();
+        if (it == routes().constEnd() || it->kind == RouteKind::Admin)
+            return send(404, compact(errorAnswer(404, "没有这个接口")), "application/json");
+        const Request r = makeRequest(req, route);
+        const bool wantsGet = it->kind != RouteKind::Multipart;
+        if ((wantsGet && r.method != "GET") || (!wantsGet && (r.method != "POST" || !isMultipart(req))))
+            return send(405, compact(errorAnswer(405, "请求方式错误")), "application/json");
+        if (it->signedRequest && !signatureHolds(r))
+            return sendJson(errorAnswer(403, "签名错误"));
+
+        std::lock_guard lock(handlerMutex);
+        if (it->kind == RouteKind::Page) {
+            const RawResponse answer = it->raw(r);
+            return send(answer.status, answer.body, answer.contentType);
+        }
+        QJsonObject answer = it->json(r);
+        if (fault && fault->kind == Fault::Kind::BadTypes)
+            answer = wrongTypes(answer).toObject();
+        return sendJson(answer);
+    }
+};
+
+Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
+    argumentList() = arguments;
+    d->prefix = prefix();
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        const int status = d->serve(req, res);
+        // Method, path and status only: parameters may carry passwords, cipher text or SMS codes.
+        qCInfo(lcSandbox, "%s %s %d", req.method.c_str(), req.path.c_str(), status);
+    };
+    d->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        const std::string type = req.get_header_value("Content-Type");
+        if (type.rfind("multipart/form-data", 0) == 0) {
+            // The request object is httplib's own non-const one; see kMultipartType.
+            auto& mutableReq = const_cast<httplib::Request&>(req);
+            mutableReq.headers.erase("Content-Type");
+            mutableReq.set_header(kMultipartType, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    d->http.Get(".*", handler);
+    d->http.Post(".*", handler);
+    d->http.Put(".*", handler);
+    d->http.Delete(".*", handler);
+    d->http.Patch(".*", handler);
+
+    admin("fault", [this](const Request& r) {
+        const QString route = r.param("path");
+        if (r.method == "DELETE") {
+            clearFault(route.isEmpty() ? QString() : route);
+            return RawResponse{200, compact({{"code", 0}}), "application/json"};
+        }
+        if (r.method == "GET") {
+            QJsonObject list;
+            std::lock_guard lock(d->faultMutex);
+            for (auto it = d->faults.constBegin(); it != d->faults.constEnd(); ++it)
+                list.insert(it.key(), it->text());
+            return RawResponse{200, compact({{"code", 0}, {"faults", list}}), "application/json"};
+        }
+        Fault fault;
+        if (route.isEmpty() || !Fault::parse(r.param("kind"), &fault))
+            return RawResponse{400, compact(errorAnswer(400, "需要 path 和有效的 kind")), "application/json"};
+        setFault(route, fault);
+        return RawResponse{200, compact({{"code", 0}, {"path", route}, {"kind", fault.text()}}),
+                           "application/json"};
+    });
+}
+
+Server::~Server() {
+    d->http.stop();
+}
+
+void Server::setFault(const QString& route, const Fault& fault) {
+    std::lock_guard lock(d->faultMutex);
+    d->faults.insert(route, fault);
+}
+
+void Server::clearFault(const QString& route) {
+    std::lock_guard lock(d->faultMutex);
+    if (route.isNull())
+        d->faults.clear();
+    else
+        d->faults.remove(route);
+}
+
+int Server::bind(int port) {
+    if (port == 0)
+        return d->http.bind_to_any_port("127.0.0.1");
+    return d->http.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+bool Server::run() {
+    return d->http.listen_after_bind();
+}
+
+} // namespace sandbox

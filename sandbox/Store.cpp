@@ -1,0 +1,249 @@
+// Tessaly worker client — the sandbox's in-memory state: workers, orders, places, money, notices, messages.
+#include "Store.h"
+
+#include "Server.h"
+#include "core/config/Config.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocale>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#ifndef TESSALY_SANDBOX_DATA
+#define TESSALY_SANDBOX_DATA "sandbox/data"
+#endif
+
+namespace sandbox {
+namespace {
+
+QList<QJsonObject> objects(const QJsonValue& value) {
+    QList<QJsonObject> list;
+    for (const QJsonValue& v : value.toArray())
+        if (v.isObject())
+            list.append(v.toObject());
+    return list;
+}
+
+// "MINUTES_AGO" / "CREATE_MINUTES_AGO" become an absolute time text under `key`.
+void absolutize(QList<QJsonObject>& rows, const char* relKey, const char* key, const QDateTime& now) {
+    for (QJsonObject& row : rows) {
+        if (!row.contains(relKey))
+            continue;
+        const qint64 minutes = row.value(relKey).toInteger();
+        row.insert(key, Store::timeText(now.addSecs(-minutes * 60)));
+        row.remove(relKey);
+    }
+}
+
+// The port of this process's listening socket (the sandbox has exactly one); 0 when none is found.
+int listeningPort() {
+    static int port = 0;
+    if (port > 0)
+        return port;
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+            continue;
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+            address.sin_family == AF_INET)
+            return port = ntohs(address.sin_port);
+    }
+    return 0;
+}
+
+} // namespace
+
+Store& Store::instance() {
+    static Store* store = [] {
+        auto* s = new Store;
+        QString error;
+        if (!s->load(defaultSeedPath(), QDateTime::currentDateTime(), &error))
+            std::fprintf(stderr, "tessaly-sandbox: seed not loaded: %s\n", qPrintable(error));
+        return s;
+    }();
+    return *store;
+}
+
+QString Store::defaultSeedPath() {
+    const QByteArray env = qgetenv("TESSALY_SANDBOX_SEED");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral(TESSALY_SANDBOX_DATA "/seed.json");
+}
+
+bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) {
+    Lock lock(*this);
+    QFile file(seedPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = seedPath + ": " + file.errorString();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonObject seed = QJsonDocument::fromJson(file.readAll(), &parseError).object();
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = seedPath + ": " + parseError.errorString();
+        return false;
+    }
+    workers = objects(seed.value("workers"));
+    orders = objects(seed.value("orders"));
+    provinces = seed.value("provinces").toArray();
+    cities = seed.value("cities").toArray();
+    counties = seed.value("counties").toArray();
+    moneyRecords = objects(seed.value("moneyRecords"));
+    notices = objects(seed.value("notices"));
+    messages = objects(seed.value("messages"));
+    cars = objects(seed.value("cars"));
+    help = seed.value("help").toArray();
+    finishPhotos.clear();
+    loginStates.clear();
+    captchas.clear();
+    absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
+    absolutize(moneyRecords, "MINUTES_AGO", "TRANSACTION_TIME", now);
+    absolutize(notices, "MINUTES_AGO", "CREATE_TIME", now);
+    absolutize(messages, "MINUTES_AGO", "CREATE_TIME", now);
+    return true;
+}
+
+void Store::setPublicRoot(const QString& rootUrl) {
+    Lock lock(*this);
+    publicRoot_ = rootUrl.endsWith('/') ? rootUrl : rootUrl + '/';
+}
+
+QString Store::publicUrl(const QString& relative) const {
+    if (relative.isEmpty() || relative.startsWith("http://") || relative.startsWith("https://"))
+        return relative;
+    // Pictures are served under the API prefix ("images/<file>") of the port this process listens on.
+    QString root = publicRoot_;
+    if (root.isEmpty()) {
+        const int port = listeningPort();
+        root = port > 0 ? QString("http://127.0.0.1:%1%2").arg(port).arg(Server::prefix())
+                        : config::value("api/base_url");
+    }
+    if (!root.endsWith('/'))
+        root += '/';
+    return root + relative;
+}
+
+QString Store::customerCode(const QString& orderId) {
+    const qint64 id = orderId.toLongLong();
+    const qint64 code = ((id * 7919 + 2016) % 9000 + 9000) % 9000 + 1000;
+    return QString::number(code);
+}
+
+QString Store::phoneCode(const QString& phone) {
+    return phone.right(4);
+}
+
+QJsonObject* Store::workerById(const QString& id) {
+    if (id.isEmpty())
+        return nullptr;
+    for (QJsonObject& w : workers)
+        if (w.value("ID").toString() == id)
+            return &w;
+    return nullptr;
+}
+
+QJsonObject* Store::workerByAccount(const QString& nameOrPhone) {
+    if (nameOrPhone.isEmpty())
+        return nullptr;
+    for (QJsonObject& w : workers)
+        if (w.value("NAME").toString() == nameOrPhone || w.value("PHONE").toString() == nameOrPhone)
+            return &w;
+    return nullptr;
+}
+
+QJsonObject* Store::orderById(const QString& id) {
+    if (id.isEmpty())
+        return nullptr;
+    for (QJsonObject& o : orders)
+        if (o.value("ID").toString() == id)
+            return &o;
+    return nullptr;
+}
+
+QJsonObject* Store::messageById(const QString& id) {
+    if (id.isEmpty())
+        return nullptr;
+    for (QJsonObject& m : messages)
+        if (m.value("ID").toString() == id)
+            return &m;
+    return nullptr;
+}
+
+QString Store::placeName(const QJsonArray& table, const QString& id) const {
+    for (const QJsonValue& v : table)
+        if (v.toObject().value("ID").toString() == id)
+            return v.toObject().value("NAME").toString();
+    return {};
+}
+
+qint64 Store::secondsLeft(const QJsonObject& order, const QDateTime& now) {
+    const QDateTime created =
+        QDateTime::fromString(order.value("CREATE_TIME").toString(), "yyyy-MM-dd HH:mm:ss");
+    if (!created.isValid())
+        return 0;
+    const double hours = order.value("VALIDITY_PERIOD").toString().toDouble();
+    const qint64 left = now.secsTo(created.addSecs(qint64(hours * 3600)));
+    return left > 0 ? left : 0;
+}
+
+QJsonObject Store::publicOrder(const QJsonObject& order) const {
+    QJsonObject o = order;
+    o.remove("WORKER_ID");
+    o.remove("COUNTY_ID");
+    o.remove("TOTAL_AMOUNT");
+    o.insert("ORDER_IMG", publicUrl(order.value("ORDER_IMG").toString()));
+    o.insert("NOW_TIME", nowText());
+    return o;
+}
+
+QJsonObject Store::publicWorker(const QJsonObject& worker) const {
+    QJsonObject w = worker;
+    w.remove("PASSWORD");
+    w.remove("ACCOUNT_STATE");
+    w.remove("NEED_DEPOSIT");
+    for (const char* key : {"HEADIMGURL", "CRAD_ID_URL", "DRIVING_LICENCE_URL"})
+        w.insert(key, publicUrl(worker.value(key).toString()));
+    return w;
+}
+
+QString Store::timeText(const QDateTime& t) {
+    return t.toString("yyyy-MM-dd HH:mm:ss");
+}
+
+QString Store::nextId(const QString&) {
+    return QString::number(++idCounter_);
+}
+
+QJsonArray page(const QList<QJsonObject>& rows, const QVariantMap& params) {
+    qint64 pageNo = params.value("currPage").toLongLong();
+    qint64 size = params.value("pageSize").toLongLong();
+    if (pageNo < 1)
+        pageNo = 1;
+    if (size < 1)
+        size = 20;
+    QJsonArray out;
+    for (qint64 i = (pageNo - 1) * size; i < rows.size() && i < pageNo * size; ++i)
+        out.append(rows.at(i));
+    return out;
+}
+
+QString param(const QVariantMap& params, const char* key) {
+    const auto it = params.constFind(QString::fromLatin1(key));
+    return it == params.constEnd() ? QString() : it->toString();
+}
+
+QJsonObject ok(QJsonObject answer) {
+    answer.insert("code", 0);
+    return answer;
+}
+
+} // namespace sandbox

@@ -1,0 +1,116 @@
+// Tessaly worker client — sandbox operations shared by several screens ("common/...").
+#include "Routes.h"
+#include "Server.h"
+#include "Store.h"
+
+#include "core/net/ThreeDES.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+#include <cstdio>
+
+namespace sandbox {
+namespace {
+
+QJsonObject result(int value) {
+    return ok({{"RESULT", value}});
+}
+
+// The places of one level whose parent key holds `parentId` (all of them for a null parent key).
+QJsonArray placesOf(const QJsonArray& table, const char* parentKey, const QString& parentId) {
+    QJsonArray out;
+    for (const QJsonValue& v : table) {
+        const QJsonObject place = v.toObject();
+        if (parentKey && place.value(parentKey).toString() != parentId)
+            continue;
+        out.append(QJsonObject{{"ID", place.value("ID")}, {"NAME", place.value("NAME")}});
+    }
+    return out;
+}
+
+} // namespace
+
+QJsonObject commonGetProvinces(const QVariantMap&) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    return ok({{"RESULT", 0}, {"PROVINCE_LIST", placesOf(store.provinces, nullptr, {})}});
+}
+
+QJsonObject commonGetCities(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    return ok(
+        {{"RESULT", 0}, {"CITY_LIST", placesOf(store.cities, "PROVINCE_ID", param(params, "provinceId"))}});
+}
+
+QJsonObject commonGetCounties(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    return ok({{"RESULT", 0}, {"COUNTY_LIST", placesOf(store.counties, "CITY_ID", param(params, "cityId"))}});
+}
+
+// A captcha: four characters and the "UUID" that the SMS request names it by.
+QJsonObject commonGetVcode(const QVariantMap&) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    static const QString alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString code;
+    for (int i = 0; i < 4; ++i)
+        code += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    store.captchas.insert(uuid, code);
+    return ok({{"CODE", 0}, {"VCODE", code}, {"UUID", uuid}});
+}
+
+// Sends the SMS code of a phone (its last four digits in the sandbox): 0 sent, 1 refused (the captcha does
+// not match its "uuid", or the number is missing).
+QJsonObject commonGetNoteMsg(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QString phone = param(params, "phone");
+    const QString expected = store.captchas.value(param(params, "uuid"));
+    if (phone.size() < 4 || expected.isEmpty() ||
+        expected.compare(param(params, "vcode"), Qt::CaseInsensitive) != 0)
+        return result(1);
+    std::fprintf(stderr, "[sms] code sent to %s***%s\n", qPrintable(phone.left(3)),
+                 qPrintable(phone.right(2)));
+    return result(0);
+}
+
+// Checks the SMS code of a phone: 0 right, 1 wrong.
+QJsonObject commonCheckNoteMsg(const QVariantMap& params) {
+    const QString phone = param(params, "phone");
+    return result(phone.size() >= 4 && param(params, "noteMsg") == Store::phoneCode(phone) ? 0 : 1);
+}
+
+// Deposit payment: "RESULT" 1 paid; 0 refused with a "MESSAGE". The payment password is the login one.
+QJsonObject commonToPay(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    QJsonObject* worker = store.workerById(param(params, "workerId"));
+    if (!worker)
+        return ok({{"RESULT", 0}, {"MESSAGE", "用户不存在"}});
+    if (ThreeDES::decrypt3DES(param(params, "payPwd")) != worker->value("PASSWORD").toString())
+        return ok({{"RESULT", 0}, {"MESSAGE", "支付密码错误"}});
+    const double money = param(params, "money").toDouble();
+    if (money <= 0)
+        return ok({{"RESULT", 0}, {"MESSAGE", "金额不正确"}});
+    worker->insert("MARGIN", QString::number(worker->value("MARGIN").toString().toDouble() + money, 'f', 2));
+    worker->insert("NEED_DEPOSIT", "N");
+    return ok({{"RESULT", 1}, {"MESSAGE", "保证金支付成功"}});
+}
+
+namespace {
+
+const Registration routes([] {
+    Server::json("common/getProvinces", [](const Request& r) { return commonGetProvinces(r.params); });
+    Server::json("common/getCities", [](const Request& r) { return commonGetCities(r.params); });
+    Server::json("common/getCounties", [](const Request& r) { return commonGetCounties(r.params); });
+    Server::json("common/getVcode", [](const Request& r) { return commonGetVcode(r.params); });
+    Server::json("common/getNoteMsg", [](const Request& r) { return commonGetNoteMsg(r.params); });
+    Server::json("common/checkNoteMsg", [](const Request& r) { return commonCheckNoteMsg(r.params); });
+    Server::json("common/toPay", [](const Request& r) { return commonToPay(r.params); });
+});
+
+} // namespace
+} // namespace sandbox

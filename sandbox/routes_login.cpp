@@ -1,0 +1,196 @@
+// Tessaly worker client — sandbox operations of login, registration and passwords ("login/...").
+#include "Routes.h"
+#include "Server.h"
+#include "Store.h"
+
+#include "core/net/ThreeDES.h"
+
+namespace sandbox {
+namespace {
+
+QJsonObject result(int value) {
+    return ok({{"RESULT", value}});
+}
+
+// Passwords travel as their Triple-DES text; the seed keeps the plain demo password.
+bool passwordMatches(const QJsonObject& worker, const QString& cipherText) {
+    return !cipherText.isEmpty() && ThreeDES::decrypt3DES(cipherText) == worker.value("PASSWORD").toString();
+}
+
+void setPlace(Store& store, QJsonObject& worker, const QVariantMap& params) {
+    const QString provinceId = param(params, "provinceId"), cityId = param(params, "cityId"),
+                  countyId = param(params, "countyId");
+    worker.insert("PROVINCE_ID", provinceId);
+    worker.insert("CITY_ID", cityId);
+    worker.insert("COUNTY_ID", countyId);
+    worker.insert("PROVINCE", store.placeName(store.provinces, provinceId));
+    worker.insert("CITY", store.placeName(store.cities, cityId));
+    worker.insert("COUNTY", store.placeName(store.counties, countyId));
+}
+
+} // namespace
+
+// 0 logged in ("USER_MSG"), 1 unknown account or wrong password, 2 account closed.
+QJsonObject loginIndex(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QJsonObject* worker = store.workerByAccount(param(params, "name"));
+    if (!worker || !passwordMatches(*worker, param(params, "passwd")))
+        return ok({{"RESULT", 1}, {"RES_ENC_STR", "用户名或密码错误"}});
+    if (worker->value("ACCOUNT_STATE").toInt() == 0)
+        return ok({{"RESULT", 2}, {"RES_ENC_STR", "账号已停用"}});
+    return ok({{"RESULT", 0}, {"RES_ENC_STR", ""}, {"USER_MSG", store.publicWorker(*worker)}});
+}
+
+QJsonObject loginLogState(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QString workerId = param(params, "workerId");
+    if (!store.workerById(workerId))
+        return result(1);
+    store.loginStates.insert(workerId, param(params, "state").toInt());
+    return result(0);
+}
+
+// 1 the number is registered, 0 it is free.
+QJsonObject loginValidatePhone(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QString phone = param(params, "phone");
+    for (const QJsonObject& w : store.workers)
+        if (w.value("PHONE").toString() == phone)
+            return result(1);
+    return result(0);
+}
+
+// 1 the name is taken, 0 it is free.
+QJsonObject loginValidateUser(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QString name = param(params, "name");
+    for (const QJsonObject& w : store.workers)
+        if (w.value("NAME").toString() == name)
+            return result(1);
+    return result(0);
+}
+
+// 0 reset, 1 wrong SMS code (or unknown number).
+QJsonObject loginResetPwd(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QString phone = param(params, "phone");
+    QJsonObject* worker = nullptr;
+    for (QJsonObject& w : store.workers)
+        if (w.value("PHONE").toString() == phone)
+            worker = &w;
+    if (!worker || param(params, "noteMsg") != Store::phoneCode(phone))
+        return result(1);
+    const QString plain = ThreeDES::decrypt3DES(param(params, "newPwd"));
+    if (plain.isEmpty())
+        return result(1);
+    worker->insert("PASSWORD", plain);
+    return result(0);
+}
+
+// 0 changed, 2 the old password is wrong, 1 failed.
+QJsonObject loginModifyPwd(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    QJsonObject* worker = store.workerById(param(params, "workerId"));
+    if (!worker)
+        return result(1);
+    if (!passwordMatches(*worker, param(params, "oldPwd")))
+        return result(2);
+    const QString plain = ThreeDES::decrypt3DES(param(params, "newPwd"));
+    if (plain.isEmpty())
+        return result(1);
+    worker->insert("PASSWORD", plain);
+    return result(0);
+}
+
+// 0 registered with "WORKER_ID"; 1 the phone or name is taken or a field is missing.
+QJsonObject loginRegisterWorker(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QString phone = param(params, "phone"), name = param(params, "name");
+    const QString plain = ThreeDES::decrypt3DES(param(params, "passwd"));
+    if (phone.isEmpty() || plain.isEmpty())
+        return result(1);
+    for (const QJsonObject& w : store.workers)
+        if (w.value("PHONE").toString() == phone || (!name.isEmpty() && w.value("NAME").toString() == name))
+            return result(1);
+    QJsonObject worker{{"ID", store.nextId("workers")},
+                       {"NAME", name.isEmpty() ? phone : name},
+                       {"PHONE", phone},
+                       {"PASSWORD", plain},
+                       {"NICKNAME", param(params, "nickname")},
+                       {"HEADIMGURL", ""},
+                       {"REWARD", "0.00"},
+                       {"MARGIN", "0.00"},
+                       {"IS_APPROVE", 3},
+                       {"SKILL", param(params, "skill").isEmpty() ? "-1" : param(params, "skill")},
+                       {"LEVEL", "1"},
+                       {"EVALUATE_COUNT", "0"},
+                       {"TOTAL_INCOME", "0.00"},
+                       {"AUTONYM", ""},
+                       {"CARD_ID", ""},
+                       {"CRAD_ID_URL", ""},
+                       {"DRIVING_LICENCE_URL", ""},
+                       {"ACCOUNT_STATE", 1},
+                       {"NEED_DEPOSIT", "Y"}};
+    setPlace(store, worker, params);
+    store.workers.append(worker);
+    return ok({{"RESULT", 0}, {"WORKER_ID", worker.value("ID")}});
+}
+
+QJsonObject loginCompleteWorker(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    QJsonObject* worker = store.workerById(param(params, "workerId"));
+    if (!worker || param(params, "skill").isEmpty())
+        return result(1);
+    worker->insert("SKILL", param(params, "skill"));
+    setPlace(store, *worker, params);
+    return result(0);
+}
+
+QJsonObject loginGetWorkerAuth(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QJsonObject* worker = store.workerById(param(params, "workerId"));
+    if (!worker)
+        return ok({{"CODE", 1}});
+    return ok({{"CODE", 0},
+               {"AUTOYM", worker->value("AUTONYM")},
+               {"CARD_ID", worker->value("CARD_ID")},
+               {"CRAD_ID_URL", store.publicUrl(worker->value("CRAD_ID_URL").toString())}});
+}
+
+QJsonObject loginGetWorkerAppove(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    const QJsonObject* worker = store.workerById(param(params, "workerId"));
+    if (!worker)
+        return ok({{"CODE", 1}});
+    return ok({{"CODE", 0},
+               {"APPROVE_STATE", worker->value("IS_APPROVE").toInt()},
+               {"NEED_DEPOSIT", worker->value("NEED_DEPOSIT").toString()}});
+}
+
+namespace {
+
+const Registration routes([] {
+    Server::json("login/index", [](const Request& r) { return loginIndex(r.params); });
+    Server::json("login/logState", [](const Request& r) { return loginLogState(r.params); });
+    Server::json("login/validatePhone", [](const Request& r) { return loginValidatePhone(r.params); });
+    Server::json("login/validateUser", [](const Request& r) { return loginValidateUser(r.params); });
+    Server::json("login/resetPwd", [](const Request& r) { return loginResetPwd(r.params); });
+    Server::json("login/modifyPwd", [](const Request& r) { return loginModifyPwd(r.params); });
+    Server::json("login/registerWorker", [](const Request& r) { return loginRegisterWorker(r.params); });
+    Server::json("login/completeWorker", [](const Request& r) { return loginCompleteWorker(r.params); });
+    Server::json("login/getWorkerAuth", [](const Request& r) { return loginGetWorkerAuth(r.params); });
+    Server::json("login/getWorkerAppove", [](const Request& r) { return loginGetWorkerAppove(r.params); });
+});
+
+} // namespace
+} // namespace sandbox

@@ -1,0 +1,50 @@
+// Tessaly worker client — the cells of the "我的" tab: order shortcuts, money summary and the rows.
+#pragma once
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/TableViewCell.h"
+
+#include <QPointer>
+
+// Four shortcut buttons (tags 100, 200, 300, 400) inside a container tagged 1000.
+class HomeMyTaskTableViewCell : public plat::TableViewCell {
+    Q_OBJECT
+public:
+    static constexpr int kContainerTag = 1000;
+    static constexpr int kButtonTags[4] = {100, 200, 300, 400};
+
+    HomeMyTaskTableViewCell();
+    QList<plat::Button*> buttons() const;
+};
+
+// Balance, total income and deposit.
+class HomeMyAccountTableViewCell : public plat::TableViewCell {
+    Q_OBJECT
+public:
+    HomeMyAccountTableViewCell();
+    plat::Label* yueLabel() const { return yueLabel_; }
+    plat::Label* shouruLabel() const { return shouruLabel_; }
+    plat::Label* baozhengLabel() const { return baozhengLabel_; }
+
+private:
+    QPointer<plat::Label> yueLabel_;
+    QPointer<plat::Label> shouruLabel_;
+    QPointer<plat::Label> baozhengLabel_;
+};
+
+// Icon, title and value text.
+class HomeMyItemTableViewCell : public plat::TableViewCell {
+    Q_OBJECT
+public:
+    HomeMyItemTableViewCell();
+    plat::ImageView* headImg() const { return headImg_; }
+    plat::Label* serviceName() const { return serviceName_; }
+    plat::Label* serviceValue() const { return serviceValue_; }
+
+private:
+    QPointer<plat::ImageView> headImg_;
+    QPointer<plat::Label> serviceName_;
+    QPointer<plat::Label> serviceValue_;
+};

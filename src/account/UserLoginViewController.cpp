@@ -1,0 +1,384 @@
+// Tessaly worker client — the login screen, the silent re-login and the login-state report.
+#include "account/UserLoginViewController.h"
+
+#include "core/net/QXDevice.h"
+#include "core/net/QXNetAPIManager.h"
+#include "core/net/ThreeDES.h"
+#include "core/util/QXHelper.h"
+#include "messages/PushManager.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
+
+#include <QHBoxLayout>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLogin, "tessaly.account.login")
+
+namespace {
+
+// Texts the worker sees.
+const char* const kTitle = "登录";
+const char* const kEmptyAccount = "用户名不能为空";
+const char* const kEmptyPassword = "密码不能为空";
+const char* const kWrongPassword = "用户名或密码错误。";
+const char* const kAccountDisabled = "您的账号已被管理员停用。";
+const char* const kAccountPlaceholder = "请输入用户名或手机号";
+const char* const kPasswordPlaceholder = "请输入密码";
+const char* const kLoginButton = "登录";
+const char* const kRegisterButton = "注册新用户";
+const char* const kFindPwdButton = "忘记密码?";
+
+// Operations and the notification this screen sends.
+const char* const kLoginPath = "login/index";
+const char* const kLogStatePath = "login/logState";
+const char* const kUserInfoUpdate = "KUSERINFORMATIONUPDATE";
+
+// Layout.
+constexpr int kSideMargin = 20;
+constexpr int kFieldHeight = 44;
+constexpr int kButtonHeight = 44;
+const QColor kThemeRed = plat::rgba(0.81, 0, 0);
+
+// The skill of the default team and of a worker who has chosen none.
+const char* const kDefaultTeamSkill = "5";
+const char* const kNoSkill = "-1";
+
+// Copies what a login answer brings into the current worker. A worker other than the current one
+// starts from a fresh record, so nothing of the previous worker (legal name, card, vehicles, deposit
+// flag...) is shown for the new one.
+void copyLoginFields(const QXUser& from, bool withApproval) {
+    QXUser& user = QXUser::sharedUser();
+    user.uid = from.uid;
+    user.phone = from.phone;
+    user.uNickName = from.uNickName;
+    user.uName = from.uName;
+    user.uHeadImage = from.uHeadImage;
+    user.uReward = from.uReward;
+    user.uProvince = from.uProvince;
+    user.uCity = from.uCity;
+    user.uCounty = from.uCounty;
+    user.uSkill = from.uSkill;
+    user.CITY_ID = from.CITY_ID;
+    if (withApproval)
+        user.atype = from.atype;
+}
+
+void startFreshForOtherWorker(const QXUser& incoming) {
+    const QXUser& current = QXUser::sharedUser();
+    if (!current.uid.isEmpty() && current.uid != incoming.uid)
+        QXUser::resetSharedUser();
+}
+
+QXUser userFromAnswer(const QJsonObject& answer) {
+    return QXUser::fromJsonValue(answer.value("USER_MSG")).value_or(QXUser{});
+}
+
+QString resEncStr(const std::optional<QJsonObject>& answer) {
+    if (!answer)
+        return QString();
+    const QJsonValue v = answer->value("RES_ENC_STR");
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return QString();
+}
+
+// The answer object, or nothing when no object came back.
+std::optional<QJsonObject> objectOf(const QJsonValue& answer) {
+    if (!answer.isObject())
+        return std::nullopt;
+    return answer.toObject();
+}
+
+plat::Button* makeTextButton(const QString& title, const QString& name, QWidget* parent) {
+    auto* b = new plat::Button(title, parent);
+    b->setObjectName(name);
+    b->setTitleColor(QColor(0x66, 0x66, 0x66));
+    b->setTitleFont(plat::systemFont(14));
+    return b;
+}
+
+QWidget* fieldRow(const QString& icon, plat::TextField* field, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(kFieldHeight);
+    row->setObjectName(field->objectName() + "Row");
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setStyleSheet(QString("#%1 { background: white; border: 1px solid #dddddd; border-radius: 4px; }")
+                           .arg(row->objectName()));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(8);
+    auto* image = new plat::ImageView(plat::imageNamed(icon, QSize(20, 20)), row);
+    image->setContentMode(plat::ImageView::ContentMode::ScaleAspectFit);
+    image->setFixedSize(20, 20);
+    layout->addWidget(image);
+    field->setBorderless(true);
+    field->setFont(plat::systemFont(15));
+    layout->addWidget(field, 1);
+    return row;
+}
+
+} // namespace
+
+UserLoginViewController::UserLoginViewController(QObject* parent) : SuperViewController(parent) {}
+
+UserLoginViewController::~UserLoginViewController() = default;
+
+UserLoginViewController* UserLoginViewController::showLoginView(plat::ViewController* presenter) {
+    if (!presenter)
+        return nullptr;
+    auto* login = new UserLoginViewController;
+    auto* nav = new plat::NavigationController(login);
+    presenter->presentViewController(nav, true);
+    return login;
+}
+
+void UserLoginViewController::setDelegate(UserLoginDelegate* delegate) {
+    delegate_ = delegate;
+    delegateObject_ = dynamic_cast<QObject*>(delegate);
+    delegateIsQObject_ = delegateObject_ != nullptr;
+}
+
+UserLoginDelegate* UserLoginViewController::delegate() const {
+    if (delegateIsQObject_ && !delegateObject_)
+        return nullptr;
+    return delegate_;
+}
+
+void UserLoginViewController::viewDidLoad() {
+    SuperViewController::viewDidLoad();
+    setTitle(kTitle);
+
+    QWidget* root = view();
+    root->setAutoFillBackground(true);
+    QPalette pal = root->palette();
+    pal.setColor(QPalette::Window, QColor(0xf2, 0xf2, 0xf2));
+    root->setPalette(pal);
+
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(kSideMargin, 30, kSideMargin, 20);
+    layout->setSpacing(14);
+
+    auto* logo = new plat::ImageView(plat::imageNamed("login_logo", QSize(96, 96)), root);
+    logo->setObjectName("logoImageView");
+    logo->setContentMode(plat::ImageView::ContentMode::ScaleAspectFit);
+    logo->setFixedSize(96, 96);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+
+    uidField_ = new plat::TextField(root);
+    uidField_->setObjectName("uidField");
+    uidField_->setPlaceholderText(kAccountPlaceholder);
+    layout->addWidget(fieldRow("login_user", uidField_, root));
+
+    pwdField_ = new plat::TextField(root);
+    pwdField_->setObjectName("pwdField");
+    pwdField_->setPlaceholderText(kPasswordPlaceholder);
+    pwdField_->setSecureTextEntry(true);
+    pwdField_->setKeyboardType(plat::TextField::Ascii);
+    layout->addWidget(fieldRow("login_lock", pwdField_, root));
+
+    layout->addSpacing(6);
+    auto* login = new plat::Button(kLoginButton, root);
+    login->setObjectName("loginButton");
+    login->setFixedHeight(kButtonHeight);
+    login->setBackgroundColor(kThemeRed);
+    login->setCornerRadius(4);
+    login->setTitleColor(Qt::white);
+    login->setTitleFont(plat::boldSystemFont(17));
+    layout->addWidget(login);
+    connect(login, &plat::Button::clicked, this, [this] { loginAction(); });
+    connect(pwdField_, &QLineEdit::returnPressed, this, [this] { loginAction(); });
+
+    auto* links = new QHBoxLayout;
+    auto* reg = makeTextButton(kRegisterButton, "registerButton", root);
+    auto* find = makeTextButton(kFindPwdButton, "findPwdButton", root);
+    links->addWidget(reg);
+    links->addStretch(1);
+    links->addWidget(find);
+    layout->addLayout(links);
+    layout->addStretch(1);
+    connect(reg, &plat::Button::clicked, this, [this] { registerAction(); });
+    connect(find, &plat::Button::clicked, this, [this] { findPwdAction(); });
+
+    // The screen is the root of its own navigation controller, so the base adds no back button: it has
+    // its own, which closes the presentation.
+    auto* back = new plat::Button;
+    back->setObjectName("backButton");
+    back->setImage(plat::imageNamed("ret"));
+    back->setFixedSize(50, 44);
+    connect(back, &plat::Button::clicked, this, [this] { backAction(); });
+    navigationItem()->setLeftBarButtonItem(plat::BarButtonItem::withCustomView(back));
+}
+
+void UserLoginViewController::viewWillAppear(bool animated) {
+    SuperViewController::viewWillAppear(animated);
+    const QString stored = plat::UserDefaults::standard().stringValue(kUserNameDefaultsKey);
+    if (uidField_)
+        uidField_->setText(stored.isNull() ? QString("") : stored);
+}
+
+void UserLoginViewController::loginAction() {
+    const QString account = uidField_ ? uidField_->text() : QString();
+    const QString password = pwdField_ ? pwdField_->text() : QString();
+    // Blanks count as content: the account is sent and stored exactly as typed.
+    if (account.isEmpty()) {
+        QXHelper::showMessage(kEmptyAccount);
+        return;
+    }
+    if (password.isEmpty()) {
+        QXHelper::showMessage(kEmptyPassword);
+        return;
+    }
+    QVariantMap params{{"name", account}, {"passwd", ThreeDES::encrypt3DES(password)}};
+    QPointer<UserLoginViewController> self(this);
+    QXNetAPIManager::sharedManager().requestQX(
+        kLoginPath, params,
+        [self, account, password](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+            if (self)
+                self->handleLoginAnswer(objectOf(answer), account, password);
+        },
+        true);
+}
+
+void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>& answer,
+                                                const QString& account, const QString& password) {
+    const int result = QXHelper::validResult(answer);
+    if (result == 1) {
+        QXHelper::showMessage(kWrongPassword);
+        return;
+    }
+    if (result == 2) {
+        QXHelper::showMessage(kAccountDisabled);
+        return;
+    }
+    if (result != 0) {
+        qCInfo(lcLogin) << "login refused or unanswered, outcome" << result;
+        return;
+    }
+
+    qxUser_ = userFromAnswer(*answer);
+    startFreshForOtherWorker(*qxUser_);
+    QXUser& user = QXUser::sharedUser();
+    user.uPwd = ThreeDES::encrypt3DES(password);
+    copyLoginFields(*qxUser_, true);
+    plat::NotificationCenter::defaultCenter().post(kUserInfoUpdate);
+
+    plat::UserDefaults& defaults = plat::UserDefaults::standard();
+    defaults.setValue(kUserNameDefaultsKey, account);
+    defaults.setValue(kUserPwdDefaultsKey, user.uPwd);
+    defaults.synchronize();
+
+    loginLog();
+    if (UserLoginDelegate* d = delegate())
+        d->userLoginComplete(true, resEncStr(answer));
+    routeAfterLogin();
+}
+
+void UserLoginViewController::routeAfterLogin() {
+    const QXUser& user = QXUser::sharedUser();
+    plat::NavigationController* nav = navigationController();
+    if (user.atype == 2 || user.atype == 3) {
+        // The real-name verification opens here over the login screen once it exists; until then
+        // the login screen stays, as it would beneath it.
+        qCInfo(lcLogin) << "login routed to the real-name verification, approval state" << user.atype;
+        return;
+    }
+    if (user.uSkill == kDefaultTeamSkill) {
+        if (nav)
+            nav->dismissViewController(true);
+        return;
+    }
+    const bool noArea = user.uProvince.isEmpty() && user.uCity.isEmpty() && user.uCounty.isEmpty();
+    if (user.uSkill == kNoSkill || noArea) {
+        // The skill and area step is pushed here once it exists.
+        qCInfo(lcLogin) << "login routed to the skill and area step";
+        return;
+    }
+    if (nav)
+        nav->dismissViewController(true);
+}
+
+void UserLoginViewController::userLogin() {
+    plat::UserDefaults& defaults = plat::UserDefaults::standard();
+    // The stored password is already the cipher text: it goes out unchanged.
+    QVariantMap params{{"name", defaults.stringValue(kUserNameDefaultsKey)},
+                       {"passwd", defaults.stringValue(kUserPwdDefaultsKey)}};
+    // The request keeps the instance alive until its answer has been handled.
+    QPointer<UserLoginViewController> self(this);
+    QXNetAPIManager::sharedManager().requestQX(
+        kLoginPath, params,
+        [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+            if (self)
+                self->handleSilentAnswer(objectOf(answer));
+        },
+        true);
+}
+
+void UserLoginViewController::handleSilentAnswer(const std::optional<QJsonObject>& answer) {
+    if (QXHelper::validResult(answer) != 0) {
+        qCInfo(lcLogin) << "silent re-login refused or unanswered";
+        if (UserLoginDelegate* d = delegate())
+            d->userLoginComplete(false, resEncStr(answer));
+        finishSilentLogin();
+        return;
+    }
+    qxUser_ = userFromAnswer(*answer);
+    startFreshForOtherWorker(*qxUser_);
+    copyLoginFields(*qxUser_, false);
+    loginLog();
+    if (UserLoginDelegate* d = delegate())
+        d->userLoginComplete(true, QString());
+    plat::NotificationCenter::defaultCenter().post(kUserInfoUpdate);
+    finishSilentLogin();
+}
+
+void UserLoginViewController::finishSilentLogin() {
+    if (!parent() && !isViewLoaded())
+        deleteLater();
+}
+
+void UserLoginViewController::loginLog() {
+    const QXUser& user = QXUser::sharedUser();
+    const QString token = PushManager::shareInstance().deviceToken();
+    QVariantMap params{{"workerId", user.uid.isNull() ? QString("") : user.uid},
+                       {"device", token.isNull() ? QString("") : token},
+                       {"system", 1},
+                       {"deviceType", QXDevice::shareDevice().deviceType()},
+                       {"state", 1}};
+    QXNetAPIManager::sharedManager().requestQX(
+        kLogStatePath, params, [](const QJsonValue&, const QXNetAPIManager::Error&) {}, true);
+}
+
+void UserLoginViewController::backAction() {
+    if (!QXUser::sharedUser().uid.isEmpty()) {
+        if (UserLoginDelegate* d = delegate())
+            d->userLoginComplete(true, QString());
+    }
+    if (plat::NavigationController* nav = navigationController())
+        nav->dismissViewController(true);
+    else
+        dismissViewController(true);
+}
+
+void UserLoginViewController::registerAction() {
+    QXUser::sharedUser().useType = 0;
+    // Registration is pushed on this navigation controller once it exists.
+    qCInfo(lcLogin) << "registration asked for";
+}
+
+void UserLoginViewController::findPwdAction() {
+    QXUser::sharedUser().useType = 1;
+    // Password recovery is pushed on this navigation controller once it exists.
+    qCInfo(lcLogin) << "password recovery asked for";
+}

@@ -1,0 +1,210 @@
+// Tessaly worker client — the one mapper that fills any server record from a JSON answer object.
+#pragma once
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+#include <optional>
+#include <span>
+#include <type_traits>
+
+// How a record takes part:
+//
+//   struct Places : model::Record<Places> {
+//       QString idStr;
+//       QString name;
+//       static std::span<const model::Field<Places>> fields();   // the table, defined in the .cpp:
+//   };
+//   std::span<const model::Field<Places>> Places::fields() {
+//       static const model::Field<Places> table[] = {
+//           model::field<&Places::idStr>("ID"), model::field<&Places::name>("NAME")};
+//       return table;
+//   }
+//
+// and then, anywhere:
+//   Places p = Places::fromJson(obj);                        // or model::fromJson<Places>(obj)
+//   std::optional<Places> q = Places::fromJsonValue(value);  // nullopt unless value is an object
+//   QList<Places> list = Places::listFromJson(array);        // or model::listFromJson<Places>(value)
+//
+// Conversions (the screens rely on them):
+//   - text field:   a JSON text as is; a JSON number as its shortest decimal text (1024 -> "1024",
+//                   12.5 -> "12.5"); true/false as "1"/"0".
+//   - number field (quint64, qint64, double, bool, model::Number): a JSON number, or a JSON text that
+//                   spells a number ("3", " 12.5 ", "-1"); -1 in an unsigned field is its largest value.
+//   - record field (std::optional<R>): a JSON object, mapped by R's own table.
+//   - list field (QList<R>): a JSON array; elements that are not objects are skipped.
+// An absent key, a JSON null or a value of any other kind leaves the field at its initial value.
+// The mapper never throws and never asserts on what the server sends.
+
+namespace model {
+
+// A boxed number that may be absent (nil until the server sends one).
+using Number = std::optional<double>;
+
+// The answer is read through Qt's CBOR view of the parsed JSON (it shares the parsed data and lets keys be
+// compared without copying them out).
+template <class R> struct Field {
+    QLatin1StringView key;
+    void (*read)(R& record, const QCborValue& value);
+};
+
+// The shortest decimal text that reads back as the same double (1024 -> "1024", 0.1 -> "0.1"),
+// never in exponent form.
+QString decimalText(double number);
+
+// The text of a boxed number: null QString when absent, else decimalText().
+QString numberText(const Number& number);
+
+// The number a whole text spells, surrounding white space allowed ("12.5", " -1 "); nullopt otherwise.
+std::optional<double> parseNumber(QStringView text);
+
+// The leading integer of a text, as a C library reads it: white space, an optional sign, digits;
+// anything after them is ignored; 0 when there are none. Saturates at the qint64 range.
+qint64 leadingInteger(QStringView text);
+
+namespace detail {
+
+// Reads a number or a numeric text; nullopt for anything else.
+std::optional<double> numericValue(const QCborValue& value);
+// The same for integer fields: exact for integers that arrived as integers or texts of digits.
+std::optional<qint64> integerValue(const QCborValue& value);
+
+void readInto(const QCborValue& value, QString& out);
+void readInto(const QCborValue& value, quint64& out);
+void readInto(const QCborValue& value, qint64& out);
+void readInto(const QCborValue& value, double& out);
+void readInto(const QCborValue& value, bool& out);
+void readInto(const QCborValue& value, Number& out);
+
+template <class R> void mapInto(R& record, const QCborMap& object);
+
+// A record's server keys -> the position of the field in its table that reads each one.
+using KeyIndex = QHash<QString, int>;
+KeyIndex makeKeyIndex(std::span<const QLatin1StringView> keys);
+
+// The keys of the last object a record was read from, by position, with the field each one feeds.
+// Answers of one kind list the same keys in the same order, so most keys are recognised by comparing
+// them in place with the remembered one; only a new key is copied out and looked up.
+struct KeyLayout {
+    QList<std::pair<QCborValue, int>> entries;
+};
+
+template <class R> KeyLayout& keyLayoutOf() {
+    thread_local KeyLayout layout;
+    return layout;
+}
+
+int fieldAt(const KeyIndex& index, KeyLayout& layout, qsizetype position, const QCborValue& key);
+
+template <class R> const KeyIndex& keyIndexOf() {
+    static const KeyIndex index = [] {
+        QList<QLatin1StringView> keys;
+        for (const Field<R>& f : R::fields())
+            keys.append(f.key);
+        return makeKeyIndex(keys);
+    }();
+    return index;
+}
+
+template <class R>
+void readInto(const QCborValue& value, std::optional<R>& out) requires(!std::is_arithmetic_v<R>) {
+    if (!value.isMap())
+        return;
+    R record{};
+    mapInto(record, value.toMap());
+    out = std::move(record);
+}
+
+template <class R> QList<R> mapArray(const QCborArray& array) {
+    QList<R> list;
+    list.reserve(array.size());
+    for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it) {
+        const QCborValueConstRef element = *it;
+        if (element.isMap())
+            mapInto(list.emplace_back(), element.toMap());
+    }
+    return list;
+}
+
+template <class R> void readInto(const QCborValue& value, QList<R>& out) {
+    if (value.isArray())
+        out = mapArray<R>(value.toArray());
+}
+
+template <class R> void mapInto(R& record, const QCborMap& object) {
+    const auto fields = R::fields();
+    const KeyIndex& index = keyIndexOf<R>();
+    KeyLayout& layout = keyLayoutOf<R>();
+    qsizetype position = 0;
+    for (auto it = object.constBegin(), end = object.constEnd(); it != end; ++it, ++position) {
+        const auto key = it.key();
+        int at;
+        if (position < layout.entries.size() && key == layout.entries[position].first)
+            at = layout.entries[position].second;
+        else
+            at = fieldAt(index, layout, position, key);
+        if (at < 0)
+            continue;
+        const QCborValue value = it.value();
+        if (!value.isNull())
+            fields[at].read(record, value);
+    }
+}
+
+template <auto Member> struct MemberOf;
+template <class R, class T, T R::*M> struct MemberOf<M> {
+    using Record = R;
+    using Type = T;
+};
+
+} // namespace detail
+
+// One row of a record's table: the member and the server key it is read from.
+template <auto Member> constexpr auto field(const char* key) {
+    using R = typename detail::MemberOf<Member>::Record;
+    return Field<R>{QLatin1StringView(key),
+                    [](R& record, const QCborValue& value) { detail::readInto(value, record.*Member); }};
+}
+
+// A record filled from one answer object (fields without a key in it keep their initial values).
+template <class R> R fromJson(const QJsonObject& object) {
+    R record{};
+    detail::mapInto(record, QCborMap::fromJsonObject(object));
+    return record;
+}
+
+// A record from a JSON value; nullopt unless the value is an object.
+template <class R> std::optional<R> fromJsonValue(const QJsonValue& value) {
+    if (!value.isObject())
+        return std::nullopt;
+    return fromJson<R>(value.toObject());
+}
+
+// The records of a JSON array, one per object element (other elements are skipped).
+template <class R> QList<R> listFromJson(const QJsonArray& array) {
+    return detail::mapArray<R>(QCborArray::fromJsonArray(array));
+}
+
+// The same from any JSON value: an empty list unless it is an array.
+template <class R> QList<R> listFromJson(const QJsonValue& value) {
+    return value.isArray() ? listFromJson<R>(value.toArray()) : QList<R>();
+}
+
+// Base of every server record: gives it the fromJson family as static members.
+template <class R> struct Record {
+    static R fromJson(const QJsonObject& object) { return model::fromJson<R>(object); }
+    static std::optional<R> fromJsonValue(const QJsonValue& value) { return model::fromJsonValue<R>(value); }
+    static QList<R> listFromJson(const QJsonArray& array) { return model::listFromJson<R>(array); }
+    static QList<R> listFromJson(const QJsonValue& value) { return model::listFromJson<R>(value); }
+};
+
+} // namespace model

@@ -1,0 +1,57 @@
+// Tessaly worker client — the upgrade check run on every activation, and its "升级" alert.
+#include "core/net/AppUpgrade.h"
+
+#include "core/config/Config.h"
+#include "core/model/RecordMapper.h"
+#include "core/model/ServiceRecords.h"
+#include "core/net/QXNetAPIClient.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/AlertView.h"
+
+#include <QUrl>
+
+AppUpgrade& AppUpgrade::shareInstance() {
+    static AppUpgrade instance;
+    return instance;
+}
+
+void AppUpgrade::checkUpgrade() {
+    const QVariantMap params{{"system", "1"}, {"code", kVersionCode}};
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(
+        "common/clientVersion", params, QXNetAPIClient::Get,
+        [this](const QJsonValue& answer, const std::optional<NetError>& error) {
+            if (error || !answer.isObject())
+                return;
+            const UpgradeMessage message = UpgradeMessage::fromJson(answer.toObject());
+            if (model::leadingInteger(message.FLAG) != 0)
+                return;
+            needUpgrade_ = model::leadingInteger(message.UPGRADE) == 1;
+            if (alertView_) {
+                alertView_->dismiss();
+                alertView_ = nullptr;
+            }
+            auto* alert = needUpgrade_ ? new plat::AlertView("升级", message.DESCRIPTION, "更新")
+                                       : new plat::AlertView("升级", message.DESCRIPTION, "取消", {"更新"});
+            alert->setDelegate(
+                [this](plat::AlertView* view, int index) { alertViewClickedButtonAtIndex(view, index); });
+            alertView_ = alert;
+            alert->show();
+        });
+}
+
+void AppUpgrade::alertViewClickedButtonAtIndex(plat::AlertView* alert, int buttonIndex) {
+    if (needUpgrade_) {
+        if (alert && buttonIndex == alert->cancelButtonIndex())
+            goToAppstore();
+    } else if (buttonIndex == 1) {
+        goToAppstore();
+    }
+}
+
+QString AppUpgrade::storeUrl() {
+    return QStringLiteral("https://itunes.apple.com/app/id%1").arg(config::value("upgrade/store_id"));
+}
+
+void AppUpgrade::goToAppstore() {
+    plat::UrlOpener::openUrl(QUrl(storeUrl()));
+}

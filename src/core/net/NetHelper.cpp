@@ -1,0 +1,76 @@
+// Tessaly worker client — the API base address and the answer envelope check.
+#include "core/net/NetHelper.h"
+
+#include "core/config/Config.h"
+
+#include <QJsonObject>
+#include <limits>
+
+namespace {
+
+// The leading integer of a text, as a number text reads when it is asked for its integer value:
+// leading blanks, an optional sign, digits; anything else ends it; no digits gives 0.
+int leadingInteger(const QString& text) {
+    int i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > std::numeric_limits<int>::max()) {
+            value = qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
+            break;
+        }
+    }
+    return int(negative ? -value : value);
+}
+
+} // namespace
+
+QString NetHelper::baseURLStr() {
+    QString base = config::value("api/base_url");
+    if (!base.endsWith('/'))
+        base += '/';
+    return base;
+}
+
+std::optional<NetError> NetHelper::handleResponse(const QJsonValue& answer, bool autoShowError) {
+    Q_UNUSED(autoShowError);
+    if (!answer.isObject())
+        return std::nullopt;
+    const QJsonObject object = answer.toObject();
+    const QJsonValue codeValue = object.value("code");
+    int code = 0;
+    switch (codeValue.type()) {
+    case QJsonValue::Double:
+        code = int(qBound(double(std::numeric_limits<int>::min()), codeValue.toDouble(),
+                          double(std::numeric_limits<int>::max())));
+        break;
+    case QJsonValue::String:
+        code = leadingInteger(codeValue.toString());
+        break;
+    case QJsonValue::Bool:
+        code = codeValue.toBool() ? 1 : 0;
+        break;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        // An envelope whose verdict cannot be read is not a success.
+        code = -1;
+        break;
+    }
+    if (code == 0)
+        return std::nullopt;
+    NetError error;
+    error.kind = NetError::Kind::Server;
+    error.domain = baseURLStr();
+    error.code = code;
+    error.message = QString("server answered code %1").arg(code);
+    error.userInfo = object;
+    return error;
+}

@@ -1,0 +1,169 @@
+// Tessaly worker client — the service client: signed JSON requests, photo uploads and signed web addresses.
+#include "core/net/QXNetAPIClient.h"
+
+#include "core/net/MultipartRequest.h"
+#include "core/net/NetHelper.h"
+#include "core/net/Sha1Sign.h"
+#include "core/util/QXHelper.h"
+#include "core/util/Toast.h"
+#include "platform/net/UrlSession.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcClient, "tessaly.net.client", QtInfoMsg)
+
+namespace {
+
+const QString kLoadingText = QStringLiteral("正在获取数据...");
+const QString kUploadingText = QStringLiteral("正在上传....");
+
+// Characters that may stand in an address path or query as they are.
+const QByteArray kAddressSafe = "!$&'()*+,-./:;=?@_~";
+
+QString escapedPath(const QString& path) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(path, kAddressSafe));
+}
+
+// Photos of an upload in key order; a list value gives its elements in order under the same key.
+void collectImages(const QVariantMap& imgParams, QList<QImage>* images, QStringList* names) {
+    for (auto it = imgParams.constBegin(); it != imgParams.constEnd(); ++it) {
+        const QVariant& value = it.value();
+        if (value.canView<QImage>() && value.metaType() == QMetaType::fromType<QImage>()) {
+            images->append(value.value<QImage>());
+            names->append(it.key());
+        } else if (value.metaType() == QMetaType::fromType<QList<QImage>>()) {
+            for (const QImage& image : value.value<QList<QImage>>()) {
+                images->append(image);
+                names->append(it.key());
+            }
+        } else if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+            for (const QVariant& element : value.toList()) {
+                if (element.metaType() != QMetaType::fromType<QImage>())
+                    continue;
+                images->append(element.value<QImage>());
+                names->append(it.key());
+            }
+        }
+    }
+}
+
+} // namespace
+
+QXNetAPIClient& QXNetAPIClient::sharedJsonClient() {
+    // Lives for the whole run; never destroyed, so late completions still find it.
+    static QXNetAPIClient* client = new QXNetAPIClient(NetHelper::baseURLStr());
+    return *client;
+}
+
+QXNetAPIClient::QXNetAPIClient(const QString& baseUrl, QObject* parent)
+    : plat::HttpSessionManager(QUrl(baseUrl), parent) {
+    setRequestHeader("Accept", "application/json");
+    setAcceptableContentTypes(
+        {"application/json", "text/plain", "text/javascript", "text/json", "text/html"});
+}
+
+QVariantMap QXNetAPIClient::signedParams(const QVariantMap& params) {
+    QVariantMap out = Sha1Sign::sha1SignParams(params);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
+                                             QXNetCompletion block) {
+    requestJsonDataWithPath(path, params, methodType, false, std::move(block));
+}
+
+void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
+                                             bool autoShowError, QXNetCompletion block) {
+    showHUD(kLoadingText);
+    if (path.isEmpty() || methodType < Get || methodType > Delete) {
+        // Nothing will be sent, so nothing would ever take this overlay away.
+        hiddenHUD();
+        return;
+    }
+    // Follows the setting, so a changed base address (tests, a config reload) takes effect at once.
+    setBaseUrl(QUrl(NetHelper::baseURLStr()));
+    const QVariantMap parameters = signedParams(params);
+    const QString relative = escapedPath(path);
+
+    auto success = [block, autoShowError](const plat::HttpTask&, const QJsonValue& answer) {
+        hiddenHUD();
+        const std::optional<NetError> error = NetHelper::handleResponse(answer, autoShowError);
+        if (!block)
+            return;
+        if (error)
+            block(QJsonValue(QJsonValue::Undefined), error);
+        else
+            block(answer, std::nullopt);
+    };
+    auto failure = [block](const plat::HttpTask&, const NetError& error) {
+        hiddenHUD();
+        if (block)
+            block(QJsonValue(QJsonValue::Undefined), error);
+    };
+    switch (methodType) {
+    case Get:
+        GET(relative, parameters, success, failure);
+        break;
+    case Post:
+        POST(
+            relative, parameters, [](qint64, qint64) {}, success, failure);
+        break;
+    case Put:
+        PUT(relative, parameters, success, failure);
+        break;
+    case Delete:
+        DELETE(relative, parameters, success, failure);
+        break;
+    }
+}
+
+void QXNetAPIClient::uploadImagesToPath(const QString& path, const QVariantMap& imgParams,
+                                        const QVariantMap& params, QXNetCompletion block, bool isCompress) {
+    if (path.isEmpty())
+        return;
+    if (!imgParams.isEmpty())
+        showHUD(kUploadingText);
+
+    QList<QImage> images;
+    QStringList names;
+    collectImages(imgParams, &images, &names);
+    if (isCompress)
+        for (QImage& image : images)
+            image = QXHelper::compressImage(image, 200);
+
+    const QUrl url(NetHelper::baseURLStr() + escapedPath(path), QUrl::TolerantMode);
+    const plat::UrlRequest request =
+        MultipartRequest::creatPostRequestWithParems(signedParams(params), images, names, url);
+    qCDebug(lcClient) << "upload" << path << images.size() << "photos";
+    plat::UrlSession::upload(
+        request, [block](const QByteArray& data, int, const std::optional<NetError>& error) {
+            hiddenHUD();
+            if (!block)
+                return;
+            if (data.isEmpty() || error) {
+                block(QJsonValue(QJsonValue::Undefined), error);
+                return;
+            }
+            QJsonParseError parseError;
+            const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+            QJsonValue answer(QJsonValue::Undefined);
+            if (parseError.error == QJsonParseError::NoError)
+                answer = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+            block(answer, std::nullopt);
+        });
+}
+
+QNetworkRequest QXNetAPIClient::creatGetUrlRequest(const QString& path, const QVariantMap& params) {
+    const QVariantMap parameters = signedParams(params);
+    QString query;
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        query += "&" + it.key() + "=" + plat::parameterText(it.value());
+    const QString text = NetHelper::baseURLStr() + path + "?" + query;
+    const QByteArray escaped = QUrl::toPercentEncoding(text, kAddressSafe);
+    return QNetworkRequest(QUrl::fromEncoded(escaped, QUrl::StrictMode));
+}

@@ -1,0 +1,53 @@
+// Tessaly worker client — the service client: signed JSON requests, photo uploads and signed web addresses.
+#pragma once
+
+#include "core/net/NetTypes.h"
+#include "platform/net/HttpSessionManager.h"
+
+#include <QImage>
+#include <QNetworkRequest>
+#include <QString>
+#include <QVariantMap>
+
+// The one road to the app API. Every request carries the signature fields "reqEncStr" and "reqTime"
+// beside the caller's parameters. All calls from the main thread; completions come later on the main
+// thread (see QXNetCompletion for what they carry).
+class QXNetAPIClient : public plat::HttpSessionManager {
+    Q_OBJECT
+public:
+    // Method codes of requestJsonDataWithPath.
+    enum MethodType { Get = 0, Post = 1, Put = 2, Delete = 3 };
+
+    // The process-wide client (created on first use; accepts "application/json", "text/plain",
+    // "text/javascript", "text/json" and "text/html"; sends "Accept: application/json").
+    static QXNetAPIClient& sharedJsonClient();
+
+    explicit QXNetAPIClient(const QString& baseUrl, QObject* parent = nullptr);
+
+    // Signed JSON request to the base address + `path`. Shows the progress overlay "正在获取数据..."
+    // while it runs. Completion: (answer, nullopt) on success; (undefined, error) on a transport, status,
+    // content-type or JSON failure and on a non-zero "code" in the answer; (undefined, nullopt) for an
+    // empty 2xx body. An empty path or a method code outside 0-3 sends nothing and never calls back
+    // (its overlay is taken away again).
+    void requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
+                                 QXNetCompletion block);
+    // The same; `autoShowError` is handed to the envelope check, which does not read it.
+    void requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
+                                 bool autoShowError, QXNetCompletion block);
+
+    // Signed multipart POST of photos and fields. `imgParams` maps a field name to a QImage or to a
+    // list of them (QList<QImage> or a QVariantList of QImage); other values are skipped. With
+    // `isCompress` each photo is first compressed towards 200 KB. Shows "正在上传...." when there is a
+    // photo. No envelope or status check: (parsed JSON, nullopt) when a JSON body arrived, (undefined,
+    // error) on a transport failure (30 s time-out), (undefined, nullopt) for a body that is not JSON.
+    // An empty path does nothing.
+    void uploadImagesToPath(const QString& path, const QVariantMap& imgParams, const QVariantMap& params,
+                            QXNetCompletion block, bool isCompress);
+
+    // Signed GET address for a web view: base + path + "?&k=v&k=v..." with the whole text escaped for
+    // use in an address (values are not escaped one by one).
+    static QNetworkRequest creatGetUrlRequest(const QString& path, const QVariantMap& params);
+
+    // The caller's parameters with the signature fields added (a caller entry of the same name wins).
+    static QVariantMap signedParams(const QVariantMap& params);
+};

@@ -1,0 +1,305 @@
+// Tessaly worker client — the API manager: one typed call per common server operation.
+#include "core/net/QXNetAPIManager.h"
+
+#include "core/config/Config.h"
+#include "core/model/QXUser.h"
+#include "core/net/Hashes.h"
+#include "core/net/QXNetAPIClient.h"
+#include "core/util/QXHelper.h"
+#include "core/util/Toast.h"
+#include "platform/net/UrlSession.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcApiManager, "tessaly.net.manager")
+
+namespace {
+
+void get(const QString& path, const QVariantMap& params, QXNetCompletion completion) {
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(path, params, QXNetAPIClient::Get,
+                                                               std::move(completion));
+}
+
+// The manager's own overlay: up before the request, down when its answer (or failure) arrives.
+QXNetCompletion withOverlay(QXNetCompletion completion) {
+    showHUD();
+    return
+        [completion = std::move(completion)](const QJsonValue& answer, const std::optional<NetError>& error) {
+            hiddenHUD();
+            completion(answer, error);
+        };
+}
+
+template <class R>
+QXNetCompletion recordFrom(const QString& key, QXNetAPIManager::RecordCompletion<R> completion) {
+    return [key, completion = std::move(completion)](const QJsonValue& answer,
+                                                     const std::optional<NetError>& error) {
+        if (!completion)
+            return;
+        if (error || !answer.isObject()) {
+            completion(std::nullopt, error);
+            return;
+        }
+        const QJsonObject object = answer.toObject();
+        completion(key.isNull() ? std::optional<R>(R::fromJson(object)) : R::fromJsonValue(object.value(key)),
+                   std::nullopt);
+    };
+}
+
+template <class R>
+QXNetCompletion listFrom(const QString& key, QXNetAPIManager::ListCompletion<R> completion) {
+    return [key, completion = std::move(completion)](const QJsonValue& answer,
+                                                     const std::optional<NetError>& error) {
+        if (!completion)
+            return;
+        if (error || !answer.isObject()) {
+            completion({}, error);
+            return;
+        }
+        completion(R::listFromJson(answer.toObject().value(key)), std::nullopt);
+    };
+}
+
+QXNetCompletion passThrough(QXNetCompletion completion) {
+    return
+        [completion = std::move(completion)](const QJsonValue& answer, const std::optional<NetError>& error) {
+            if (completion)
+                completion(answer, error);
+        };
+}
+
+// The finance platform: a form-encoded POST on a loading context of its own, no signature, no envelope.
+void financePost(const QUrl& url, const QVariantMap& params, QXNetCompletion completion) {
+    showHUD();
+    plat::UrlRequest request;
+    request.request = QNetworkRequest(url);
+    request.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.method = "POST";
+    request.body = QXHelper::getFormDataStringWithDictParams(params).toUtf8();
+    plat::UrlSession::upload(request, [completion = std::move(completion)](
+                                          const QByteArray& data, int, const std::optional<NetError>& error) {
+        hiddenHUD();
+        if (!completion)
+            return;
+        if (error) {
+            completion(QJsonValue(QJsonValue::Undefined), error);
+            return;
+        }
+        qCDebug(lcApiManager) << "finance platform answered" << data.size() << "bytes";
+        const QJsonDocument document = QJsonDocument::fromJson(data);
+        QJsonValue answer(QJsonValue::Undefined);
+        if (document.isObject())
+            answer = document.object();
+        else if (document.isArray())
+            answer = document.array();
+        completion(answer, std::nullopt);
+    });
+}
+
+QString financeBase() {
+    QString base = config::value("finance/base_url");
+    while (base.endsWith('/'))
+        base.chop(1);
+    return base;
+}
+
+} // namespace
+
+QXNetAPIManager& QXNetAPIManager::sharedManager() {
+    static QXNetAPIManager manager;
+    return manager;
+}
+
+void QXNetAPIManager::request_HomeMessage(RecordCompletion<HomeMessage> completion) {
+    get("home/index", {{"workerId", QXUser::sharedUser().uid}},
+        withOverlay(recordFrom<HomeMessage>(QString(), std::move(completion))));
+}
+
+void QXNetAPIManager::request_CommonOrderList(const QString& workerId, qint64 curPage, qint64 pageSize,
+                                              quint64 orderState, quint64 orderType, qint64 countyId,
+                                              ListCompletion<Order> completion) {
+    if (workerId.isNull())
+        return;
+    QVariantMap params{{"workerId", workerId}, {"currPage", curPage}, {"pageSize", pageSize}};
+    if (orderState != kAnyState)
+        params.insert("state", orderState);
+    if (orderType != kAnyType)
+        params.insert("orderType", orderType);
+    if (countyId != kAnyCounty)
+        params.insert("getCountyId", countyId);
+    get("home/toOrders", params, withOverlay(listFrom<Order>("ORDER_LIST", std::move(completion))));
+}
+
+void QXNetAPIManager::request_MyOrderList(const QString& workerId, qint64 curPage, qint64 pageSize,
+                                          quint64 orderState, quint64 orderType, const QString& title,
+                                          double lessThanVolume, double atLeastWages, qint64 countyId,
+                                          ListCompletion<Order> completion) {
+    if (workerId.isNull())
+        return;
+    QVariantMap params{{"workerId", workerId}, {"currPage", curPage}, {"pageSize", pageSize}};
+    if (orderState != kAnyState)
+        params.insert("state", orderState);
+    if (orderType != kAnyType)
+        params.insert("orderType", orderType);
+    if (!title.isNull())
+        params.insert("title", title);
+    if (lessThanVolume != kNoLimit)
+        params.insert("volume", lessThanVolume);
+    if (atLeastWages != kNoLimit)
+        params.insert("wages", atLeastWages);
+    if (countyId != kAnyCounty)
+        params.insert("countyId", countyId);
+    get("center/toOrders", params, withOverlay(listFrom<Order>("ORDER_LIST", std::move(completion))));
+}
+
+void QXNetAPIManager::request_OrderDetail(const QString& orderId, RecordCompletion<Order> completion) {
+    if (orderId.isNull())
+        return;
+    get("center/orderDetails", {{"orderId", orderId}},
+        withOverlay(recordFrom<Order>("ORDER", std::move(completion))));
+}
+
+void QXNetAPIManager::request_CancelOrder(const QString& workerId, const QString& orderId,
+                                          AnswerCompletion completion) {
+    if (workerId.isNull() || orderId.isNull())
+        return;
+    get("center/cancelOrder", {{"workerId", workerId}, {"orderId", orderId}},
+        withOverlay(passThrough(std::move(completion))));
+}
+
+void QXNetAPIManager::request_UpdateCargoTime(const QString& workerId, const QString& orderId,
+                                              ResultCompletion completion) {
+    if (workerId.isNull() || orderId.isNull())
+        return;
+    get("center/updateCargoTime", {{"workerId", workerId}, {"orderId", orderId}},
+        withOverlay([completion = std::move(completion)](const QJsonValue& answer, const Error& error) {
+            if (!completion)
+                return;
+            if (error || answer.isUndefined()) {
+                completion(std::nullopt, error);
+                return;
+            }
+            const QJsonObject object = answer.toObject();
+            completion(object.contains("RESULT") ? std::optional<qint64>(QXHelper::validResult(object)) : 0,
+                       std::nullopt);
+        }));
+}
+
+void QXNetAPIManager::reques_MoneyRecords(qint64 page, qint64 pageSize, const QString& userId,
+                                          ListCompletion<MoneyRecord> completion) {
+    if (userId.isNull())
+        return;
+    get("center/getMoneyRecords", {{"currPage", page}, {"pageSize", pageSize}, {"workerId", userId}},
+        listFrom<MoneyRecord>("RECORD_LIST", std::move(completion)));
+}
+
+void QXNetAPIManager::request_RecordDetail(const QString& recordId,
+                                           RecordCompletion<MoneyRecordDetail> completion) {
+    get("center/getRecordDetail", {{"id", recordId}},
+        withOverlay(recordFrom<MoneyRecordDetail>("RECORD", std::move(completion))));
+}
+
+void QXNetAPIManager::request_Places(int level, const QString& placeId, ListCompletion<Places> completion) {
+    switch (level) {
+    case kProvinces:
+        get("common/getProvinces", {}, withOverlay(listFrom<Places>("PROVINCE_LIST", std::move(completion))));
+        return;
+    case kCities:
+        if (placeId.isNull())
+            return;
+        get("common/getCities", {{"provinceId", placeId}},
+            withOverlay(listFrom<Places>("CITY_LIST", std::move(completion))));
+        return;
+    case kCounties:
+        if (placeId.isNull())
+            return;
+        get("common/getCounties", {{"cityId", placeId}},
+            withOverlay(listFrom<Places>("COUNTY_LIST", std::move(completion))));
+        return;
+    default:
+        return;
+    }
+}
+
+void QXNetAPIManager::request_IdentifierImage(AnswerCompletion completion) {
+    get("common/getVcode", {}, passThrough(std::move(completion)));
+}
+
+void QXNetAPIManager::request_getPhoneIdentifier(const QVariantMap& params, AnswerCompletion completion) {
+    get("common/getNoteMsg", params, passThrough(std::move(completion)));
+}
+
+void QXNetAPIManager::request_ValidPhone(const QString& phone, AnswerCompletion completion) {
+    get("login/validatePhone", {{"phone", phone}}, withOverlay(passThrough(std::move(completion))));
+}
+
+void QXNetAPIManager::request_ValidUserName(const QString& name, AnswerCompletion completion) {
+    get("login/validateUser", {{"name", name}}, withOverlay(passThrough(std::move(completion))));
+}
+
+void QXNetAPIManager::requestQX(const QString& path, const QVariantMap& para, AnswerCompletion completion,
+                                bool) {
+    get(path, para, passThrough(std::move(completion)));
+}
+
+void QXNetAPIManager::request_FeedBack(const QString& workerId, const QString& content, quint64 feedBackType,
+                                       AnswerCompletion completion) {
+    get("center/feedback", {{"workerId", workerId}, {"content", content}, {"type", feedBackType}},
+        withOverlay(passThrough(std::move(completion))));
+}
+
+void QXNetAPIManager::request_NoticeList(qint64 page, qint64 pageSize, NoticeListCompletion completion) {
+    get("platform/getNoticeList", {{"currPage", page}, {"pageSize", pageSize}},
+        [completion = std::move(completion)](const QJsonValue& answer, const Error& error) {
+            if (!completion)
+                return;
+            if (error || !answer.isObject()) {
+                completion({}, {}, error);
+                return;
+            }
+            const QJsonObject object = answer.toObject();
+            completion(MessageItem::listFromJson(object.value("CAROUSEL_LIST")),
+                       MessageItem::listFromJson(object.value("NOTIC_LIST")), std::nullopt);
+        });
+}
+
+void QXNetAPIManager::request_NoticeDetail(const QString& noticeId,
+                                           RecordCompletion<MessageDetail> completion) {
+    get("platform/getNoticeDetail", {{"id", noticeId}},
+        recordFrom<MessageDetail>("NOTIC_DETAIL", std::move(completion)));
+}
+
+void QXNetAPIManager::request_GoodsWith(qint64 orderId, RecordCompletion<getRaisaGoodsModel> completion) {
+    get("center/getRaiseGoodsInfoByOrderId", {{"orderId", orderId}},
+        recordFrom<getRaisaGoodsModel>("object", std::move(completion)));
+}
+
+void QXNetAPIManager::request_FinishGoodsWith(qint64 orderId, qint64 workerId, AnswerCompletion completion) {
+    get("center/raiseGoodsDone", {{"orderId", orderId}, {"workerId", workerId}},
+        passThrough(std::move(completion)));
+}
+
+void QXNetAPIManager::requestUserCheck(const QString& path, const QVariantMap& para,
+                                       AnswerCompletion completion) {
+    financePost(QUrl(financeBase() + path), para, std::move(completion));
+}
+
+void QXNetAPIManager::requstRovkPublicInterface(const QString& path, const QVariantMap& para,
+                                                AnswerCompletion completion) {
+    const QString seconds = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString userName = QXUser::sharedUser().uName;
+    QVariantMap params = para;
+    params.insert("user_name", userName);
+    params.insert("token", rovkToken(config::value("finance/salt"), seconds, userName));
+    params.insert("timestamp", seconds);
+    financePost(QUrl(financeBase() + "/rovkws/public/" + path), params, std::move(completion));
+}
+
+QString QXNetAPIManager::rovkToken(const QString& salt, const QString& seconds, const QString& userName) {
+    return Hashes::sha1(salt + "timestamp" + seconds + "user_name" + userName + salt).toUpper();
+}

@@ -1,0 +1,53 @@
+// Tessaly worker client — the request signature ("reqEncStr" over all parameters and "reqTime").
+#include "core/net/Sha1Sign.h"
+
+#include "core/config/Config.h"
+#include "core/net/Hashes.h"
+#include "platform/net/HttpSessionManager.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace Sha1Sign {
+
+QVariantMap sha1SignParams(const QVariantMap& params) {
+    const QString time = currentTimeStamp();
+    return {{"reqEncStr", signatureAt(params, time)}, {"reqTime", time}};
+}
+
+QString signatureAt(const QVariantMap& params, const QString& reqTime) {
+    QVariantMap working;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        working.insert(it.key(), plat::parameterText(it.value()));
+    working.insert("unique", config::value("sign/unique"));
+    working.insert("reqTime", reqTime);
+    return creatSign(sortDictionaryByKeyAscend(working));
+}
+
+QVariantMap defaultParams() {
+    return {{"unique", config::value("sign/unique")}, {"reqTime", currentTimeStamp()}};
+}
+
+QString currentTimeStamp() {
+    // Created once and reused, like the date formatter it stands for.
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return QDateTime::currentDateTime().toString(format);
+}
+
+QString sortDictionaryByKeyAscend(const QVariantMap& params) {
+    QStringList keys = params.keys(); // already in exact order, which settles ties below
+    std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    QString out;
+    for (const QString& key : keys)
+        out += key + plat::parameterText(params.value(key));
+    return out;
+}
+
+QString creatSign(const QString& text) {
+    const QString constant = config::value("sign/constant");
+    return Hashes::sha1(constant + text + constant).toUpper();
+}
+
+} // namespace Sha1Sign

@@ -1,0 +1,68 @@
+// Tessaly worker client — toasts, the progress overlay and the network watch.
+#include "core/util/Toast.h"
+
+#include <QLoggingCategory>
+
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/Tags.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Window.h"
+
+Q_LOGGING_CATEGORY(lcToast, "tessaly.util.toast")
+
+namespace {
+constexpr double kToastSeconds = 1.0;
+constexpr int kOverlayMargin = 10;
+constexpr double kOverlayFontSize = 15;
+} // namespace
+
+void showToast(const QString& text) {
+    if (text.isEmpty())
+        return;
+    auto* toast = plat::ProgressOverlay::showOn(plat::Application::keyWindow(), plat::ProgressOverlay::Text);
+    toast->setObjectName("toast");
+    toast->setDetailsText(text);
+    toast->setDetailsFont(plat::systemFont(kOverlayFontSize));
+    toast->setMargin(kOverlayMargin);
+    // Lower than the centre, so a toast never hides the buttons of an alert shown with it.
+    toast->setVerticalOffset(plat::Application::keyWindow()->height() / 4);
+    toast->setRemoveOnHide(true);
+    toast->dismissAfter(kToastSeconds);
+}
+
+plat::ProgressOverlay* showHUD(const QString& text) {
+    auto* hud =
+        plat::ProgressOverlay::showOn(plat::Application::keyWindow(), plat::ProgressOverlay::Indeterminate);
+    hud->setObjectName("hud");
+    plat::setTag(hud, kHUDTag);
+    hud->setLabelText(text.isEmpty() ? QStringLiteral("正在获取数据...") : text);
+    hud->setLabelFont(plat::systemFont(kOverlayFontSize));
+    hud->setMargin(kOverlayMargin);
+    return hud;
+}
+
+void hiddenHUD() {
+    for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow())) {
+        if (plat::tag(overlay) != kHUDTag)
+            continue;
+        overlay->setRemoveOnHide(true);
+        overlay->dismiss(false);
+    }
+}
+
+void startMonitorNet() {
+    plat::Reachability& reachability = plat::Reachability::shared();
+    reachability.setStatusChangeBlock([](plat::Reachability::Status status) {
+        qCInfo(lcToast) << "network status" << int(status);
+        if (status == plat::Reachability::Status::Unknown ||
+            status == plat::Reachability::Status::NotReachable)
+            showToast(QStringLiteral("网络无法连接"));
+    });
+    reachability.startMonitoring();
+}
+
+bool isNetworkEnabled() {
+    return plat::Reachability::shared().isReachable();
+}

@@ -1,0 +1,96 @@
+// Tessaly worker client — the photo library on a folder of image files.
+#include "platform/media/PhotoLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcPhotoLibrary, "tessaly.media.photolibrary")
+
+namespace plat {
+
+namespace {
+
+constexpr QSize kFullScreenPixels(750, 1334);
+constexpr int kThumbnailPixels = 150;
+
+const QStringList& imagePatterns() {
+    static const QStringList patterns = {"*.png",  "*.jpg", "*.jpeg", "*.bmp", "*.gif",
+                                         "*.webp", "*.PNG", "*.JPG",  "*.JPEG"};
+    return patterns;
+}
+
+QImage readFile(const QUrl& url) {
+    if (!url.isLocalFile())
+        return QImage();
+    QImageReader reader(url.toLocalFile());
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QImage fullScreen(const QImage& image) {
+    if (image.width() <= kFullScreenPixels.width() && image.height() <= kFullScreenPixels.height())
+        return image;
+    return image.scaled(kFullScreenPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage thumbnail(const QImage& image) {
+    const QImage filled = image.scaled(kThumbnailPixels, kThumbnailPixels, Qt::KeepAspectRatioByExpanding,
+                                       Qt::SmoothTransformation);
+    return filled.copy((filled.width() - kThumbnailPixels) / 2, (filled.height() - kThumbnailPixels) / 2,
+                       kThumbnailPixels, kThumbnailPixels);
+}
+
+} // namespace
+
+PhotoLibrary::PhotoLibrary() : root_(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)) {}
+
+PhotoLibrary& PhotoLibrary::shared() {
+    static PhotoLibrary library;
+    return library;
+}
+
+QString PhotoLibrary::rootPath() const {
+    return root_;
+}
+
+void PhotoLibrary::setRootPath(const QString& path) {
+    root_ = path;
+}
+
+QList<QUrl> PhotoLibrary::assetURLs() const {
+    QList<QUrl> urls;
+    if (root_.isEmpty())
+        return urls;
+    const QFileInfoList files =
+        QDir(root_).entryInfoList(imagePatterns(), QDir::Files | QDir::Readable, QDir::Time);
+    for (const QFileInfo& file : files)
+        urls.append(QUrl::fromLocalFile(file.absoluteFilePath()));
+    return urls;
+}
+
+void PhotoLibrary::assetForURL(const QUrl& url, std::function<void(std::optional<PhotoAsset>)> done) {
+    requested_.append(url);
+    // The lookup answers from the event loop, as the phone's library did from its own queue.
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, url, done = std::move(done)] {
+        const QImage image = source_ ? source_(url) : readFile(url);
+        if (image.isNull()) {
+            qCDebug(lcPhotoLibrary) << "no readable photo at" << url.toString();
+            if (done)
+                done(std::nullopt);
+            return;
+        }
+        if (done)
+            done(PhotoAsset{url, fullScreen(image), thumbnail(image)});
+    });
+}
+
+void PhotoLibrary::setImageSourceForTesting(ImageSource source) {
+    source_ = std::move(source);
+}
+
+} // namespace plat

@@ -1,0 +1,215 @@
+// Tessaly worker client — the HTTP session manager: JSON requests against a base address on
+// QNetworkAccessManager.
+#include "platform/net/HttpSessionManager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcHttp, "tessaly.plat.http", QtInfoMsg)
+
+namespace plat {
+
+QString parameterText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QString("");
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+QByteArray percentEscapedQuery(const QVariantMap& params) {
+    QByteArray query;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        if (!query.isEmpty())
+            query += '&';
+        query += QUrl::toPercentEncoding(it.key());
+        query += '=';
+        query += QUrl::toPercentEncoding(parameterText(it.value()));
+    }
+    return query;
+}
+
+namespace {
+
+QByteArray mediaType(const QByteArray& contentType) {
+    const int semicolon = contentType.indexOf(';');
+    return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
+}
+
+NetError transportError(QNetworkReply* reply) {
+    NetError error;
+    const auto code = reply->error();
+    error.kind = (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
+                     ? NetError::Kind::Timeout
+                     : NetError::Kind::Transport;
+    error.domain = "plat.net";
+    error.code = int(code);
+    error.message = reply->errorString();
+    return error;
+}
+
+} // namespace
+
+HttpSessionManager::HttpSessionManager(const QUrl& baseUrl, QObject* parent)
+    : QObject(parent), baseUrl_(baseUrl), nam_(new QNetworkAccessManager(this)) {}
+
+HttpSessionManager::~HttpSessionManager() = default;
+
+void HttpSessionManager::setRequestHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& header : headers_)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    headers_.append({name, value});
+}
+
+QByteArray HttpSessionManager::requestHeader(const QByteArray& name) const {
+    for (const auto& header : headers_)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    return {};
+}
+
+QNetworkRequest HttpSessionManager::buildRequest(const QByteArray& method, const QString& path,
+                                                 const QVariantMap& params) const {
+    QUrl url = baseUrl_.resolved(QUrl(path, QUrl::TolerantMode));
+    if ((method == "GET" || method == "DELETE") && !params.isEmpty()) {
+        const QByteArray query = percentEscapedQuery(params);
+        const QByteArray existing = url.query(QUrl::FullyEncoded).toLatin1();
+        url.setQuery(QString::fromLatin1(existing.isEmpty() ? query : existing + '&' + query),
+                     QUrl::StrictMode);
+    }
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers_)
+        request.setRawHeader(name, value);
+    if (method == "POST" || method == "PUT")
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(timeoutMs_);
+    return request;
+}
+
+void HttpSessionManager::GET(const QString& path, const QVariantMap& params, Success success,
+                             Failure failure) {
+    send("GET", path, params, nullptr, std::move(success), std::move(failure));
+}
+
+void HttpSessionManager::POST(const QString& path, const QVariantMap& params, Progress progress,
+                              Success success, Failure failure) {
+    send("POST", path, params, std::move(progress), std::move(success), std::move(failure));
+}
+
+void HttpSessionManager::PUT(const QString& path, const QVariantMap& params, Success success,
+                             Failure failure) {
+    send("PUT", path, params, nullptr, std::move(success), std::move(failure));
+}
+
+void HttpSessionManager::DELETE(const QString& path, const QVariantMap& params, Success success,
+                                Failure failure) {
+    send("DELETE", path, params, nullptr, std::move(success), std::move(failure));
+}
+
+void HttpSessionManager::send(const QByteArray& method, const QString& path, const QVariantMap& params,
+                              Progress progress, Success success, Failure failure) {
+    const QNetworkRequest request = buildRequest(method, path, params);
+    if (!request.url().isValid()) {
+        HttpTask task{request.url(), method, 0, {}};
+        NetError error{NetError::Kind::Transport, "plat.net", int(QNetworkReply::ProtocolUnknownError),
+                       "invalid address",         0,          {}};
+        QTimer::singleShot(0, this, [task, error, failure] {
+            if (failure)
+                failure(task, error);
+        });
+        return;
+    }
+    QNetworkReply* reply = nullptr;
+    if (method == "GET") {
+        reply = nam_->get(request);
+    } else if (method == "DELETE") {
+        reply = nam_->deleteResource(request);
+    } else {
+        const QByteArray body =
+            QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
+        reply = method == "POST" ? nam_->post(request, body) : nam_->put(request, body);
+    }
+    if (progress)
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [progress](qint64 sent, qint64 total) { progress(sent, total); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, success = std::move(success), failure = std::move(failure)] {
+                finish(reply, success, failure);
+            });
+}
+
+void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, const Failure& failure) {
+    reply->deleteLater();
+    HttpTask task;
+    task.url = reply->url();
+    task.method = reply->operation() == QNetworkAccessManager::GetOperation      ? "GET"
+                  : reply->operation() == QNetworkAccessManager::PostOperation   ? "POST"
+                  : reply->operation() == QNetworkAccessManager::PutOperation    ? "PUT"
+                  : reply->operation() == QNetworkAccessManager::DeleteOperation ? "DELETE"
+                                                                                 : "CUSTOM";
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    task.status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    task.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+
+    auto fail = [&](NetError error) {
+        error.httpStatus = task.status;
+        qCDebug(lcHttp) << task.method << task.url.path() << "failed:" << int(error.kind) << error.code;
+        if (failure)
+            failure(task, error);
+    };
+
+    if (task.status == 0)
+        return fail(transportError(reply));
+    if (task.status < 200 || task.status > 299) {
+        return fail({NetError::Kind::Status,
+                     "plat.net.status",
+                     task.status,
+                     QString("unacceptable status %1").arg(task.status),
+                     task.status,
+                     {}});
+    }
+    if (body.isEmpty()) {
+        if (success)
+            success(task, QJsonValue(QJsonValue::Undefined));
+        return;
+    }
+    const QByteArray type = mediaType(task.contentType);
+    if (!acceptableContentTypes_.contains(type)) {
+        return fail({NetError::Kind::ContentType,
+                     "plat.net.response",
+                     0,
+                     QString("unacceptable content type \"%1\"").arg(QString::fromLatin1(type)),
+                     task.status,
+                     {}});
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return fail({NetError::Kind::Json,
+                     "plat.net.response",
+                     0,
+                     "invalid JSON: " + parseError.errorString(),
+                     task.status,
+                     {}});
+    }
+    if (success)
+        success(task, document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+}
+
+} // namespace plat

@@ -1,0 +1,34 @@
+// Tessaly worker client — one-off upload tasks, each on a loading context of its own.
+#pragma once
+
+#include "platform/net/NetError.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <functional>
+#include <optional>
+
+namespace plat {
+
+// A request with its method and body, as a request builder hands it over.
+struct UrlRequest {
+    QNetworkRequest request;
+    QByteArray method = "GET";
+    QByteArray body;
+    int timeoutMs = 60000;
+};
+
+namespace UrlSession {
+
+// What an upload task ends with: the bytes that arrived (possibly empty), the HTTP status (0 when no
+// answer arrived) and an error only for a transport failure (refused, dropped, timed out...). An HTTP
+// error status is not a task error: its body arrives as data.
+using UploadCompletion =
+    std::function<void(const QByteArray& data, int status, const std::optional<NetError>& error)>;
+
+// Sends `request` with its body on a fresh QNetworkAccessManager that lives for this task only, starts
+// at once and calls `completion` later on the main thread (never inside this call).
+void upload(const UrlRequest& request, UploadCompletion completion);
+
+} // namespace UrlSession
+} // namespace plat

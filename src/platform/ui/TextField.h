@@ -1,0 +1,64 @@
+// Tessaly worker client — the one-line text field and the multi-line text view, with text-change
+// signals.
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <functional>
+
+namespace plat {
+
+class TextField : public QLineEdit {
+    Q_OBJECT
+public:
+    enum KeyboardType { Default, NumberPad, DecimalPad, PhonePad, EmailAddress, Ascii };
+
+    explicit TextField(QWidget* parent = nullptr);
+
+    void setSecureTextEntry(bool secure);
+    bool isSecureTextEntry() const;
+    // Limits what may be typed (digits only for the number and phone pads).
+    void setKeyboardType(KeyboardType type);
+    KeyboardType keyboardType() const { return keyboard_; }
+    void setTextColor(const QColor& color);
+    void setBorderless(bool borderless);
+
+    // Asked before an edit lands, with the text it would produce; false keeps the old text.
+    void setShouldChangeText(std::function<bool(const QString& newText)> check);
+
+Q_SIGNALS:
+    // Any change of the text, typed or set in code (after it has landed).
+    void textDidChange(const QString& text);
+    void editingDidBegin();
+    void editingDidEnd();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    KeyboardType keyboard_ = Default;
+    std::function<bool(const QString&)> shouldChange_;
+};
+
+class TextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text);
+    void setEditable(bool editable) { setReadOnly(!editable); }
+    void setTextColor(const QColor& color);
+
+Q_SIGNALS:
+    void textDidChange(const QString& text);
+    void editingDidBegin();
+    void editingDidEnd();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+} // namespace plat

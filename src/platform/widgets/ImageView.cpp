@@ -1,0 +1,145 @@
+// Tessaly worker client — image view with content modes, rounded corners and remote pictures.
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace plat {
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+ImageView::ImageView(const QPixmap& image, QWidget* parent) : QWidget(parent), image_(image) {}
+
+void ImageView::cancelPending() {
+    if (ticket_) {
+        RemoteImageCache::instance().cancel(ticket_);
+        ticket_ = 0;
+    }
+}
+
+void ImageView::setImage(const QPixmap& image) {
+    cancelPending();
+    url_.clear();
+    image_ = image;
+    updateGeometry();
+    update();
+}
+
+void ImageView::setImageNamed(const QString& name) {
+    setImage(imageNamed(name));
+}
+
+void ImageView::setImageWithURL(const QUrl& url, const QString& placeholderName) {
+    setImageWithURL(url, placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName));
+}
+
+void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
+    cancelPending();
+    url_ = url;
+    auto& cache = RemoteImageCache::instance();
+    // A picture already in memory shows at once, so reused cells do not flash their placeholder.
+    const QPixmap hit = url.isValid() && !url.isEmpty() ? cache.cachedImage(url) : QPixmap();
+    image_ = hit.isNull() ? placeholder : hit;
+    update();
+    if (!hit.isNull() || !url.isValid() || url.isEmpty())
+        return;
+    // The ticket is this view's newest request; answers for older ones were cancelled above, and the
+    // URL check covers an answer already on its way through the event loop.
+    ticket_ = cache.load(url, this, [this, url](const QPixmap& image, bool ok) {
+        if (url != url_)
+            return;
+        ticket_ = 0;
+        if (ok) {
+            image_ = image;
+            updateGeometry();
+            update();
+        }
+        emit imageLoaded(ok);
+    });
+}
+
+void ImageView::setContentMode(ContentMode mode) {
+    mode_ = mode;
+    update();
+}
+
+void ImageView::setCornerRadius(qreal radius) {
+    radius_ = radius;
+    update();
+}
+
+void ImageView::setBackgroundColor(const QColor& color) {
+    background_ = color;
+    update();
+}
+
+QSize ImageView::sizeHint() const {
+    if (image_.isNull())
+        return QSize(0, 0);
+    return (QSizeF(image_.size()) / image_.devicePixelRatio()).toSize();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds = rect();
+    if (radius_ > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(bounds, radius_, radius_);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(bounds);
+    }
+    if (background_.alpha() > 0)
+        painter.fillRect(bounds, background_);
+    if (image_.isNull() || bounds.isEmpty())
+        return;
+    const QSizeF imageSize = QSizeF(image_.size()) / image_.devicePixelRatio();
+    QRectF target = bounds;
+    switch (mode_) {
+    case ContentMode::ScaleToFill:
+        break;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        const QSizeF scaled = imageSize.scaled(bounds.size(), mode_ == ContentMode::ScaleAspectFit
+                                                                  ? Qt::KeepAspectRatio
+                                                                  : Qt::KeepAspectRatioByExpanding);
+        target = QRectF(QPointF(0, 0), scaled);
+        target.moveCenter(bounds.center());
+        break;
+    }
+    case ContentMode::Center:
+        target = QRectF(QPointF(0, 0), imageSize);
+        target.moveCenter(bounds.center());
+        break;
+    }
+    painter.drawPixmap(target, image_, QRectF(image_.rect()));
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    if (!interactive_) {
+        event->ignore();
+        return;
+    }
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!interactive_) {
+        event->ignore();
+        return;
+    }
+    const bool inside = rect().contains(event->position().toPoint());
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    event->accept();
+    if (wasPressed && inside)
+        emit tapped();
+}
+
+} // namespace plat

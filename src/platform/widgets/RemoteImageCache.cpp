@@ -1,0 +1,159 @@
+// Tessaly worker client — download and cache of remote pictures (memory and disk).
+#include "platform/widgets/RemoteImageCache.h"
+#include "platform/widgets/WidgetsLogging.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace plat {
+
+namespace {
+constexpr int kMemoryCacheKiB = 48 * 1024;
+constexpr int kTransferTimeoutMs = 30000;
+
+int costOf(const QPixmap& pixmap) {
+    return qMax(1, int(qint64(pixmap.width()) * pixmap.height() * 4 / 1024));
+}
+} // namespace
+
+RemoteImageCache& RemoteImageCache::instance() {
+    static RemoteImageCache* cache = new RemoteImageCache(qApp);
+    return *cache;
+}
+
+RemoteImageCache::RemoteImageCache(QObject* parent) : QObject(parent), nam_(new QNetworkAccessManager(this)) {
+    memory_.setMaxCost(kMemoryCacheKiB);
+}
+
+QString RemoteImageCache::key(const QUrl& url) {
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString RemoteImageCache::diskCacheFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/images";
+}
+
+QString RemoteImageCache::diskPath(const QUrl& url) const {
+    const QByteArray hash = QCryptographicHash::hash(key(url).toUtf8(), QCryptographicHash::Sha1).toHex();
+    return diskCacheFolder() + '/' + QString::fromLatin1(hash);
+}
+
+QPixmap RemoteImageCache::cachedImage(const QUrl& url) const {
+    if (const QPixmap* hit = memory_.object(key(url)))
+        return *hit;
+    return {};
+}
+
+void RemoteImageCache::clear(bool alsoDisk) {
+    memory_.clear();
+    if (alsoDisk)
+        QDir(diskCacheFolder()).removeRecursively();
+}
+
+void RemoteImageCache::deliverLater(Waiter waiter, const QPixmap& image, bool ok) {
+    const Ticket ticket = waiter.ticket;
+    // Parked under its ticket, so cancel() can still drop it before it runs.
+    parked_.insert(ticket, std::move(waiter));
+    QTimer::singleShot(0, this, [this, ticket, image, ok] {
+        const Waiter w = parked_.take(ticket);
+        if ((w.hasContext && !w.context) || !w.callback)
+            return;
+        w.callback(image, ok);
+    });
+}
+
+RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* context, Callback callback) {
+    Waiter waiter{nextTicket_++, context != nullptr, context, std::move(callback)};
+    const Ticket ticket = waiter.ticket;
+    if (!url.isValid() || url.isEmpty()) {
+        deliverLater(std::move(waiter), QPixmap(), false);
+        return ticket;
+    }
+    const QString k = key(url);
+    if (const QPixmap* hit = memory_.object(k)) {
+        deliverLater(std::move(waiter), *hit, true);
+        return ticket;
+    }
+    if (auto it = waiting_.find(k); it != waiting_.end()) {
+        it->append(std::move(waiter));
+        return ticket;
+    }
+    QFile file(diskPath(url));
+    if (file.open(QIODevice::ReadOnly)) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(file.readAll())) {
+            memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
+            deliverLater(std::move(waiter), pixmap, true);
+            return ticket;
+        }
+    }
+    waiting_[k].append(std::move(waiter));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = nam_->get(request);
+    ++networkLoads_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+    return ticket;
+}
+
+void RemoteImageCache::finished(QNetworkReply* reply) {
+    reply->deleteLater();
+    const QUrl url = reply->request().url();
+    const QString k = key(url);
+    const QByteArray data = reply->readAll();
+    QPixmap pixmap;
+    bool ok = false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
+        ok = pixmap.loadFromData(data);
+    if (ok) {
+        memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
+        if (QDir().mkpath(diskCacheFolder())) {
+            QSaveFile file(diskPath(url));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(data);
+                file.commit();
+            }
+        }
+    } else {
+        qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << reply->errorString();
+        pixmap = QPixmap();
+    }
+    const auto list = waiting_.take(k);
+    for (const Waiter& w : list) {
+        if (w.hasContext && !w.context)
+            continue;
+        if (w.callback)
+            w.callback(pixmap, ok);
+    }
+}
+
+void RemoteImageCache::cancel(Ticket ticket) {
+    if (ticket == 0)
+        return;
+    if (auto it = parked_.find(ticket); it != parked_.end()) {
+        it->callback = nullptr;
+        return;
+    }
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+        auto& list = it.value();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].ticket == ticket) {
+                list[i].callback = nullptr;
+                return;
+            }
+        }
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,77 @@
+// Tessaly worker client — download and cache of remote pictures (memory and disk).
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace plat {
+
+// Loads pictures by URL through one shared QNetworkAccessManager, keeping them in a memory cache (QCache)
+// and a disk cache (QStandardPaths::CacheLocation + "/images"). Image views and buttons use it:
+//
+//     plat::RemoteImageCache::instance().load(url, button, [button](const QPixmap& image, bool ok) {...});
+//
+// Callbacks always arrive through the event loop (also for cached pictures), never inside load().
+// Requests for the same URL share one download.
+class RemoteImageCache : public QObject {
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const QPixmap& image, bool ok)>;
+    using Ticket = quint64;
+
+    static RemoteImageCache& instance();
+
+    // Starts loading `url`; `callback` gets the picture, or a null pixmap and false on failure (bad URL,
+    // network error, data that is no picture). When `context` is given and is destroyed first, the
+    // callback is dropped. Returns a ticket for cancel().
+    Ticket load(const QUrl& url, QObject* context, Callback callback);
+    Ticket load(const QUrl& url, Callback callback) { return load(url, nullptr, std::move(callback)); }
+
+    // Drops the callback of `ticket` (the download goes on and fills the cache).
+    void cancel(Ticket ticket);
+
+    // The picture when it is in the memory cache, else a null pixmap. Never touches disk or network.
+    QPixmap cachedImage(const QUrl& url) const;
+
+    // Empties the memory cache (and the disk cache with `alsoDisk`).
+    void clear(bool alsoDisk = false);
+
+    // Where the disk cache lives.
+    QString diskCacheFolder() const;
+
+    // Number of downloads started since start-up (tests use it to see cache hits).
+    int networkLoadCount() const { return networkLoads_; }
+
+    QNetworkAccessManager* networkAccessManager() const { return nam_; }
+
+private:
+    explicit RemoteImageCache(QObject* parent = nullptr);
+    struct Waiter {
+        Ticket ticket;
+        bool hasContext;
+        QPointer<QObject> context;
+        Callback callback;
+    };
+    void deliverLater(Waiter waiter, const QPixmap& image, bool ok);
+    void finished(QNetworkReply* reply);
+    QString diskPath(const QUrl& url) const;
+    static QString key(const QUrl& url);
+
+    QNetworkAccessManager* nam_ = nullptr;
+    mutable QCache<QString, QPixmap> memory_;
+    QHash<QString, QList<Waiter>> waiting_; // downloads in flight, by URL key
+    QHash<Ticket, Waiter> parked_;          // answers known at once, waiting for the event loop
+    Ticket nextTicket_ = 1;
+    int networkLoads_ = 0;
+};
+
+} // namespace plat

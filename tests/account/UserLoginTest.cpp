@@ -1,0 +1,332 @@
+// Tessaly tests — login checks and texts, what a login sends and keeps, routing, silent re-login.
+#include "account/UserLoginViewController.h"
+#include "app/FrameProbes.h"
+#include "core/net/QXDevice.h"
+#include "core/net/ThreeDES.h"
+#include "messages/PushManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "support/ScriptedServer.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::ScriptedAnswer;
+
+QJsonObject worker(const QString& id, quint64 approve, const QString& skill,
+                   const QString& province = "江苏省", const QString& city = "南京市",
+                   const QString& county = "玄武区") {
+    return {{"ID", id},
+            {"NAME", "demo"},
+            {"PHONE", "13800000000"},
+            {"NICKNAME", "王师傅"},
+            {"HEADIMGURL", "h.jpg"},
+            {"REWARD", "12.5"},
+            {"PROVINCE", province},
+            {"CITY", city},
+            {"COUNTY", county},
+            {"SKILL", skill},
+            {"CITY_ID", "3201"},
+            {"IS_APPROVE", qint64(approve)}};
+}
+
+QJsonObject loginAnswer(const QJsonObject& user) {
+    return {{"code", 0}, {"RESULT", 0}, {"RES_ENC_STR", "ok"}, {"USER_MSG", user}};
+}
+
+// A screen to present the login over.
+class Host : public plat::ViewController {
+public:
+    using plat::ViewController::ViewController;
+};
+
+struct RecordingDelegate : QObject, UserLoginDelegate {
+    QList<QPair<bool, QString>> calls;
+    void userLoginComplete(bool success, const QString& errorMsg) override {
+        calls.append({success, errorMsg});
+    }
+};
+
+class UserLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frameprobes::freshRun();
+        PushManager::shareInstance().setDeviceToken("a1b2c3");
+        server.useAsApiBase();
+        server.setFallback(ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}}));
+        host = new Host;
+        plat::Window* window = plat::Application::keyWindow();
+        window->setRootViewController(host);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override { frameprobes::freshRun(); }
+
+    UserLoginViewController* openLogin() {
+        UserLoginViewController* login = UserLoginViewController::showLoginView(host);
+        testsupport::spin(0);
+        return login;
+    }
+    void type(UserLoginViewController* login, const QString& account, const QString& password) {
+        login->uidField()->setText(account);
+        login->pwdField()->setText(password);
+    }
+    void tapLogin(UserLoginViewController* login) {
+        frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
+    }
+    bool loginPresented() const { return host->presentedViewController() != nullptr; }
+
+    testsupport::ScriptedServer server;
+    Host* host = nullptr;
+};
+
+TEST_F(UserLoginTest, ShowLoginViewPresentsAFreshScreenInItsOwnNavigation) {
+    plat::UserDefaults::standard().setValue("username", " demo");
+    UserLoginViewController* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(frameprobes::presentedRoot<UserLoginViewController>(host->presentedViewController()), login);
+    EXPECT_EQ(login->title(), "登录");
+    EXPECT_EQ(login->uidField()->text(), " demo") << "the stored account, as typed";
+    EXPECT_TRUE(login->pwdField()->text().isEmpty());
+    EXPECT_TRUE(login->pwdField()->isSecureTextEntry());
+}
+
+TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
+    struct Case {
+        const char* name;
+        QString account, password;
+        std::optional<ScriptedAnswer> answer; // nullopt: nothing may be sent
+        QString message;                      // empty: no message
+    };
+    const QList<Case> cases = {
+        {"empty account", "", "abc123", std::nullopt, "用户名不能为空"},
+        {"empty password", "demo", "", std::nullopt, "密码不能为空"},
+        {"wrong password", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 1}}),
+         "用户名或密码错误。"},
+        {"account closed", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 2}}),
+         "您的账号已被管理员停用。"},
+        {"other refusal", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 7}}), ""},
+        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}), ""},
+        {"no answer", "demo", "abc123", ScriptedAnswer::dropped(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frameprobes::restart();
+        SetUp();
+        server.clearRequests();
+        if (c.answer)
+            server.answer("login/index", *c.answer);
+        UserLoginViewController* login = openLogin();
+        type(login, c.account, c.password);
+        tapLogin(login);
+        if (c.answer) {
+            ASSERT_TRUE(server.waitForRequests(1, 5000, "login/index"));
+            testsupport::spin(100);
+        }
+        if (c.answer)
+            EXPECT_GE(server.requests("login/index").size(),
+                      1); // a dropped GET may be retried once by the transport
+        else
+            EXPECT_TRUE(server.requests("login/index").isEmpty());
+        if (c.message.isEmpty())
+            EXPECT_EQ(frameprobes::messageCount(), 0);
+        else
+            EXPECT_TRUE(frameprobes::messageShown(c.message));
+        EXPECT_TRUE(loginPresented()) << "the worker stays on the screen";
+        EXPECT_EQ(login->uidField()->text(), c.account);
+        EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());
+        EXPECT_FALSE(plat::UserDefaults::standard().contains("userpwd"));
+    }
+}
+
+TEST_F(UserLoginTest, SuccessfulLoginSendsCipherTextKeepsCredentialsAndReportsTheState) {
+    server.answerJson("login/index", loginAnswer(worker("1001", 1, "5")));
+    int updates = 0;
+    QObject observer;
+    plat::NotificationCenter::defaultCenter().addObserver(&observer, "KUSERINFORMATIONUPDATE",
+                                                          [&](const plat::Notification&) { ++updates; });
+    UserLoginViewController* login = openLogin();
+    type(login, " demo", "abc123");
+    tapLogin(login);
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+
+    const testsupport::RecordedRequest sent = server.lastRequest("login/index");
+    EXPECT_EQ(sent.queryValue("name"), " demo") << "the account goes out as typed";
+    EXPECT_EQ(sent.queryValue("passwd"), ThreeDES::encrypt3DES("abc123"));
+    EXPECT_FALSE(sent.rawQuery.contains("abc123")) << "the password leaves only as cipher text";
+    EXPECT_TRUE(sent.hasQuery("reqEncStr"));
+
+    const QXUser& user = QXUser::sharedUser();
+    EXPECT_EQ(user.uid, "1001");
+    EXPECT_EQ(user.uNickName, "王师傅");
+    EXPECT_EQ(user.CITY_ID, "3201");
+    EXPECT_EQ(user.atype, 1u);
+    EXPECT_EQ(user.uPwd, ThreeDES::encrypt3DES("abc123"));
+    EXPECT_EQ(updates, 1);
+
+    plat::UserDefaults& defaults = plat::UserDefaults::standard();
+    EXPECT_EQ(defaults.stringValue("username"), " demo");
+    EXPECT_EQ(defaults.stringValue("userpwd"), ThreeDES::encrypt3DES("abc123"));
+    QFile file(defaults.filePath());
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions())
+        << "the file with the password's cipher text is its owner's only";
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("abc123"));
+
+    const testsupport::RecordedRequest state = server.lastRequest("login/logState");
+    EXPECT_EQ(state.queryValue("workerId"), "1001");
+    EXPECT_EQ(state.queryValue("device"), "a1b2c3");
+    EXPECT_EQ(state.queryValue("system"), "1");
+    EXPECT_EQ(state.queryValue("deviceType"), QXDevice::shareDevice().deviceType());
+    EXPECT_EQ(state.queryValue("state"), "1");
+}
+
+TEST_F(UserLoginTest, RoutingAfterLoginFollowsApprovalSkillAndArea) {
+    struct Case {
+        const char* name;
+        QJsonObject user;
+        bool closes;
+    };
+    const QList<Case> cases = {
+        {"not verified goes to verification before the team test", worker("1", 3, "5"), false},
+        {"verification failed", worker("2", 2, "1"), false},
+        {"default team closes", worker("3", 1, "5", "", "", ""), true},
+        {"no skill goes to the skill step", worker("4", 1, "-1"), false},
+        {"no area goes to the skill step", worker("5", 1, "2", "", "", ""), false},
+        {"one area level is enough", worker("6", 0, "0", "江苏省", "", ""), true},
+        {"complete worker closes", worker("7", 1, "2"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frameprobes::restart();
+        SetUp();
+        server.answerJson("login/index", loginAnswer(c.user));
+        UserLoginViewController* login = openLogin();
+        type(login, "demo", "abc123");
+        tapLogin(login);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return QXUser::sharedUser().uid == c.user.value("ID").toString(); }));
+        testsupport::spin(50);
+        EXPECT_EQ(!loginPresented(), c.closes);
+    }
+}
+
+TEST_F(UserLoginTest, AnotherWorkerStartsFromAFreshRecord) {
+    QXUser& user = QXUser::sharedUser();
+    user.uid = "2002";
+    user.AUTONYM = "李四";
+    user.CARD_ID = "320102198501011234";
+    user.uCar_List = {CarMessage{}};
+    user.needDeposit = true;
+    user.uMargin = "500";
+    server.answerJson("login/index", loginAnswer(worker("1001", 1, "2")));
+    UserLoginViewController* login = openLogin();
+    type(login, "demo", "abc123");
+    tapLogin(login);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().uid == "1001"; }));
+    EXPECT_TRUE(user.AUTONYM.isEmpty());
+    EXPECT_TRUE(user.CARD_ID.isEmpty());
+    EXPECT_TRUE(user.uCar_List.isEmpty());
+    EXPECT_FALSE(user.needDeposit);
+    EXPECT_TRUE(user.uMargin.isEmpty());
+
+    // The same worker logging in again keeps what other screens have loaded.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !loginPresented(); }));
+    user.AUTONYM = "王建国";
+    server.clearRequests();
+    login = openLogin();
+    type(login, "demo", "abc123");
+    tapLogin(login);
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+    EXPECT_EQ(user.AUTONYM, "王建国");
+}
+
+TEST_F(UserLoginTest, SilentReLoginFillsTheWorkerButNotApprovalOrPassword) {
+    plat::UserDefaults::standard().setValue("username", "demo");
+    plat::UserDefaults::standard().setValue("userpwd", "CIPHERTEXT==");
+    QXUser::sharedUser().atype = 3;
+    QXUser::sharedUser().uPwd = "kept";
+    server.answerJson("login/index", loginAnswer(worker("1001", 1, "2")));
+
+    QStringList order;
+    RecordingDelegate delegate;
+    QObject observer;
+    plat::NotificationCenter::defaultCenter().addObserver(
+        &observer, "KUSERINFORMATIONUPDATE", [&](const plat::Notification&) { order << "update"; });
+    QPointer<UserLoginViewController> login = new UserLoginViewController;
+    login->setDelegate(&delegate);
+    login->userLogin();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.calls.isEmpty(); }));
+    order.prepend("delegate");
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+
+    EXPECT_EQ(server.lastRequest("login/index").queryValue("passwd"), "CIPHERTEXT==") << "sent unchanged";
+    EXPECT_EQ(delegate.calls.first(), qMakePair(true, QString()));
+    EXPECT_EQ(order, QStringList({"delegate", "update"}));
+    const QXUser& user = QXUser::sharedUser();
+    EXPECT_EQ(user.uid, "1001");
+    EXPECT_EQ(user.atype, 3u);
+    EXPECT_EQ(user.uPwd, "kept");
+    EXPECT_EQ(server.lastRequest("login/logState").queryValue("state"), "1");
+    EXPECT_FALSE(loginPresented()) << "nothing is shown";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return login.isNull(); })) << "the instance goes once answered";
+}
+
+TEST_F(UserLoginTest, FailedSilentReLoginOnlyTellsTheDelegate) {
+    plat::UserDefaults::standard().setValue("username", "demo");
+    plat::UserDefaults::standard().setValue("userpwd", "OLD==");
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"password changed elsewhere",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 1}, {"RES_ENC_STR", "密码错误"}}), "密码错误"},
+        {"no answer", ScriptedAnswer::dropped(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer("login/index", c.answer);
+        RecordingDelegate delegate;
+        auto* login = new UserLoginViewController;
+        login->setDelegate(&delegate);
+        login->userLogin();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.calls.isEmpty(); }));
+        EXPECT_FALSE(delegate.calls.first().first);
+        EXPECT_EQ(delegate.calls.first().second, c.text);
+        EXPECT_EQ(plat::UserDefaults::standard().stringValue("userpwd"), "OLD==");
+        EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());
+        EXPECT_EQ(frameprobes::messageCount(), 0);
+    }
+}
+
+TEST_F(UserLoginTest, BackOnlyDismissesAPresentedScreen) {
+    QXUser::sharedUser().uid = "1001"; // logged out earlier: the uid stays
+    UserLoginViewController* login = openLogin();
+    EXPECT_EQ(login->delegate(), nullptr);
+    frameprobes::tap(frameprobes::find<plat::Button>(login->navigationController()->view(), "backButton"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !loginPresented(); }));
+
+    // An instance with a delegate tells it when a worker is logged in.
+    RecordingDelegate delegate;
+    UserLoginViewController* second = openLogin();
+    second->setDelegate(&delegate);
+    second->backAction();
+    ASSERT_EQ(delegate.calls.size(), 1);
+    EXPECT_EQ(delegate.calls.first(), qMakePair(true, QString()));
+}
+
+TEST_F(UserLoginTest, RegisterAndRecoveryChooseTheFlow) {
+    UserLoginViewController* login = openLogin();
+    frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "findPwdButton"));
+    EXPECT_EQ(QXUser::sharedUser().useType, 1u);
+    frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "registerButton"));
+    EXPECT_EQ(QXUser::sharedUser().useType, 0u);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// Tessaly tests — the endless pager and the banner strip: slots, paging by timer, drag and long press,
+// taps and list changes.
+#include "app/AutoSlideScrollView.h"
+#include "app/QXBannarsView.h"
+
+#include "platform/foundation/Timer.h"
+#include "platform/widgets/PageControl.h"
+#include "support/Wait.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<MessageItem> banners(int count) {
+    QList<MessageItem> list;
+    for (int i = 1; i <= count; ++i) {
+        MessageItem item;
+        item.idStr = QString::number(i);
+        item.title = QString("banner %1").arg(i);
+        item.imgUrl = QString("http://127.0.0.1:1/%1.jpg").arg(i);
+        list.append(item);
+    }
+    return list;
+}
+
+struct Strip {
+    QWidget window;
+    QXBannarsView* view = nullptr;
+    explicit Strip(int count) {
+        window.resize(375, 141);
+        view = new QXBannarsView(&window);
+        view->resize(375, 141);
+        view->setBannerList(banners(count));
+        window.show();
+    }
+    AutoSlideScrollView* pager() const { return view->mySlideView(); }
+};
+
+TEST(SlidingBanners, SlotsPerPageCount) {
+    struct Case {
+        int pages;
+        int slotCount;
+        bool scrolls;
+        bool timerPaused;
+    };
+    for (const Case& c : std::vector<Case>{{1, 1, false, true}, {2, 3, true, false}, {3, 3, true, false}}) {
+        SCOPED_TRACE(c.pages);
+        Strip strip(c.pages);
+        AutoSlideScrollView* pager = strip.pager();
+        ASSERT_NE(pager, nullptr);
+        EXPECT_EQ(pager->totalPageCount(), c.pages);
+        EXPECT_EQ(pager->contentViews().size(), c.slotCount);
+        EXPECT_EQ(pager->scrollView()->isScrollEnabled(), c.scrolls);
+        EXPECT_EQ(pager->animationTimer()->isPaused(), c.timerPaused);
+        EXPECT_EQ(strip.view->pageControl()->numberOfPages(), c.pages);
+        if (c.pages == 2) {
+            EXPECT_EQ(pager->contentViews().first(), pager->contentViews().last());
+        }
+        if (c.pages >= 2) {
+            EXPECT_EQ(pager->scrollView()->contentOffset().x(), 375);
+        }
+    }
+}
+
+TEST(SlidingBanners, TimerAdvancesEndlesslyAndTapsReportTheBanner) {
+    Strip strip(3);
+    QString tapped;
+    strip.view->setTapActionBlock([&](const MessageItem& item) { tapped = item.idStr; });
+    AutoSlideScrollView* pager = strip.pager();
+    for (int expected : {1, 2, 0, 1}) {
+        SCOPED_TRACE(expected);
+        pager->animationTimerDidFired();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pager->currentPageIndex() == expected; }, 2000));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return pager->scrollView()->contentOffset().x() == 375; }, 2000));
+        EXPECT_EQ(strip.view->pageControl()->currentPage(), expected);
+    }
+    QTest::mouseClick(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_EQ(tapped, "2");
+}
+
+TEST(SlidingBanners, LongPressHoldsThePagerAndReleaseResumesAtOnce) {
+    Strip strip(3);
+    AutoSlideScrollView* pager = strip.pager();
+    QTest::mousePress(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pager->animationTimer()->isPaused(); }, 2000));
+    QTest::mouseRelease(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_FALSE(pager->animationTimer()->isPaused());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pager->currentPageIndex() == 1; }, 2000));
+}
+
+TEST(SlidingBanners, AnEmptyListKeepsTheOldBanners) {
+    Strip strip(2);
+    AutoSlideScrollView* before = strip.pager();
+    strip.view->setBannerList({});
+    EXPECT_EQ(strip.view->bannerList().size(), 2);
+    EXPECT_EQ(strip.pager(), before);
+    strip.view->reloadData();
+    EXPECT_TRUE(strip.view->isVisible());
+}
+
+} // namespace

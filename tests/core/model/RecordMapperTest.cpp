@@ -1,0 +1,222 @@
+// Tessaly tests — the record mapper: conversions, nesting and hostile answers.
+#include "core/model/OrderRecords.h"
+#include "core/model/QXUser.h"
+#include "core/model/ServiceRecords.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject parse(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << json.constData();
+    return doc.object();
+}
+
+// Maps {"<key>": <json>} into an Order.
+Order orderWith(const char* key, const char* json) {
+    return Order::fromJson(parse(QByteArray("{\"") + key + "\":" + json + "}"));
+}
+
+TEST(RecordMapper, TextFieldsTakeTextsAndNumbersAsShortestDecimals) {
+    struct Case {
+        const char* json;
+        QString expected; // null QString: left at its initial value
+    };
+    const Case cases[] = {
+        {"\"A-17\"", "A-17"},
+        {"\"\"", ""},
+        {"1024", "1024"},
+        {"12.5", "12.5"},
+        {"0.1", "0.1"},
+        {"-3", "-3"},
+        {"1e3", "1000"},
+        {"1e21", "1000000000000000000000"},
+        {"9007199254740993", "9007199254740993"},
+        {"0.30000000000000004", "0.30000000000000004"},
+        {"true", "1"},
+        {"null", QString()},
+        {"{\"a\":1}", QString()},
+        {"[1,2]", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QString got = orderWith("ID", c.json).idStr;
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(got.isNull(), c.expected.isNull());
+    }
+    EXPECT_TRUE(Order::fromJson(QJsonObject()).idStr.isNull());
+}
+
+TEST(RecordMapper, NumberFieldsTakeNumbersAndTextsThatSpellThem) {
+    struct Case {
+        const char* key;
+        const char* json;
+        double expected;
+    };
+    const Case cases[] = {
+        {"STATE", "3", 3},
+        {"STATE", "\"3\"", 3},
+        {"STATE", "\" 7 \"", 7},
+        {"STATE", "3.7", 3},
+        {"STATE", "\"1e3\"", 1000},
+        {"STATE", "\"abc\"", 0},
+        {"STATE", "\"3abc\"", 0},
+        {"STATE", "{}", 0},
+        {"STATE", "[]", 0},
+        {"STATE", "null", 0},
+        {"STATE", "1e300", 0},
+        {"FLOOR", "-4", -4},
+        {"FLOOR", "\"12\"", 12},
+        {"FLOOR", "\"-0\"", 0},
+        {"ADDRESS_LNG", "121.4737", 121.4737},
+        {"ADDRESS_LNG", "\"31.2304\"", 31.2304},
+        {"ADDRESS_LNG", "\"NaN\"", 0},
+        {"ADDRESS_LNG", "\"inf\"", 0},
+        {"ADDRESS_LNG", "[1]", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.json);
+        const Order o = orderWith(c.key, c.json);
+        const double got = QByteArray(c.key) == "STATE"   ? double(o.state)
+                           : QByteArray(c.key) == "FLOOR" ? double(o.floor)
+                                                          : o.addressLng;
+        EXPECT_DOUBLE_EQ(got, c.expected);
+    }
+}
+
+TEST(RecordMapper, UnsignedStatesKeepMinusOneAndMinusTwo) {
+    EXPECT_EQ(orderWith("STATE", "-1").state, Order::kStateAll);
+    EXPECT_EQ(orderWith("STATE", "\"-1\"").state, Order::kStateAll);
+    EXPECT_EQ(orderWith("STATE", "-2").state, Order::kStateProvisional);
+    EXPECT_EQ(orderWith("STATE", "\"18446744073709551615\"").state, Order::kStateAll);
+    EXPECT_EQ(orderWith("STATE", "9223372036854775808").state, quint64(1) << 63);
+}
+
+TEST(RecordMapper, BoxedNumbersAreAbsentUntilSent) {
+    const auto goods = getRaisaGoodsModel::fromJson(
+        parse(R"({"totalAmount":"5","volume":2.5,"orderId":{"x":1},"title":7})"));
+    ASSERT_TRUE(goods.totalAmount.has_value());
+    EXPECT_EQ(*goods.totalAmount, 5);
+    EXPECT_EQ(model::numberText(goods.totalAmount), "5");
+    EXPECT_EQ(model::numberText(goods.volume), "2.5");
+    EXPECT_FALSE(goods.orderId.has_value());
+    EXPECT_TRUE(model::numberText(goods.orderId).isNull());
+    EXPECT_EQ(goods.title, "7");
+    EXPECT_TRUE(goods.address.isNull());
+}
+
+TEST(RecordMapper, NestedRecordsAndListsFollowTheirOwnTables) {
+    const auto home = HomeMessage::fromJson(parse(R"({
+        "ORDER_CNT": 12, "WAGES_SUM": "88.5",
+        "CAROUSEL_LIST": [{"ID": 1, "CAROUSEL": "http://h/a.png", "EXTRA": [1, 2]},
+                          {"ID": "2", "CAROUSEL": "http://h/b.png"}],
+        "MESSAGE_LIST": [{"TITLE": "t"}, 5, "text", null, [], {"TITLE": "u"}],
+        "ORDER": {"ID": 1024, "STATE": "3", "ORDER_TYPE": 2}})"));
+    EXPECT_EQ(home.orderCount, "12");
+    EXPECT_EQ(home.wagesSum, "88.5");
+    ASSERT_EQ(home.CAROUSEL_LIST.size(), 2);
+    EXPECT_EQ(home.CAROUSEL_LIST[0].idStr, "1");
+    EXPECT_EQ(home.CAROUSEL_LIST[1].imgUrl, "http://h/b.png");
+    ASSERT_EQ(home.MESSAGE_LIST.size(), 2); // the non-object elements are skipped
+    EXPECT_EQ(home.MESSAGE_LIST[1].title, "u");
+    ASSERT_TRUE(home.order.has_value());
+    EXPECT_EQ(home.order->idStr, "1024");
+    EXPECT_EQ(home.order->state, 3u);
+    EXPECT_EQ(home.order->type, 2u);
+    EXPECT_EQ(home.order->floor, 0); // absent: the building has a lift
+
+    const auto bare =
+        HomeMessage::fromJson(parse(R"({"ORDER": [1], "CAROUSEL_LIST": "x", "MESSAGE_LIST": {}})"));
+    EXPECT_FALSE(bare.order.has_value());
+    EXPECT_TRUE(bare.CAROUSEL_LIST.isEmpty());
+    EXPECT_TRUE(bare.MESSAGE_LIST.isEmpty());
+    EXPECT_FALSE(HomeMessage::fromJson(QJsonObject()).order.has_value());
+}
+
+TEST(RecordMapper, ListHelpersSkipWhatIsNotAnObject) {
+    const QJsonArray array =
+        QJsonDocument::fromJson(R"([{"ID":1,"NAME":"a"}, 3, null, {"NAME":"b"}])").array();
+    const QList<Places> places = Places::listFromJson(array);
+    ASSERT_EQ(places.size(), 2);
+    EXPECT_EQ(places[0].idStr, "1");
+    EXPECT_TRUE(places[1].idStr.isNull());
+    EXPECT_TRUE(model::listFromJson<Places>(QJsonValue("not a list")).isEmpty());
+    EXPECT_FALSE(model::fromJsonValue<Places>(QJsonValue(3)).has_value());
+    EXPECT_EQ(model::fromJsonValue<Places>(QJsonObject{{"NAME", "c"}})->name, "c");
+}
+
+TEST(RecordMapper, ObjectsWithDifferentKeysInOneListEachReadTheirOwn) {
+    // Consecutive objects whose keys differ in number and position.
+    const QJsonArray array = QJsonDocument::fromJson(R"([
+        {"ID": 1, "TITLE": "a", "STATE": 2},
+        {"FLOOR": 2, "ID": 3},
+        {"AAA": 0, "ID": "4", "TITLE": "b", "ZZZ": 1},
+        {"TITLE": 5, "ID": 6, "STATE": "7"},
+        {}])")
+                                 .array();
+    const QList<Order> orders = Order::listFromJson(array);
+    ASSERT_EQ(orders.size(), 5);
+    EXPECT_EQ(orders[0].idStr, "1");
+    EXPECT_EQ(orders[0].title, "a");
+    EXPECT_EQ(orders[0].state, 2u);
+    EXPECT_EQ(orders[1].idStr, "3");
+    EXPECT_EQ(orders[1].floor, 2);
+    EXPECT_TRUE(orders[1].title.isNull());
+    EXPECT_EQ(orders[1].state, 0u);
+    EXPECT_EQ(orders[2].idStr, "4");
+    EXPECT_EQ(orders[2].title, "b");
+    EXPECT_EQ(orders[2].floor, 0);
+    EXPECT_EQ(orders[3].title, "5");
+    EXPECT_EQ(orders[3].state, 7u);
+    EXPECT_TRUE(orders[4].idStr.isNull());
+
+    // An object with very many keys, then an ordinary one again.
+    QJsonObject wide;
+    for (int i = 0; i < 5000; ++i)
+        wide.insert(QString("K%1").arg(i), i);
+    wide.insert("ID", 77);
+    EXPECT_EQ(Order::fromJson(wide).idStr, "77");
+    EXPECT_EQ(Order::fromJson(QJsonObject{{"ID", 78}}).idStr, "78");
+}
+
+TEST(RecordMapper, HostileAnswersNeverBreakIt) {
+    // A huge list of mixed elements.
+    QJsonArray huge;
+    for (int i = 0; i < 100000; ++i)
+        huge.append(i % 3 == 0 ? QJsonValue(QJsonObject{{"ID", i}}) : QJsonValue(i));
+    const auto orders = model::listFromJson<Order>(huge);
+    EXPECT_EQ(orders.size(), 33334);
+    EXPECT_EQ(orders.last().idStr, "99999");
+
+    // Deep nesting where a text, a record and a list are expected.
+    QByteArray deep;
+    for (int i = 0; i < 500; ++i)
+        deep += "[{\"ID\":";
+    deep += "1";
+    for (int i = 0; i < 500; ++i)
+        deep += "}]";
+    const QJsonObject hostile =
+        parse("{\"ID\":" + deep + ",\"ORDER\":" + deep + ",\"CAROUSEL_LIST\":" + deep +
+              ",\"MESSAGE_LIST\":[" + deep + "],\"ORDER_CNT\":{\"a\":" + deep + "}}");
+    const auto home = HomeMessage::fromJson(hostile);
+    EXPECT_FALSE(home.order.has_value());
+    EXPECT_TRUE(home.orderCount.isNull());
+    ASSERT_EQ(home.CAROUSEL_LIST.size(), 1); // one object whose "ID" is yet another list
+    EXPECT_TRUE(home.CAROUSEL_LIST[0].idStr.isNull());
+    EXPECT_TRUE(home.MESSAGE_LIST.isEmpty()); // its one element is a list, not an object
+
+    // Every key of every kind in one object: nothing throws, wrong kinds stay initial.
+    const auto user = QXUser::fromJson(parse(
+        R"({"ID":{},"NAME":[],"IS_APPROVE":{"v":2},"CITY_ID":false,"PHONE":"\u0000","LEVEL":1.5e308})"));
+    EXPECT_TRUE(user.uid.isNull());
+    EXPECT_TRUE(user.uName.isNull());
+    EXPECT_EQ(user.atype, 0u);
+    EXPECT_EQ(user.CITY_ID, "0");
+    EXPECT_EQ(user.phone.size(), 1);
+    EXPECT_FALSE(user.LEVEL.isEmpty());
+}
+
+} // namespace

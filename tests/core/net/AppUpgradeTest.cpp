@@ -1,0 +1,140 @@
+// Tessaly tests — the upgrade check and its alert, and the device facts.
+#include "core/net/AppUpgrade.h"
+#include "core/config/Config.h"
+#include "core/net/QXDevice.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/AlertView.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+struct AppUpgradeTest : ::testing::Test {
+    ScriptedServer server;
+    void SetUp() override {
+        server.useAsApiBase();
+        plat::UrlOpener::resetForTests(true);
+        closeAlerts();
+    }
+    void TearDown() override { closeAlerts(); }
+    static void closeAlerts() {
+        for (plat::AlertView* alert : plat::AlertView::openAlerts())
+            alert->dismiss();
+        testsupport::spin(10);
+    }
+    static QList<plat::AlertView*> alerts() { return plat::AlertView::openAlerts(); }
+    static QStringList buttons(plat::AlertView* alert) {
+        QStringList titles;
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            titles << alert->buttonTitle(i);
+        return titles;
+    }
+    // Runs one check and waits until its answer has been handled.
+    void check() {
+        const int before = server.requestCount();
+        AppUpgrade::shareInstance().checkUpgrade();
+        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "common/clientVersion"));
+        testsupport::spin(100);
+    }
+};
+
+TEST_F(AppUpgradeTest, AsksWithSystemAndVersionCode) {
+    server.answerJson("common/clientVersion", {{"FLAG", 1}});
+    check();
+    const testsupport::RecordedRequest request = server.lastRequest("common/clientVersion");
+    EXPECT_EQ(request.queryValue("system"), "1");
+    EXPECT_EQ(request.queryValue("code"), "4");
+    EXPECT_TRUE(request.hasQuery("reqEncStr"));
+    EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_F(AppUpgradeTest, CompulsoryUpgradeOffersOnlyUpdateAndComesBackOnTheNextCheck) {
+    server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 1}, {"DESCRIPTION", "修复若干问题"}});
+    check();
+    ASSERT_EQ(alerts().size(), 1);
+    plat::AlertView* alert = alerts().first();
+    EXPECT_EQ(alert->title(), "升级");
+    EXPECT_EQ(alert->message(), "修复若干问题");
+    EXPECT_EQ(buttons(alert), QStringList{"更新"});
+    alert->pressButton(0);
+    ASSERT_TRUE(waitUntil([] { return plat::AlertView::openAlerts().isEmpty(); }));
+    ASSERT_EQ(plat::UrlOpener::opened().size(), 1);
+    EXPECT_EQ(plat::UrlOpener::opened().first(), QUrl(AppUpgrade::storeUrl()));
+    EXPECT_TRUE(AppUpgrade::storeUrl().contains(config::value("upgrade/store_id")));
+
+    check(); // the application became active again
+    EXPECT_EQ(alerts().size(), 1);
+}
+
+TEST_F(AppUpgradeTest, OptionalUpgradeCancelDoesNothingElse) {
+    server.answerJson("common/clientVersion", {{"FLAG", "0"}, {"UPGRADE", "0"}, {"DESCRIPTION", "新版本"}});
+    check();
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(buttons(alerts().first()), (QStringList{"取消", "更新"}));
+    alerts().first()->pressButton(0);
+    testsupport::spin(50);
+    EXPECT_TRUE(alerts().isEmpty());
+    EXPECT_TRUE(plat::UrlOpener::opened().isEmpty());
+
+    check();
+    alerts().first()->pressButton(1);
+    testsupport::spin(50);
+    EXPECT_EQ(plat::UrlOpener::opened().size(), 1);
+}
+
+TEST_F(AppUpgradeTest, TwoChecksLeaveOneAlert) {
+    server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 0}, {"DESCRIPTION", "一"}});
+    check();
+    server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 1}, {"DESCRIPTION", "二"}});
+    check();
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(alerts().first()->message(), "二");
+    EXPECT_EQ(buttons(alerts().first()), QStringList{"更新"});
+    EXPECT_TRUE(plat::UrlOpener::opened().isEmpty()); // replacing an alert presses none of its buttons
+}
+
+TEST_F(AppUpgradeTest, AnswersThatOfferNothingShowNothing) {
+    struct Case {
+        const char* name;
+        testsupport::ScriptedAnswer answer;
+        int alerts;
+    };
+    const std::vector<Case> cases = {
+        {"no FLAG counts as an offer", testsupport::ScriptedAnswer::json({{"code", 0}}), 1},
+        {"FLAG 1", testsupport::ScriptedAnswer::json({{"FLAG", 1}, {"DESCRIPTION", "x"}}), 0},
+        {"refused envelope", testsupport::ScriptedAnswer::json({{"code", 2}, {"FLAG", 0}}), 0},
+        {"server error", testsupport::ScriptedAnswer::text("oops", "text/plain", 500), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAlerts();
+        server.answer("common/clientVersion", c.answer);
+        check();
+        EXPECT_EQ(alerts().size(), c.alerts);
+        if (c.alerts) {
+            EXPECT_EQ(alerts().first()->message(), "");
+        }
+    }
+}
+
+TEST(QXDeviceTest, DeviceTypeFollowsTheModelName) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"iPhone", "0"}, {"IPHONE", "0"}, {"iPad", "1"}, {"iPod touch", "1"}, {"iPhone Simulator", "1"}};
+    for (const auto& [model, type] : cases) {
+        SCOPED_TRACE(model.toStdString());
+        config::setOverride("device/model", model);
+        QXDevice device;
+        QXDevice::setDevice(device);
+        EXPECT_EQ(device.deviceType(), type);
+        EXPECT_FALSE(device.appVersion().isEmpty());
+    }
+    config::setOverride("device/model", QString());
+    EXPECT_EQ(&QXDevice::shareDevice(), &QXDevice::shareDevice());
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// Tessaly tests — toasts, the progress overlay's tag, the network watch, alert values and timer pausing.
+#include <QElapsedTimer>
+
+#include "core/util/AlertViewHelper.h"
+#include "core/util/TimerAddition.h"
+#include "core/util/Toast.h"
+#include "platform/foundation/Tags.h"
+#include "platform/foundation/Timer.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/UiFixture.h"
+
+namespace {
+
+using ToastTest = UiTest;
+
+QStringList overlayTexts() {
+    QStringList out;
+    for (auto* o : plat::ProgressOverlay::overlaysOn())
+        out << (o->mode() == plat::ProgressOverlay::Text ? "toast:" + o->detailsText()
+                                                         : "hud:" + o->labelText());
+    return out;
+}
+
+TEST_F(ToastTest, ToastsShowTheirTextAndEachGoesAfterItsOwnSecond) {
+    showToast("");
+    EXPECT_TRUE(overlayTexts().isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    showToast("第一条");
+    testsupport::spin(400);
+    showToast("第二条");
+    EXPECT_EQ(overlayTexts(), QStringList({"toast:第一条", "toast:第二条"}));
+    EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().size() == 1; }, 3000));
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_EQ(overlayTexts(), QStringList({"toast:第二条"}));
+    EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, 3000));
+}
+
+TEST_F(ToastTest, OneHiddenHUDRemovesEveryTaggedOverlayButNotToasts) {
+    plat::ProgressOverlay* first = showHUD();
+    EXPECT_EQ(first->labelText(), "正在获取数据...");
+    EXPECT_EQ(plat::tag(first), kHUDTag);
+    showHUD("正在上传....");
+    showToast("已保存");
+    EXPECT_EQ(overlayTexts(), QStringList({"hud:正在获取数据...", "hud:正在上传....", "toast:已保存"}));
+    hiddenHUD();
+    EXPECT_EQ(overlayTexts(), QStringList({"toast:已保存"}));
+    EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, 3000))
+        << "the toast still goes by itself";
+}
+
+TEST_F(ToastTest, NetworkWatchToastsOncePerLossAndNothingOnRegain) {
+    auto& reachability = plat::Reachability::shared();
+    startMonitorNet();
+    reachability.simulateStatus(plat::Reachability::Status::ReachableViaWiFi);
+    EXPECT_TRUE(overlayTexts().isEmpty());
+    reachability.simulateStatus(plat::Reachability::Status::NotReachable);
+    reachability.simulateStatus(plat::Reachability::Status::NotReachable);
+    EXPECT_EQ(overlayTexts(), QStringList({"toast:网络无法连接"}));
+    reachability.simulateStatus(plat::Reachability::Status::ReachableViaWWAN);
+    EXPECT_EQ(overlayTexts().size(), 1);
+    EXPECT_TRUE(isNetworkEnabled());
+    reachability.stopMonitoring();
+}
+
+TEST_F(ToastTest, AlertCarriesItsMessageValue) {
+    auto* alert = new plat::AlertView("有新的订单,是否查看", "", "取消", {"查看"});
+    EXPECT_FALSE(AlertViewHelper::pMessage(alert).isValid());
+    AlertViewHelper::setPMessage(alert, QVariantMap{{"idStr", "42"}});
+    QVariant seen;
+    alert->setDelegate([&](plat::AlertView* a, int) { seen = AlertViewHelper::pMessage(a); });
+    alert->show();
+    alert->pressButton(1);
+    EXPECT_EQ(seen.toMap().value("idStr").toString(), "42");
+}
+
+TEST(TimerAdditionTest, PauseThenResumeAfterThreeSecondsScale) {
+    // The same rule as 3 seconds, at a test-friendly scale: the next fire comes after the given
+    // interval, then the normal one again.
+    QObject owner;
+    QElapsedTimer clock;
+    QList<qint64> at;
+    plat::Timer* timer =
+        plat::Timer::scheduled(&owner, 0.05, true, [&](plat::Timer*) { at << clock.elapsed(); });
+    TimerAddition::pauseTimer(timer);
+    testsupport::spin(100);
+    EXPECT_TRUE(at.isEmpty());
+    clock.start();
+    TimerAddition::resumeTimerAfterTimeInterval(timer, 0.3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 2; }, 2000));
+    EXPECT_GE(at[0], 290);
+    EXPECT_LT(at[1] - at[0], 200);
+    TimerAddition::resumeTimer(timer);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 3; }, 2000));
+    timer->invalidate();
+    TimerAddition::pauseTimer(timer); // left alone, no crash
+}
+
+} // namespace

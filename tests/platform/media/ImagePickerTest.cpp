@@ -1,0 +1,111 @@
+// Tessaly tests — the multi-photo picker over a folder library: preselection, the limits, the outcome; and
+// camera shots written to the album.
+#include "platform/media/ImagePicker.h"
+#include "platform/media/Camera.h"
+#include "platform/media/PhotoLibrary.h"
+
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Recorder : plat::ImagePickerDelegate {
+    std::optional<QList<QUrl>> chosen;
+    bool cancelled = false;
+    void imagePickerDidFinishPicking(plat::ImagePicker* picker, const QList<QUrl>& urls) override {
+        chosen = urls;
+        picker->dismiss();
+    }
+    void imagePickerDidCancel(plat::ImagePicker* picker) override {
+        cancelled = true;
+        picker->dismiss();
+    }
+};
+
+class Picker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 1; i <= 11; ++i) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(QColor(i * 20, 80, 120));
+            image.save(QDir(folder.path()).filePath(QString("p%1.jpg").arg(i, 2, 10, QChar('0'))));
+        }
+        plat::PhotoLibrary::shared().setRootPath(folder.path());
+        window.resize(375, 667);
+        window.show();
+    }
+    QUrl url(int i) const {
+        return QUrl::fromLocalFile(
+            QDir(folder.path()).filePath(QString("p%1.jpg").arg(i, 2, 10, QChar('0'))));
+    }
+
+    QTemporaryDir folder;
+    QWidget window;
+    Recorder recorder;
+};
+
+TEST_F(Picker, PreselectedPhotosStartChosenAndTheTenthIsRefused) {
+    auto* picker = new plat::ImagePicker;
+    picker->selectedAssetURLs = {url(3)};
+    picker->minimumNumberOfSelection = 2;
+    picker->maximumNumberOfSelection = 9;
+    picker->delegate = &recorder;
+    picker->present(&window);
+    auto* done = picker->findChild<QPushButton*>("doneButton");
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(picker->findChild<QListWidget*>("photoGrid")->count(), 11);
+    EXPECT_FALSE(done->isEnabled()) << "one photo is below the minimum";
+    for (int i = 1; i <= 11; ++i)
+        if (i != 3)
+            picker->toggleAsset(url(i));
+    EXPECT_EQ(picker->selectedCount(), 9);
+    EXPECT_FALSE(picker->toggleAsset(url(11)));
+    EXPECT_EQ(done->text(), "完成(9)");
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_TRUE(recorder.chosen.has_value());
+    EXPECT_EQ(recorder.chosen->size(), 9);
+    EXPECT_EQ(recorder.chosen->first(), url(3)) << "preselected photos lead";
+}
+
+TEST_F(Picker, CancelKeepsNothing) {
+    auto* picker = new plat::ImagePicker;
+    picker->delegate = &recorder;
+    picker->present(&window);
+    QTest::mouseClick(picker->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    EXPECT_TRUE(recorder.cancelled);
+    EXPECT_FALSE(recorder.chosen.has_value());
+}
+
+TEST_F(Picker, ACameraShotIsWrittenToTheAlbumAndReportedLater) {
+    QImage shot(200, 100, QImage::Format_RGB32);
+    shot.fill(Qt::red);
+    QObject context;
+    QUrl written;
+    bool reported = false;
+    plat::writeImageToSavedPhotosAlbum(shot, &context, [&](QUrl url) {
+        written = url;
+        reported = true;
+    });
+    EXPECT_FALSE(reported) << "reported from the event loop, not inside the call";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, 2000));
+    ASSERT_TRUE(written.isLocalFile());
+    EXPECT_EQ(QImage(written.toLocalFile()).size(), QSize(200, 100));
+    EXPECT_TRUE(plat::PhotoLibrary::shared().assetURLs().contains(written));
+
+    reported = false;
+    plat::writeImageToSavedPhotosAlbum(QImage(), &context, [&](QUrl url) {
+        written = url;
+        reported = true;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, 2000));
+    EXPECT_TRUE(written.isEmpty()) << "nothing written, no address";
+}
+
+} // namespace

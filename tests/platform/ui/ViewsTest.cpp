@@ -1,0 +1,143 @@
+// Tessaly tests — button states and insets, labels with attributed ranges, text fields; a rendered
+// sample screen for a look at the result.
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include "UiFixture.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/widgets/TableView.h"
+
+namespace {
+
+using ViewsTest = UiTest;
+
+TEST_F(ViewsTest, ButtonFallsBackToTheNormalStateAndShowsSelectedTitle) {
+    plat::Button b;
+    b.setTitle("删除");
+    b.setTitle("取消", plat::Button::Selected);
+    b.setTitleColor(Qt::red);
+    EXPECT_EQ(b.currentTitle(), "删除");
+    EXPECT_EQ(b.title(plat::Button::Highlighted), "删除");
+    b.setSelected(true);
+    EXPECT_EQ(b.currentTitle(), "取消");
+    EXPECT_EQ(b.titleColor(plat::Button::Selected), QColor(Qt::red));
+    b.setEnabled(false);
+    EXPECT_EQ(b.currentState(), plat::Button::Disabled);
+}
+
+TEST_F(ViewsTest, EdgeInsetsMoveACentredImageByHalfTheirDifference) {
+    plat::Button b;
+    b.resize(50, 45);
+    QPixmap img(12, 20);
+    img.fill(Qt::black);
+    b.setImage(img);
+    EXPECT_EQ(b.imageRect(), QRect(19, 12, 12, 20));
+    b.setImageEdgeInsets({0, 0, 0, 19});
+    EXPECT_EQ(b.imageRect().x(), 19 - 10); // 19 / 2 rounded
+    b.setContentHorizontalAlignment(Qt::AlignLeft);
+    b.setImageEdgeInsets({0, 5, 0, 0});
+    EXPECT_EQ(b.imageRect().x(), 5);
+}
+
+TEST_F(ViewsTest, LabelRunsApplyToTheirRangeAndLaterRunsWin) {
+    plat::AttributedString a("合计: 12.50元");
+    a.addColor(4, 5, Qt::red);
+    a.addFont(9, 1, plat::systemFont(9));
+    a.addColor(8, 1, Qt::blue);
+    EXPECT_EQ(a.colorAt(3, Qt::black), QColor(Qt::black));
+    EXPECT_EQ(a.colorAt(4, Qt::black), QColor(Qt::red));
+    EXPECT_EQ(a.colorAt(8, Qt::black), QColor(Qt::blue));
+    EXPECT_EQ(a.fontAt(9, plat::systemFont(15)).pixelSize(), 9);
+
+    plat::Label label;
+    label.setFont(plat::systemFont(15));
+    label.setAttributedText(a);
+    label.setText("plain");
+    EXPECT_TRUE(label.attributedText().runs.isEmpty()) << "plain text drops the attributes";
+    const QSize one = label.sizeThatFits(QSize(0, 0));
+    label.setNumberOfLines(0);
+    label.setText(QString(40, QChar(0x4E2D)));
+    const QSize wrapped = label.sizeThatFits(QSize(100, 0));
+    EXPECT_LE(wrapped.width(), 100);
+    EXPECT_GT(wrapped.height(), 3 * one.height());
+}
+
+TEST_F(ViewsTest, TextFieldSignalsChangesAndHonoursItsCheck) {
+    plat::TextField field;
+    QSignalSpy spy(&field, &plat::TextField::textDidChange);
+    field.setKeyboardType(plat::TextField::NumberPad);
+    field.setShouldChangeText([](const QString& t) { return t.size() <= 4; });
+    QTest::keyClicks(&field, "12a345");
+    EXPECT_EQ(field.text(), "1234");
+    EXPECT_EQ(spy.count(), 4);
+    field.setText("9");
+    EXPECT_EQ(spy.last().first().toString(), "9");
+
+    plat::TextView view;
+    QSignalSpy viewSpy(&view, &plat::TextView::textDidChange);
+    view.setText("多行\n文本");
+    EXPECT_EQ(viewSpy.count(), 1);
+    EXPECT_EQ(view.text(), "多行\n文本");
+}
+
+// Rows of a sample list for the rendered screen.
+class SampleRows : public QObject, public plat::TableViewDataSource {
+public:
+    int numberOfRowsInSection(plat::TableView*, int) override { return 12; }
+    plat::TableViewCell* cellForRowAtIndexPath(plat::TableView* table, const plat::IndexPath& path) override {
+        auto* cell = table->dequeueReusableCellWithIdentifier("row", path);
+        if (auto* label = cell->findChild<plat::Label*>("text"))
+            label->setText(QString("订单 %1 · 沙发安装").arg(path.row + 1));
+        return cell;
+    }
+};
+
+TEST_F(ViewsTest, RendersASampleScreenWithBarTableAlertAndToast) {
+    auto* home = new plat::ViewController;
+    home->setTitle("首页");
+    auto* nav = new plat::NavigationController(home);
+    window->setRootViewController(nav);
+    auto* screen = new plat::ViewController;
+    screen->setTitle("订单大厅");
+    nav->pushViewController(screen, false);
+    auto* table = new plat::TableView(screen->view());
+    table->setGeometry(screen->view()->rect());
+    table->registerCell("row", [] {
+        auto* cell = new plat::TableViewCell("row");
+        auto* label = new plat::Label(cell);
+        label->setObjectName("text");
+        label->setFont(plat::systemFont(15));
+        label->setGeometry(15, 0, 300, 44);
+        return cell;
+    });
+    SampleRows rows;
+    table->setDataSource(&rows);
+    table->reloadData();
+    table->show();
+    auto* alert = new plat::AlertView("提示", "确定要抢这个订单吗？", "取消", {"确定"});
+    alert->show();
+    auto* toast = plat::ProgressOverlay::showOn(window, plat::ProgressOverlay::Text);
+    toast->setDetailsText("网络无法连接");
+    toast->setDetailsFont(plat::systemFont(15));
+    toast->setMargin(10);
+    toast->setVerticalOffset(667 / 4);
+    // Kept where TESSALY_SCREENSHOT_DIR says (to look at it), else in the test's temporary cache.
+    const QByteArray dir = qgetenv("TESSALY_SCREENSHOT_DIR");
+    const QString path = QDir(dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                            : QString::fromLocal8Bit(dir))
+                             .filePath("sample-screen.png");
+    ASSERT_TRUE(plat::renderKeyWindowToPng(path));
+    const QImage image(path);
+    EXPECT_EQ(image.size(), QSize(375, 667));
+}
+
+} // namespace

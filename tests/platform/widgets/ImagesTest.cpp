@@ -1,0 +1,142 @@
+// Tessaly tests — named images, the remote picture cache and image views that are reused.
+#include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/RemoteImageCache.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using plat::RemoteImageCache;
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+QByteArray png(const QColor& color) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor centre(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+TEST(NamedImages, PresentNamesLoadAndMissingNamesGiveThePlaceholder) {
+    EXPECT_TRUE(plat::hasImageNamed("refresh_arrow"));
+    const QPixmap arrow = plat::imageNamed("refresh_arrow");
+    EXPECT_FALSE(arrow.isNull());
+    EXPECT_EQ(arrow.deviceIndependentSize().toSize(), QSize(16, 16));
+    EXPECT_EQ(plat::imageNamed("refresh_arrow").cacheKey(), arrow.cacheKey()) << "loaded once, then cached";
+    EXPECT_EQ(plat::imageNamed("refresh_arrow", QSize(32, 32)).size(),
+              QSize(32, 32) * arrow.devicePixelRatio());
+
+    EXPECT_FALSE(plat::hasImageNamed("no_such_image"));
+    const QPixmap missing = plat::imageNamed("no_such_image");
+    ASSERT_FALSE(missing.isNull());
+    EXPECT_EQ(centre(missing), centre(plat::placeholderImage()));
+    EXPECT_FALSE(plat::iconNamed("no_such_image").isNull());
+    EXPECT_FALSE(plat::imageNamed("").isNull());
+}
+
+class RemoteImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.answer("/red.png", ScriptedAnswer::text(png(Qt::red), "image/png"));
+        server.answer("/blue.png", ScriptedAnswer::text(png(Qt::blue), "image/png"));
+        ScriptedAnswer slow = ScriptedAnswer::text(png(Qt::green), "image/png");
+        slow.delayMs = 400;
+        server.answer("/slow.png", slow);
+        server.answer("/text.png", ScriptedAnswer::text("not a picture", "text/plain"));
+    }
+    QUrl url(const QString& path) const {
+        return QUrl(QString("http://127.0.0.1:%1%2").arg(server.port()).arg(path));
+    }
+    ScriptedServer server{"/"};
+};
+
+TEST_F(RemoteImages, LoadsOnceThenAnswersFromMemoryAndDisk) {
+    auto& cache = RemoteImageCache::instance();
+    QPixmap got;
+    bool ok = false;
+    int calls = 0;
+    auto callback = [&](const QPixmap& image, bool success) {
+        got = image;
+        ok = success;
+        ++calls;
+    };
+    struct Step {
+        const char* name;
+        bool dropMemoryFirst;
+        int newRequests;
+    };
+    for (const Step& step : {Step{"network", false, 1}, Step{"memory", false, 0}, Step{"disk", true, 0}}) {
+        SCOPED_TRACE(step.name);
+        if (step.dropMemoryFirst)
+            cache.clear(false);
+        const int before = server.requestCount();
+        calls = 0;
+        cache.load(url("/red.png"), callback);
+        EXPECT_EQ(calls, 0) << "never answered inside load()";
+        ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(centre(got), QColor(Qt::red));
+        EXPECT_EQ(server.requestCount() - before, step.newRequests);
+    }
+}
+
+TEST_F(RemoteImages, FailuresAnswerFalse) {
+    struct Case {
+        const char* name;
+        QUrl url;
+    };
+    for (const Case& c : {Case{"not found", url("/missing.png")}, Case{"not a picture", url("/text.png")},
+                          Case{"no address", QUrl()}}) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        bool ok = true;
+        RemoteImageCache::instance().load(c.url, [&](const QPixmap& image, bool success) {
+            ok = success || !image.isNull();
+            ++calls;
+        });
+        ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+        EXPECT_FALSE(ok);
+    }
+}
+
+TEST_F(RemoteImages, AReusedViewShowsOnlyItsNewestPicture) {
+    plat::ImageView view;
+    const QPixmap placeholder = plat::imageNamed("refresh_arrow");
+    view.setImageWithURL(url("/slow.png"), placeholder);
+    EXPECT_TRUE(view.isLoading());
+    EXPECT_EQ(view.image().cacheKey(), placeholder.cacheKey());
+
+    // The cell is reused for another row before the slow picture arrives.
+    view.setImageWithURL(url("/blue.png"), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return !view.isLoading(); }));
+    EXPECT_EQ(centre(view.image()), QColor(Qt::blue));
+    ASSERT_TRUE(server.waitForRequests(1, 2000, "/slow.png"));
+    testsupport::spin(600);
+    EXPECT_EQ(centre(view.image()), QColor(Qt::blue)) << "the old answer must not land";
+    EXPECT_EQ(view.imageURL(), url("/blue.png"));
+
+    // A picture set directly wins over a pending download too; a failed one keeps the placeholder.
+    view.setImageWithURL(url("/slow.png"), placeholder);
+    view.setImage(plat::placeholderImage(QSize(8, 8)));
+    testsupport::spin(600);
+    EXPECT_EQ(view.image().size(), QSize(8, 8));
+    view.setImageWithURL(url("/missing.png"), placeholder);
+    ASSERT_TRUE(waitUntil([&] { return !view.isLoading(); }));
+    EXPECT_EQ(view.image().cacheKey(), placeholder.cacheKey());
+}
+
+} // namespace

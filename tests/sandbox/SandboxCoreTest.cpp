@@ -1,0 +1,189 @@
+// Tessaly tests — the sandbox core: start-up, signature check, transport faults and its request log.
+#include "core/net/QXNetAPIClient.h"
+#include "core/net/Sha1Sign.h"
+#include "core/net/ThreeDES.h"
+#include "support/SandboxProcess.h"
+#include "support/Wait.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::SandboxProcess;
+using testsupport::waitUntil;
+
+namespace {
+
+struct Outcome {
+    int calls = 0;
+    QJsonValue answer;
+    std::optional<NetError> error;
+};
+
+Outcome request(const QString& path, const QVariantMap& params = {}) {
+    auto outcome = std::make_shared<Outcome>();
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(
+        path, params, 0, [outcome](const QJsonValue& answer, const std::optional<NetError>& error) {
+            ++outcome->calls;
+            outcome->answer = answer;
+            outcome->error = error;
+        });
+    EXPECT_TRUE(waitUntil([&] { return outcome->calls > 0; }, 8000));
+    return *outcome;
+}
+
+// A bare GET of `url`, answered body.
+QByteArray rawGet(const QUrl& url, int* status = nullptr, const QByteArray& verb = "GET") {
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = nam.sendCustomRequest(QNetworkRequest(url), verb, QByteArray(""));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 8000));
+    if (status)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+TEST(SandboxCore, AnswersTheVersionCheckWithoutUpgrade) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    const Outcome outcome = request("common/clientVersion", {{"system", "1"}, {"code", 4}});
+    ASSERT_FALSE(outcome.error) << outcome.error->message.toStdString();
+    EXPECT_EQ(outcome.answer.toObject().value("FLAG").toInt(), 1);
+    EXPECT_EQ(outcome.answer.toObject().value("code").toInt(-1), 0);
+}
+
+TEST(SandboxCore, RefusesUnsignedAndTamperedRequests) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    const QVariantMap params{{"system", "1"}};
+    const QVariantMap signature = Sha1Sign::sha1SignParams(params);
+    struct Case {
+        const char* name;
+        QUrlQuery query;
+        bool accepted;
+    };
+    auto query = [](std::initializer_list<std::pair<QString, QString>> items) {
+        QUrlQuery q;
+        for (const auto& [k, v] : items)
+            q.addQueryItem(k, QUrl::toPercentEncoding(v));
+        return q;
+    };
+    const QString sig = signature.value("reqEncStr").toString(), time = signature.value("reqTime").toString();
+    const std::vector<Case> cases = {
+        {"signed", query({{"system", "1"}, {"reqTime", time}, {"reqEncStr", sig}}), true},
+        {"no signature", query({{"system", "1"}}), false},
+        {"parameter changed", query({{"system", "2"}, {"reqTime", time}, {"reqEncStr", sig}}), false},
+        {"parameter added", query({{"system", "1"}, {"x", "y"}, {"reqTime", time}, {"reqEncStr", sig}}),
+         false},
+        {"time changed", query({{"system", "1"}, {"reqTime", "2001-01-01 00:00:00"}, {"reqEncStr", sig}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QUrl url(sandbox.baseUrl() + "common/clientVersion");
+        url.setQuery(c.query);
+        const QJsonObject answer = QJsonDocument::fromJson(rawGet(url)).object();
+        EXPECT_EQ(answer.value("code").toInt(-1), c.accepted ? 0 : 403);
+        if (!c.accepted) {
+            EXPECT_EQ(answer.value("msg").toString(), "签名错误");
+        }
+    }
+}
+
+TEST(SandboxCore, SignedUploadPassesTheCheckAndATamperedOneDoesNot) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    auto upload = [&](const QVariantMap& fields) {
+        auto outcome = std::make_shared<Outcome>();
+        QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
+            "center/finshOrder", {{"finishImgUrls", QVariant::fromValue(photo)}}, fields,
+            [outcome](const QJsonValue& a, const std::optional<NetError>& e) {
+                ++outcome->calls;
+                outcome->answer = a;
+                outcome->error = e;
+            },
+            false);
+        EXPECT_TRUE(waitUntil([&] { return outcome->calls > 0; }, 8000));
+        return *outcome;
+    };
+    const Outcome good = upload({{"orderId", "1"}, {"workerId", "1"}});
+    ASSERT_FALSE(good.error);
+    ASSERT_TRUE(good.answer.isObject());
+    EXPECT_FALSE(good.answer.toObject().value("code").toInt() == 403);
+    // A caller field named like the signature wins over the real one, so the server must refuse it.
+    const Outcome bad = upload({{"orderId", "1"}, {"reqEncStr", "0000"}});
+    EXPECT_EQ(bad.answer.toObject().value("code").toInt(), 403);
+}
+
+TEST(SandboxCore, FaultsFromTheCommandLineAndTheAdminEndpoint) {
+    SandboxProcess sandbox({"--fault", "common/clientVersion=code:3"});
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    QXNetAPIClient::sharedJsonClient().setTimeoutInterval(1000);
+    using Kind = NetError::Kind;
+    struct Case {
+        const char* kind; // set through the admin endpoint; null: the command line's fault
+        std::optional<Kind> error;
+        bool answerDefined;
+        int code = 0;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, Kind::Server, false, 3},       {"close", Kind::Transport, false},
+        {"delay:2500", Kind::Timeout, false},    {"delay:10", std::nullopt, true},
+        {"status500", Kind::Status, false, 500}, {"html", Kind::ContentType, false},
+        {"empty", std::nullopt, false},          {"code:7", Kind::Server, false, 7},
+        {"badtypes", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind ? c.kind : "command line");
+        if (c.kind) {
+            int status = 0;
+            rawGet(QUrl(sandbox.rootUrl() + "__admin/fault?path=common/clientVersion&kind=" + c.kind),
+                   &status, "POST");
+            ASSERT_EQ(status, 200);
+        }
+        const Outcome outcome = request("common/clientVersion", {{"system", "1"}});
+        EXPECT_EQ(!outcome.answer.isUndefined(), c.answerDefined);
+        ASSERT_EQ(outcome.error.has_value(), c.error.has_value());
+        if (c.error) {
+            EXPECT_EQ(int(outcome.error->kind), int(*c.error)) << outcome.error->message.toStdString();
+            if (c.code) {
+                EXPECT_EQ(outcome.error->code, c.code);
+            }
+        }
+        if (QByteArray(c.kind ? c.kind : "") == "badtypes") {
+            EXPECT_TRUE(outcome.answer.toObject().value("FLAG").isObject());
+        }
+    }
+    QXNetAPIClient::sharedJsonClient().setTimeoutInterval(60000);
+    int status = 0;
+    rawGet(QUrl(sandbox.rootUrl() + "__admin/fault"), &status, "DELETE");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(request("common/clientVersion", {{"system", "1"}}).answer.toObject().value("FLAG").toInt(), 1);
+    rawGet(QUrl(sandbox.rootUrl() + "__admin/fault?path=x&kind=bogus"), &status, "POST");
+    EXPECT_EQ(status, 400);
+}
+
+TEST(SandboxCore, LogsOneLinePerRequestWithoutSecrets) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    const QString cipher = ThreeDES::encrypt3DES("secret-pass-9");
+    request("login/login", {{"phone", "13800000000"}, {"pwd", cipher}});
+    request("common/clientVersion", {{"system", "1"}, {"code", "482913"}});
+    ASSERT_TRUE(waitUntil([&] { return sandbox.log().count('\n') >= 2; }));
+    const QByteArray log = sandbox.log();
+    EXPECT_TRUE(log.contains("GET /app/login/login")) << log.toStdString();
+    EXPECT_TRUE(log.contains("GET /app/common/clientVersion 200"));
+    EXPECT_EQ(log.count('\n'), 2);
+    EXPECT_FALSE(log.contains(cipher.toUtf8()));
+    EXPECT_FALSE(log.contains(QUrl::toPercentEncoding(cipher)));
+    EXPECT_FALSE(log.contains("482913"));
+    EXPECT_FALSE(log.contains("13800000000"));
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// Tessaly tests — runs the built tessaly-sandbox on a free port for the duration of a test.
+#include "support/SandboxProcess.h"
+
+#include "core/config/Config.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+namespace testsupport {
+
+SandboxProcess::SandboxProcess(const QStringList& extraArgs, const QString& prefix, int startTimeoutMs)
+    : process_(std::make_unique<QProcess>()) {
+    prefix_ = prefix;
+    while (prefix_.startsWith('/'))
+        prefix_.remove(0, 1);
+    if (!prefix_.isEmpty() && !prefix_.endsWith('/'))
+        prefix_ += '/';
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : config::knownKeys())
+        if (key != "api/base_url")
+            env.insert(config::environmentName(key), config::value(key));
+    // The sandbox serves under the path of the base address; host and port come from --port.
+    env.insert(config::environmentName("api/base_url"), "http://127.0.0.1/" + prefix_);
+    process_->setProcessEnvironment(env);
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(QStringLiteral(TESSALY_SANDBOX_BIN), QStringList{"--port", "0"} + extraArgs);
+    if (!process_->waitForStarted(startTimeoutMs)) {
+        log_ += "sandbox did not start: " + process_->errorString().toUtf8() + "\n";
+        return;
+    }
+
+    static const QRegularExpression ready(R"(tessaly-sandbox listening on 127\.0\.0\.1:(\d+))");
+    QByteArray out;
+    QDeadlineTimer deadline(startTimeoutMs);
+    while (port_ < 0 && !deadline.hasExpired() && process_->state() == QProcess::Running) {
+        process_->waitForReadyRead(50);
+        out += process_->readAllStandardOutput();
+        log_ += process_->readAllStandardError();
+        const auto match = ready.match(QString::fromUtf8(out));
+        if (match.hasMatch())
+            port_ = match.captured(1).toInt();
+    }
+    if (port_ < 0) {
+        log_ += "sandbox printed no port: " + out + "\n";
+        return;
+    }
+    config::setOverride("api/base_url", baseUrl());
+}
+
+SandboxProcess::~SandboxProcess() {
+    if (port_ >= 0)
+        config::setOverride("api/base_url", QString());
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(3000)) {
+            process_->kill();
+            process_->waitForFinished(3000);
+        }
+    }
+}
+
+bool SandboxProcess::isRunning() const {
+    return port_ >= 0 && process_->state() == QProcess::Running;
+}
+
+int SandboxProcess::port() const {
+    return port_;
+}
+
+QString SandboxProcess::baseUrl() const {
+    return QString("http://127.0.0.1:%1/%2").arg(port_).arg(prefix_);
+}
+
+QString SandboxProcess::rootUrl() const {
+    return QString("http://127.0.0.1:%1/").arg(port_);
+}
+
+QByteArray SandboxProcess::log() const {
+    log_ += process_->readAllStandardError();
+    return log_;
+}
+
+} // namespace testsupport

@@ -1,0 +1,42 @@
+// Tessaly tests — runs the built tessaly-sandbox on a free port for the duration of a test.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QProcess;
+
+namespace testsupport {
+
+// Starts tessaly-sandbox (the binary named by TESSALY_SANDBOX_BIN) with "--port 0" plus `extraArgs`
+// (e.g. {"--fault", "home/index=status500"}), waits until it prints its port and points this test process
+// at it (config override "api/base_url" = baseUrl()). Every other setting (signing constant, unique value,
+// Triple-DES key...) is handed to the sandbox as it stands in this process, so both sides agree.
+// The destructor stops the sandbox and removes the override.
+class SandboxProcess {
+public:
+    explicit SandboxProcess(const QStringList& extraArgs = {}, const QString& prefix = "app/",
+                            int startTimeoutMs = 10000);
+    ~SandboxProcess();
+    SandboxProcess(const SandboxProcess&) = delete;
+    SandboxProcess& operator=(const SandboxProcess&) = delete;
+
+    bool isRunning() const; // false when it did not start (see log())
+    int port() const;
+    // "http://127.0.0.1:<port>/<prefix>", e.g. "http://127.0.0.1:40123/app/".
+    QString baseUrl() const;
+    // "http://127.0.0.1:<port>/" (for the admin endpoint "__admin/fault").
+    QString rootUrl() const;
+    // Everything the sandbox wrote to stderr so far (one line per request).
+    QByteArray log() const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+    int port_ = -1;
+    QString prefix_;
+    mutable QByteArray log_;
+};
+
+} // namespace testsupport

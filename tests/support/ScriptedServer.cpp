@@ -1,0 +1,360 @@
+// Tessaly tests — a scripted HTTP server on 127.0.0.1 that answers per path and records every request.
+#include "support/ScriptedServer.h"
+
+#include "core/config/Config.h"
+#include "support/Wait.h"
+
+#include <QHash>
+#include <QUrl>
+#include <arpa/inet.h>
+#include <csignal>
+#include <httplib.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+// httplib parses multipart bodies itself and then keeps no raw body; the recorder wants both, so the
+// pre-routing hook hides the content type under this name and the handler parses the body itself.
+constexpr const char* kHiddenContentType = "X-Scripted-Original-Content-Type";
+
+QString decodeFormComponent(QByteArray text) {
+    text.replace('+', ' ');
+    return QUrl::fromPercentEncoding(text);
+}
+
+QList<QPair<QString, QString>> parseQuery(const QByteArray& raw) {
+    QList<QPair<QString, QString>> pairs;
+    for (const QByteArray& item : raw.split('&')) {
+        if (item.isEmpty())
+            continue;
+        const int eq = item.indexOf('=');
+        if (eq < 0)
+            pairs.append({decodeFormComponent(item), QString("")});
+        else
+            pairs.append({decodeFormComponent(item.left(eq)), decodeFormComponent(item.mid(eq + 1))});
+    }
+    return pairs;
+}
+
+QByteArray headerParam(const QByteArray& header, const QByteArray& name) {
+    for (QByteArray piece : header.split(';')) {
+        piece = piece.trimmed();
+        if (piece.startsWith(name + "=")) {
+            QByteArray value = piece.mid(name.size() + 1);
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
+}
+
+// Tolerant multipart parser: splits on the boundary line, reads each part's headers, keeps its bytes.
+QList<RecordedPart> parseMultipart(const QByteArray& body, const QByteArray& boundary) {
+    QList<RecordedPart> parts;
+    if (boundary.isEmpty())
+        return parts;
+    const QByteArray delimiter = "--" + boundary;
+    int pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        int start = pos + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break; // closing delimiter
+        if (body.mid(start, 2) == "\r\n")
+            start += 2;
+        int next = body.indexOf("\r\n" + delimiter, start);
+        const int end = next < 0 ? body.size() : next;
+        const QByteArray chunk = body.mid(start, end - start);
+        const int headerEnd = chunk.indexOf("\r\n\r\n");
+        RecordedPart part;
+        const QByteArray head = headerEnd < 0 ? chunk : chunk.left(headerEnd);
+        part.bytes = headerEnd < 0 ? QByteArray() : chunk.mid(headerEnd + 4);
+        for (const QByteArray& line : head.split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const int colon = trimmed.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = trimmed.left(colon).trimmed().toLower();
+            const QByteArray value = trimmed.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.name = QString::fromUtf8(headerParam(value, "name"));
+                if (value.contains("filename="))
+                    part.filename = QString::fromUtf8(headerParam(value, "filename"));
+            } else if (name == "content-type") {
+                part.contentType = QString::fromUtf8(value);
+            }
+        }
+        parts.append(part);
+        if (next < 0)
+            break;
+        pos = next + 2;
+    }
+    return parts;
+}
+
+// Closes the connection that carried `req` without writing anything on it. httplib gives handlers no
+// socket, so the socket is found by its two port numbers.
+void dropConnection(const httplib::Request& req) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0)
+            continue;
+        if (local.sin_family != AF_INET || ntohs(local.sin_port) != req.local_port)
+            continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
+            continue;
+        if (ntohs(peer.sin_port) != req.remote_port)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+}
+
+} // namespace
+
+QString RecordedRequest::queryValue(const QString& key) const {
+    for (const auto& [k, v] : query)
+        if (k == key)
+            return v;
+    return {};
+}
+
+bool RecordedRequest::hasQuery(const QString& key) const {
+    for (const auto& pair : query)
+        if (pair.first == key)
+            return true;
+    return false;
+}
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    const QByteArray lower = name.toLower();
+    for (const auto& [k, v] : headers)
+        if (k == lower)
+            return v;
+    return {};
+}
+
+QList<RecordedPart> RecordedRequest::partsNamed(const QString& name) const {
+    QList<RecordedPart> out;
+    for (const RecordedPart& part : parts)
+        if (part.name == name)
+            out.append(part);
+    return out;
+}
+
+QString RecordedRequest::field(const QString& name) const {
+    for (const RecordedPart& part : parts)
+        if (part.name == name && !part.isFile())
+            return part.text();
+    return {};
+}
+
+ScriptedAnswer ScriptedAnswer::json(const QJsonObject& object, int status) {
+    ScriptedAnswer a;
+    a.status = status;
+    a.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::text(const QByteArray& body, const QByteArray& contentType, int status) {
+    ScriptedAnswer a;
+    a.status = status;
+    a.body = body;
+    a.contentType = contentType;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::dropped(int delayMs) {
+    ScriptedAnswer a;
+    a.fault = Fault::Drop;
+    a.delayMs = delayMs;
+    return a;
+}
+
+struct ScriptedServer::Impl {
+    QString prefix;
+    httplib::Server server;
+    std::thread thread;
+    int port = -1;
+    bool overridesBase = false;
+
+    mutable std::mutex mutex;
+    QHash<QString, Handler> script;
+    ScriptedAnswer fallback = ScriptedAnswer::json(QJsonObject{{"code", 404}, {"msg", "not scripted"}}, 404);
+    QList<RecordedRequest> recorded;
+
+    RecordedRequest record(const httplib::Request& req) const {
+        RecordedRequest r;
+        r.method = QString::fromStdString(req.method);
+        r.path = QString::fromStdString(req.path);
+        r.route = r.path.startsWith(prefix) ? r.path.mid(prefix.size()) : r.path;
+        const QByteArray target = QByteArray::fromStdString(req.target);
+        const int q = target.indexOf('?');
+        if (q >= 0)
+            r.rawQuery = QString::fromLatin1(target.mid(q + 1));
+        r.query = parseQuery(r.rawQuery.toLatin1());
+        QByteArray contentType;
+        for (const auto& [k, v] : req.headers) {
+            QByteArray name = QByteArray::fromStdString(k).toLower();
+            if (name == QByteArray(kHiddenContentType).toLower())
+                name = "content-type";
+            if (name == "content-type")
+                contentType = QByteArray::fromStdString(v);
+            r.headers.append({name, QByteArray::fromStdString(v)});
+        }
+        r.body = QByteArray::fromStdString(req.body);
+        if (contentType.startsWith("multipart/form-data"))
+            r.parts = parseMultipart(r.body, headerParam(contentType, "boundary"));
+        return r;
+    }
+
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        const RecordedRequest r = record(req);
+        Handler handler;
+        ScriptedAnswer answer;
+        {
+            std::lock_guard lock(mutex);
+            recorded.append(r);
+            if (auto it = script.constFind(r.route); it != script.constEnd())
+                handler = *it;
+            else if (auto full = script.constFind(r.path); full != script.constEnd())
+                handler = *full;
+            else
+                answer = fallback;
+        }
+        if (handler)
+            answer = handler(r);
+        if (answer.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+        if (answer.fault == ScriptedAnswer::Fault::Drop) {
+            dropConnection(req);
+            res.status = 500;
+            return;
+        }
+        QByteArray body = answer.body;
+        if (answer.fault == ScriptedAnswer::Fault::Garble)
+            body = body.left(body.size() / 2) + "\x01{garbled";
+        res.status = answer.status;
+        res.set_content(body.toStdString(), answer.contentType.toStdString());
+    }
+};
+
+ScriptedServer::ScriptedServer(const QString& prefix) : d(std::make_unique<Impl>()) {
+    // A dropped connection must not kill the test program when httplib writes to it.
+    std::signal(SIGPIPE, SIG_IGN);
+    d->prefix = prefix.startsWith('/') ? prefix : "/" + prefix;
+    if (!d->prefix.endsWith('/'))
+        d->prefix += '/';
+    d->server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        // Answers go out as scripted, never compressed (and without the cost of compressing them).
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        const std::string type = req.get_header_value("Content-Type");
+        if (type.rfind("multipart/form-data", 0) == 0) {
+            // The request object is the server's own, non-const one; see kHiddenContentType.
+            auto& mutableReq = const_cast<httplib::Request&>(req);
+            mutableReq.headers.erase("Content-Type");
+            mutableReq.set_header(kHiddenContentType, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const auto serve = [this](const httplib::Request& req, httplib::Response& res) { d->serve(req, res); };
+    d->server.Get(".*", serve);
+    d->server.Post(".*", serve);
+    d->server.Put(".*", serve);
+    d->server.Delete(".*", serve);
+    d->server.Patch(".*", serve);
+    // One request per connection: a kept-alive connection would hold the destructor up to the
+    // keep-alive time-out.
+    d->server.set_keep_alive_max_count(1);
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // httplib's stop() does nothing until the loop runs; a server destroyed at once would never end.
+    while (d->port > 0 && !d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ScriptedServer::~ScriptedServer() {
+    if (d->overridesBase)
+        config::setOverride("api/base_url", QString());
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+int ScriptedServer::port() const {
+    return d->port;
+}
+
+QString ScriptedServer::baseUrl() const {
+    return QString("http://127.0.0.1:%1%2").arg(d->port).arg(d->prefix);
+}
+
+void ScriptedServer::useAsApiBase() {
+    config::setOverride("api/base_url", baseUrl());
+    d->overridesBase = true;
+}
+
+void ScriptedServer::answer(const QString& route, const ScriptedAnswer& answer) {
+    handle(route, [answer](const RecordedRequest&) { return answer; });
+}
+
+void ScriptedServer::answerJson(const QString& route, const QJsonObject& object, int status) {
+    answer(route, ScriptedAnswer::json(object, status));
+}
+
+void ScriptedServer::handle(const QString& route, Handler handler) {
+    std::lock_guard lock(d->mutex);
+    d->script.insert(route, std::move(handler));
+}
+
+void ScriptedServer::setFallback(const ScriptedAnswer& answer) {
+    std::lock_guard lock(d->mutex);
+    d->fallback = answer;
+}
+
+void ScriptedServer::clearScript() {
+    std::lock_guard lock(d->mutex);
+    d->script.clear();
+}
+
+QList<RecordedRequest> ScriptedServer::requests() const {
+    std::lock_guard lock(d->mutex);
+    return d->recorded;
+}
+
+QList<RecordedRequest> ScriptedServer::requests(const QString& route) const {
+    std::lock_guard lock(d->mutex);
+    QList<RecordedRequest> out;
+    for (const RecordedRequest& r : d->recorded)
+        if (r.route == route || r.path == route)
+            out.append(r);
+    return out;
+}
+
+int ScriptedServer::requestCount() const {
+    std::lock_guard lock(d->mutex);
+    return int(d->recorded.size());
+}
+
+RecordedRequest ScriptedServer::lastRequest(const QString& route) const {
+    const QList<RecordedRequest> list = route.isNull() ? requests() : requests(route);
+    return list.isEmpty() ? RecordedRequest{} : list.last();
+}
+
+bool ScriptedServer::waitForRequests(int count, int timeoutMs, const QString& route) const {
+    return waitUntil([&] { return (route.isNull() ? requests() : requests(route)).size() >= count; },
+                     timeoutMs);
+}
+
+void ScriptedServer::clearRequests() {
+    std::lock_guard lock(d->mutex);
+    d->recorded.clear();
+}
+
+} // namespace testsupport

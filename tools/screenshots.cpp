@@ -1,0 +1,117 @@
+// Tessaly worker client — renders the guide, login, home and "我的" screens to PNG files.
+#include "account/UserLoginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/FirstLaunchViewController.h"
+#include "app/TabBarViewController.h"
+#include "core/model/QXUser.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/Window.h"
+#include "platform/widgets/ScrollView.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+UserLoginViewController* presentedLogin(plat::ViewController* root) {
+    for (plat::ViewController* p = root->presentedViewController(); p; p = p->presentedViewController())
+        if (auto* nav = qobject_cast<plat::NavigationController*>(p))
+            if (!nav->viewControllers().isEmpty())
+                if (auto* login = qobject_cast<UserLoginViewController*>(nav->viewControllers().first()))
+                    return login;
+    return nullptr;
+}
+
+bool shoot(const QDir& dir, const QString& name) {
+    const QString path = dir.filePath(name + ".png");
+    const bool ok = plat::renderKeyWindowToPng(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tessaly");
+    QApplication::setApplicationVersion(TESSALY_VERSION);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Renders screenshots of the Tessaly worker client.");
+    parser.addHelpOption();
+    parser.addOption({"out", "Folder for the PNG files.", "dir", "docs/screenshots"});
+    parser.addOption({"account", "Account to log in with.", "name", "demo"});
+    parser.addOption({"password", "Password to log in with.", "text", "123456"});
+    parser.addOption({"screen", "Screen size in points.", "WxH", "375x667"});
+    parser.process(app);
+    plat::Application::setup(QApplication::arguments());
+    QDir dir(parser.value("out"));
+    if (!dir.mkpath(".")) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+
+    AppDelegate delegate;
+    delegate.didFinishLaunchingWithOptions();
+    plat::Application::instance()->setActive(true);
+    auto* first = qobject_cast<FirstLaunchViewController*>(delegate.window()->rootViewController());
+    settle(300);
+    int failures = 0;
+    if (first->didPresent()) {
+        std::fprintf(stderr, "the guide was seen already: run with fresh settings\n");
+        return 1;
+    }
+    failures += !shoot(dir, "guide");
+    if (auto* scroll = first->view()->findChild<plat::ScrollView*>("guideScrollView")) {
+        scroll->setContentOffset(QPointF(scroll->width() * (FirstLaunchViewController::kGuidePages - 1), 0));
+        first->scrollViewDidEndDecelerating(scroll);
+        settle(100);
+        failures += !shoot(dir, "guide-last");
+    }
+
+    first->scrollViewDisapper();
+    UserLoginViewController* login = nullptr;
+    if (!waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000)) {
+        std::fprintf(stderr, "no login screen appeared\n");
+        return 1;
+    }
+    login->uidField()->setText(parser.value("account"));
+    login->pwdField()->setText(parser.value("password"));
+    settle(300);
+    failures += !shoot(dir, "login");
+
+    login->loginAction();
+    if (!waitUntil([&] { return presentedLogin(first) == nullptr && !QXUser::sharedUser().uid.isEmpty(); },
+                   8000)) {
+        std::fprintf(stderr, "the login did not go through: is the sandbox running?\n");
+        return 1;
+    }
+    settle(2000); // the home page's answer and pictures
+    failures += !shoot(dir, "home");
+
+    first->tabbarVc()->tapTab(2);
+    settle(2000);
+    failures += !shoot(dir, "my");
+    return failures == 0 ? 0 : 1;
+}
