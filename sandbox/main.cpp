@@ -39,15 +39,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (arg == "--fault" && i + 1 < args.size()) {
-            const QString spec = args[++i];
-            const int eq = spec.indexOf('=');
+            const QString faultArg = args[++i];
+            const int eq = faultArg.indexOf('=');
             sandbox::Fault fault;
-            if (eq <= 0 || !sandbox::Fault::parse(spec.mid(eq + 1), &fault)) {
-                std::fprintf(stderr, "tessaly-sandbox: bad fault \"%s\"\n", qPrintable(spec));
+            if (eq <= 0 || !sandbox::Fault::parse(faultArg.mid(eq + 1), &fault)) {
+                std::fprintf(stderr, "tessaly-sandbox: bad fault \"%s\"\n", qPrintable(faultArg));
                 usage();
                 return 2;
             }
-            server.setFault(spec.left(eq), fault);
+            server.setFault(faultArg.left(eq), fault);
         }
         // Other options belong to the routes (sandbox::Server::arguments()).
     }
