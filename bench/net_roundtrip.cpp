@@ -1,5 +1,6 @@
 // Tessaly benchmark — a JSON GET round trip through QXNetAPIClient against a bare QNetworkAccessManager GET
-// of the same loopback server, in the same run, with the ratio printed (goal: at most 1.10x).
+// of the same loopback server, in interleaved pairs in the same run, with the median ratio printed (goal:
+// at most 1.10x).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_net_roundtrip
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -55,31 +57,30 @@ void BM_BareGet(benchmark::State& state) {
     }
 }
 
-// Interleaved repetitions, so both sides see the same machine load.
-BENCHMARK(BM_BareGet)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ServiceClientGet)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_BareGet)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ServiceClientGet)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-
-// Keeps the console output and remembers the mean time per name for the ratio.
+// Keeps the console output and remembers each run's time per name, in order, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto& [sum, count] = times[run.benchmark_name()];
-            sum += run.GetAdjustedRealTime();
-            ++count;
-        }
+        for (const Run& run : runs)
+            times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
     }
-    double mean(const std::string& name) const {
+    std::vector<double> of(const std::string& name) const {
         const auto it = times.find(name);
-        return it == times.end() || it->second.second == 0 ? 0 : it->second.first / it->second.second;
+        return it == times.end() ? std::vector<double>() : it->second;
     }
 
 private:
-    std::map<std::string, std::pair<double, int>> times;
+    std::map<std::string, std::vector<double>> times;
 };
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 } // namespace
 
@@ -96,14 +97,34 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TESSALY_BENCH_HIDDEN_WINDOW"))
         plat::Application::keyWindow()->show();
 
+    // Interleaved pairs, so both sides see the same machine load; the median of the pairs' ratios
+    // is the figure (the shared build machine is noisy).
+    constexpr int kPairs = 7;
+    for (int i = 0; i < kPairs; ++i) {
+        benchmark::RegisterBenchmark("BM_BareGet", BM_BareGet)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_ServiceClientGet", BM_ServiceClientGet)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.mean("BM_BareGet/min_time:1.000/real_time");
-    const double client = reporter.mean("BM_ServiceClientGet/min_time:1.000/real_time");
-    if (bare > 0 && client > 0)
-        std::printf("service client / bare GET: %.3fx (%.1f us vs %.1f us; goal <= 1.10x)\n", client / bare,
-                    client, bare);
+    const std::vector<double> bare = reporter.of("BM_BareGet");
+    const std::vector<double> client = reporter.of("BM_ServiceClientGet");
+    if (!bare.empty() && bare.size() == client.size()) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < bare.size(); ++i)
+            ratios.push_back(client[i] / bare[i]);
+        std::printf(
+            "service client / bare GET: median %.3fx over %zu pairs (range %.3fx-%.3fx; medians %.1f us "
+            "vs %.1f us; goal <= 1.10x)\n",
+            median(ratios), ratios.size(), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()), median(client), median(bare));
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -39,6 +39,7 @@ QString g_self;
 QString g_baseUrl;
 double g_bareMs = 0;
 double g_clientMs = 0;
+double g_pairedBareMs = 0;
 double g_idleCpuPercent = -1;
 
 // --- Child side. ---
@@ -210,20 +211,26 @@ void BM_BareWindowFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Each client start is paired with a bare start right before it, so both sides see the same machine load
+// (the shared build machine's load swings within seconds); the ratio is taken over the pairs.
 void BM_ClientColdStartToHomePage(benchmark::State& state) {
     double total = 0;
+    double pairedBare = 0;
     for (auto _ : state) {
+        const double bareMs = runChild({"--bare"});
         const double ms = runChild({"--client"});
-        if (ms < 0) {
-            state.SkipWithError("the home page never showed its order");
+        if (ms < 0 || bareMs < 0) {
+            state.SkipWithError(ms < 0 ? "the home page never showed its order" : "bare window never painted");
             return;
         }
         total += ms;
+        pairedBare += bareMs;
         state.SetIterationTime(ms / 1000.0);
     }
     g_clientMs = total / double(state.iterations());
-    if (g_bareMs > 0)
-        state.counters["x_bare"] = g_clientMs / g_bareMs;
+    g_pairedBareMs = pairedBare / double(state.iterations());
+    state.counters["bare_ms"] = g_pairedBareMs;
+    state.counters["x_bare"] = g_clientMs / g_pairedBareMs;
 }
 BENCHMARK(BM_ClientColdStartToHomePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -278,10 +285,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bareMs > 0 && g_clientMs > 0)
-        std::printf(
-            "cold start to the populated home page: %.1f ms; bare window first paint: %.1f ms; ratio %.2fx\n",
-            g_clientMs, g_bareMs, g_clientMs / g_bareMs);
+    if (g_pairedBareMs > 0 && g_clientMs > 0)
+        std::printf("cold start to the populated home page: %.1f ms; bare window first paint: %.1f ms "
+                    "(paired runs; %.1f ms on its own); ratio %.2fx\n",
+                    g_clientMs, g_pairedBareMs, g_bareMs, g_clientMs / g_pairedBareMs);
     if (g_idleCpuPercent >= 0)
         std::printf("idle CPU on the home page: %.3f %% of one core\n", g_idleCpuPercent);
     return 0;

@@ -1,6 +1,8 @@
 // tessaly-sandbox — the HTTP core: routing under the API prefix, signature check, faults, request log.
 #include "Server.h"
 
+#include "MultipartParser.h"
+
 #include "core/config/Config.h"
 #include "core/net/Sha1Sign.h"
 
@@ -9,12 +11,9 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <chrono>
 #include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -51,24 +50,6 @@ QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// Closes the connection that carried `req` without an answer (httplib gives handlers no socket).
-void dropConnection(const httplib::Request& req) {
-    for (int fd = 3; fd < 65536; ++fd) {
-        sockaddr_in local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0)
-            continue;
-        if (local.sin_family != AF_INET || ntohs(local.sin_port) != req.local_port)
-            continue;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
-            continue;
-        if (ntohs(peer.sin_port) != req.remote_port)
-            continue;
-        ::shutdown(fd, SHUT_RDWR);
-        return;
-    }
-}
-
 // Every leaf of the answer in a wrong JSON type, to exercise the client's tolerance; "code" is left as
 // it is so the answer still passes the envelope check and reaches the records.
 QJsonValue wrongTypes(const QJsonValue& value) {
@@ -102,61 +83,19 @@ QJsonValue wrongTypes(const QJsonValue& value) {
 // and parseMultipart reads it.
 constexpr const char* kMultipartType = "X-Sandbox-Multipart-Content-Type";
 
-QByteArray headerParam(const QByteArray& header, const QByteArray& name) {
-    for (QByteArray piece : header.split(';')) {
-        piece = piece.trimmed();
-        if (piece.startsWith(name + "=")) {
-            QByteArray value = piece.mid(name.size() + 1);
-            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-                value = value.mid(1, value.size() - 2);
-            return value;
-        }
-    }
-    return {};
-}
-
 // Plain fields go to `params` (first value wins), file parts to `files`, in body order.
 void parseMultipart(const QByteArray& body, const QByteArray& boundary, QVariantMap* params,
                     QList<Request::File>* files) {
-    if (boundary.isEmpty())
-        return;
-    const QByteArray delimiter = "--" + boundary;
-    int pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        int start = pos + delimiter.size();
-        if (body.mid(start, 2) == "--")
-            break;
-        if (body.mid(start, 2) == "\r\n")
-            start += 2;
-        const int next = body.indexOf("\r\n" + delimiter, start);
-        const QByteArray chunk = body.mid(start, (next < 0 ? body.size() : next) - start);
-        const int headerEnd = chunk.indexOf("\r\n\r\n");
-        Request::File part;
-        bool isFile = false;
-        for (const QByteArray& line : (headerEnd < 0 ? chunk : chunk.left(headerEnd)).split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            const int colon = trimmed.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray name = trimmed.left(colon).trimmed().toLower();
-            const QByteArray value = trimmed.mid(colon + 1).trimmed();
-            if (name == "content-disposition") {
-                part.name = QString::fromUtf8(headerParam(value, "name"));
-                isFile = value.contains("filename=");
-                part.filename = QString::fromUtf8(headerParam(value, "filename"));
-            } else if (name == "content-type") {
-                part.contentType = QString::fromUtf8(value);
-            }
-        }
-        part.bytes = headerEnd < 0 ? QByteArray() : chunk.mid(headerEnd + 4);
-        if (isFile)
-            files->append(part);
+    for (const multipart::Part& part : multipart::parse(body, boundary)) {
+        if (part.isFile())
+            files->append({part.name, part.filename, part.contentType, part.bytes});
         else if (!part.name.isEmpty() && !params->contains(part.name))
             params->insert(part.name, QString::fromUtf8(part.bytes));
-        if (next < 0)
-            break;
-        pos = next + 2;
     }
+}
+
+void dropConnection(const httplib::Request& req) {
+    multipart::dropConnection(req.local_port, req.remote_port);
 }
 
 bool isLoopback(const std::string& addr) {
@@ -279,10 +218,10 @@ struct Server::Impl {
             if (!key.empty() && !r.params.contains(QString::fromStdString(key)))
                 r.params.insert(QString::fromStdString(key), QString::fromStdString(value));
         if (isMultipart(req))
-            parseMultipart(
-                QByteArray::fromStdString(req.body),
-                headerParam(QByteArray::fromStdString(req.get_header_value(kMultipartType)), "boundary"),
-                &r.params, &r.files);
+            parseMultipart(QByteArray::fromStdString(req.body),
+                           multipart::headerParam(
+                               QByteArray::fromStdString(req.get_header_value(kMultipartType)), "boundary"),
+                           &r.params, &r.files);
         else
             r.body = QByteArray::fromStdString(req.body);
         return r;

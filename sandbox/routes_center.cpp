@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace sandbox {
 namespace {
@@ -20,6 +21,27 @@ bool ownedBy(const QJsonObject& order, const QString& workerId) {
 
 QJsonObject result(int value) {
     return ok({{"RESULT", value}});
+}
+
+bool awaitsPickUp(const QJsonObject& order) {
+    const int state = order.value("STATE").toInt();
+    return state == 0 || state == 7;
+}
+
+// Moves an order to `state`, stamping `timeKey` with the current time.
+void moveOrder(Store& store, QJsonObject& order, int state, const char* timeKey) {
+    order.insert("STATE", state);
+    order.insert(timeKey, store.nowText());
+}
+
+// The outcome that refuses an order operation before it starts: 1 when the order or the worker is
+// unknown, `closedOutcome` when the worker's account is closed; nullopt when the operation may go on.
+std::optional<QJsonObject> refusal(const QJsonObject* order, const QJsonObject* worker, int closedOutcome) {
+    if (!order || !worker)
+        return result(1);
+    if (isClosed(*worker))
+        return result(closedOutcome);
+    return std::nullopt;
 }
 
 QList<QJsonObject> newestFirst(QList<QJsonObject> rows, const char* timeKey) {
@@ -98,10 +120,8 @@ QJsonObject centerGrabOrder(const QVariantMap& params) {
     Store::Lock lock(store);
     QJsonObject* order = store.orderById(param(params, "orderId"));
     const QJsonObject* worker = store.workerById(param(params, "workerId"));
-    if (!order || !worker)
-        return result(1);
-    if (isClosed(*worker))
-        return result(5);
+    if (auto refused = refusal(order, worker, 5))
+        return *refused;
     if (worker->value("IS_APPROVE").toInt() != 1)
         return result(3);
     const QString skill = worker->value("SKILL").toString();
@@ -113,9 +133,8 @@ QJsonObject centerGrabOrder(const QVariantMap& params) {
         return result(4);
     if (!skillAllowsOrder(skill, order->value("ORDER_TYPE").toInt()))
         return result(6);
-    order->insert("STATE", 0);
     order->insert("WORKER_ID", worker->value("ID").toString());
-    order->insert("OPERATE_TIME", store.nowText());
+    moveOrder(store, *order, 0, "OPERATE_TIME");
     // The customer learns the completion code of the order now.
     std::fprintf(stderr, "[sms] customer of order %s: completion code %s\n",
                  qPrintable(order->value("ID").toString()),
@@ -129,15 +148,11 @@ QJsonObject centerUpdateCargoTime(const QVariantMap& params) {
     Store::Lock lock(store);
     QJsonObject* order = store.orderById(param(params, "orderId"));
     const QJsonObject* worker = store.workerById(param(params, "workerId"));
-    if (!order || !worker)
+    if (auto refused = refusal(order, worker, 5))
+        return *refused;
+    if (!ownedBy(*order, worker->value("ID").toString()) || !awaitsPickUp(*order))
         return result(1);
-    if (isClosed(*worker))
-        return result(5);
-    const int state = order->value("STATE").toInt();
-    if (!ownedBy(*order, worker->value("ID").toString()) || (state != 0 && state != 7))
-        return result(1);
-    order->insert("STATE", 1);
-    order->insert("GET_TIME", store.nowText());
+    moveOrder(store, *order, 1, "GET_TIME");
     return result(0);
 }
 
@@ -149,13 +164,11 @@ QJsonObject centerCancelOrder(const QVariantMap& params) {
     const QString workerId = param(params, "workerId");
     if (!order || !ownedBy(*order, workerId))
         return result(1);
-    const int state = order->value("STATE").toInt();
-    if (state == 1)
+    if (order->value("STATE").toInt() == 1)
         return result(2);
-    if (state != 0 && state != 7)
+    if (!awaitsPickUp(*order))
         return result(1);
-    order->insert("STATE", 5);
-    order->insert("OPERATE_TIME", store.nowText());
+    moveOrder(store, *order, 5, "OPERATE_TIME");
     return result(0);
 }
 
@@ -176,10 +189,8 @@ QJsonObject centerFinishOrder(const QVariantMap& fields, const QList<UploadedFil
     Store::Lock lock(store);
     QJsonObject* order = store.orderById(fields.value("orderId").toString());
     const QJsonObject* worker = store.workerById(fields.value("workerId").toString());
-    if (!order || !worker)
-        return result(1);
-    if (isClosed(*worker))
-        return result(2);
+    if (auto refused = refusal(order, worker, 2))
+        return *refused;
     QList<QByteArray> photos;
     for (const UploadedFile& f : files)
         if (f.name == "finishImgUrls" && !f.bytes.isEmpty())
@@ -189,8 +200,7 @@ QJsonObject centerFinishOrder(const QVariantMap& fields, const QList<UploadedFil
     if (photos.size() < 2 || photos.size() > 9)
         return result(1);
     store.finishPhotos.insert(order->value("ID").toString(), photos);
-    order->insert("STATE", 2);
-    order->insert("OPERATE_TIME", store.nowText());
+    moveOrder(store, *order, 2, "OPERATE_TIME");
     return result(0);
 }
 
@@ -231,11 +241,9 @@ QJsonObject centerRaiseGoodsDone(const QVariantMap& params) {
         return ok({{"flag", 1}, {"message", "师傅账号已关闭不能进行订单操作"}});
     if (!ownedBy(*order, worker->value("ID").toString()))
         return ok({{"flag", 1}, {"message", "不是您的订单"}});
-    const int state = order->value("STATE").toInt();
-    if (state != 0 && state != 7)
+    if (!awaitsPickUp(*order))
         return ok({{"flag", 1}, {"message", "订单已提货"}});
-    order->insert("STATE", 1);
-    order->insert("GET_TIME", store.nowText());
+    moveOrder(store, *order, 1, "GET_TIME");
     return ok({{"flag", 0}, {"message", "提货成功"}});
 }
 
@@ -371,8 +379,7 @@ QJsonObject centerToRefund(const QVariantMap& params) {
     if (worker->value("REFUND_APPLIED").toBool())
         return result(2);
     for (const QJsonObject& o : store.orders) {
-        const int state = o.value("STATE").toInt();
-        if (ownedBy(o, worker->value("ID").toString()) && (state == 0 || state == 7 || state == 1))
+        if (ownedBy(o, worker->value("ID").toString()) && (awaitsPickUp(o) || o.value("STATE").toInt() == 1))
             return result(3);
     }
     worker->insert("REFUND_APPLIED", true);

@@ -72,8 +72,8 @@ QJsonObject commonGetNoteMsg(const QVariantMap& params) {
     if (phone.size() < 4 || expected.isEmpty() ||
         expected.compare(param(params, "vcode"), Qt::CaseInsensitive) != 0)
         return result(1);
-    std::fprintf(stderr, "[sms] code sent to %s***%s\n", qPrintable(phone.left(3)),
-                 qPrintable(phone.right(2)));
+    // Only the operator prefix: the code is the number's last four digits, so the tail stays out.
+    std::fprintf(stderr, "[sms] code sent to %s********\n", qPrintable(phone.left(3)));
     return result(0);
 }
 

@@ -12,9 +12,33 @@ QJsonObject result(int value) {
     return ok({{"RESULT", value}});
 }
 
+// The first worker whose `key` holds `value`, or nullptr.
+QJsonObject* workerWith(Store& store, const char* key, const QString& value) {
+    for (QJsonObject& w : store.workers)
+        if (w.value(key).toString() == value)
+            return &w;
+    return nullptr;
+}
+
+// "RESULT" 1 when some worker's `key` already holds the parameter of the same role, 0 when it is free.
+QJsonObject takenResult(const QVariantMap& params, const char* paramName, const char* key) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    return result(workerWith(store, key, param(params, paramName)) ? 1 : 0);
+}
+
 // Passwords travel as their Triple-DES text; the seed keeps the plain demo password.
 bool passwordMatches(const QJsonObject& worker, const QString& cipherText) {
     return !cipherText.isEmpty() && ThreeDES::decrypt3DES(cipherText) == worker.value("PASSWORD").toString();
+}
+
+// Stores the password of a cipher text: "RESULT" 0, or 1 when the text does not decrypt.
+QJsonObject setPassword(QJsonObject& worker, const QString& cipherText) {
+    const QString plain = ThreeDES::decrypt3DES(cipherText);
+    if (plain.isEmpty())
+        return result(1);
+    worker.insert("PASSWORD", plain);
+    return result(0);
 }
 
 void setPlace(Store& store, QJsonObject& worker, const QVariantMap& params) {
@@ -54,24 +78,12 @@ QJsonObject loginLogState(const QVariantMap& params) {
 
 // 1 the number is registered, 0 it is free.
 QJsonObject loginValidatePhone(const QVariantMap& params) {
-    Store& store = Store::instance();
-    Store::Lock lock(store);
-    const QString phone = param(params, "phone");
-    for (const QJsonObject& w : store.workers)
-        if (w.value("PHONE").toString() == phone)
-            return result(1);
-    return result(0);
+    return takenResult(params, "phone", "PHONE");
 }
 
 // 1 the name is taken, 0 it is free.
 QJsonObject loginValidateUser(const QVariantMap& params) {
-    Store& store = Store::instance();
-    Store::Lock lock(store);
-    const QString name = param(params, "name");
-    for (const QJsonObject& w : store.workers)
-        if (w.value("NAME").toString() == name)
-            return result(1);
-    return result(0);
+    return takenResult(params, "name", "NAME");
 }
 
 // 0 reset, 1 wrong SMS code (or unknown number).
@@ -79,17 +91,10 @@ QJsonObject loginResetPwd(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
     const QString phone = param(params, "phone");
-    QJsonObject* worker = nullptr;
-    for (QJsonObject& w : store.workers)
-        if (w.value("PHONE").toString() == phone)
-            worker = &w;
+    QJsonObject* worker = workerWith(store, "PHONE", phone);
     if (!worker || param(params, "noteMsg") != Store::phoneCode(phone))
         return result(1);
-    const QString plain = ThreeDES::decrypt3DES(param(params, "newPwd"));
-    if (plain.isEmpty())
-        return result(1);
-    worker->insert("PASSWORD", plain);
-    return result(0);
+    return setPassword(*worker, param(params, "newPwd"));
 }
 
 // 0 changed, 2 the old password is wrong, 1 failed.
@@ -101,11 +106,7 @@ QJsonObject loginModifyPwd(const QVariantMap& params) {
         return result(1);
     if (!passwordMatches(*worker, param(params, "oldPwd")))
         return result(2);
-    const QString plain = ThreeDES::decrypt3DES(param(params, "newPwd"));
-    if (plain.isEmpty())
-        return result(1);
-    worker->insert("PASSWORD", plain);
-    return result(0);
+    return setPassword(*worker, param(params, "newPwd"));
 }
 
 // 0 registered with "WORKER_ID"; 1 the phone or name is taken or a field is missing.

@@ -1,6 +1,7 @@
 // Tessaly worker client — the "我的" tab: header, order shortcuts, money summary and rows.
 #include "account/HomeMyViewController.h"
 
+#include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
@@ -29,8 +30,6 @@ namespace {
 const char* const kLoadFailed = "网络访问失败，请重试。";
 const char* const kDefaultTeamNoSkillEdit = "默认团队不能修改服务类型";
 const char* const kDefaultTeamNoProfile = "默认团队不能编辑个人信息";
-const char* const kDefaultTeamSkill = "5";
-const char* const kUserInfoUpdate = "KUSERINFORMATIONUPDATE";
 const char* const kHeadViewName = "MyHeadView";
 const char* const kAvatarPlaceholder = "head";
 const char* const kMessageCaption = "消息";
@@ -72,6 +71,22 @@ plat::Label* makeLabel(QWidget* parent, int tag, double size, const QColor& colo
     return l;
 }
 
+// One area of the header's lower strip: icon, caption and the value label.
+void buildStripArea(QWidget* strip, int tag, const char* name, const char* icon, const char* caption,
+                    int valueTag, const char* valueName) {
+    auto* area = new TapArea(strip);
+    plat::setTag(area, tag);
+    area->setObjectName(name);
+    auto* image = new plat::ImageView(plat::imageNamed(icon, QSize(22, 22)), area);
+    image->setGeometry(30, 11, 22, 22);
+    auto* captionLabel = makeLabel(area, 0, 14, kCaptionGrey);
+    captionLabel->setText(caption);
+    captionLabel->setGeometry(58, 0, 34, kStripHeight);
+    auto* value = makeLabel(area, valueTag, 14, plat::rgba(0.81, 0, 0));
+    value->setObjectName(valueName);
+    value->setGeometry(94, 0, 60, kStripHeight);
+}
+
 // The "MyHeadView" layout at the design width; the tab scales its height to the screen.
 QWidget* buildHeadView(QObject* /*owner*/) {
     auto* head = new QWidget;
@@ -106,29 +121,10 @@ QWidget* buildHeadView(QObject* /*owner*/) {
     pal.setColor(QPalette::Window, Qt::white);
     strip->setPalette(pal);
 
-    auto* message = new TapArea(strip);
-    plat::setTag(message, HomeMyViewController::kMessageAreaTag);
-    message->setObjectName("headMessageArea");
-    auto* messageIcon = new plat::ImageView(plat::imageNamed("my_message", QSize(22, 22)), message);
-    messageIcon->setGeometry(30, 11, 22, 22);
-    auto* messageCaption = makeLabel(message, 0, 14, kCaptionGrey);
-    messageCaption->setText(kMessageCaption);
-    messageCaption->setGeometry(58, 0, 34, kStripHeight);
-    auto* unread = makeLabel(message, HomeMyViewController::kUnreadLabelTag, 14, plat::rgba(0.81, 0, 0));
-    unread->setObjectName("headUnreadLabel");
-    unread->setGeometry(94, 0, 60, kStripHeight);
-
-    auto* level = new TapArea(strip);
-    plat::setTag(level, HomeMyViewController::kLevelAreaTag);
-    level->setObjectName("headLevelArea");
-    auto* levelIcon = new plat::ImageView(plat::imageNamed("my_level", QSize(22, 22)), level);
-    levelIcon->setGeometry(30, 11, 22, 22);
-    auto* levelCaption = makeLabel(level, 0, 14, kCaptionGrey);
-    levelCaption->setText(kLevelCaption);
-    levelCaption->setGeometry(58, 0, 34, kStripHeight);
-    auto* levelLabel = makeLabel(level, HomeMyViewController::kLevelLabelTag, 14, plat::rgba(0.81, 0, 0));
-    levelLabel->setObjectName("headLevelLabel");
-    levelLabel->setGeometry(94, 0, 60, kStripHeight);
+    buildStripArea(strip, HomeMyViewController::kMessageAreaTag, "headMessageArea", "my_message",
+                   kMessageCaption, HomeMyViewController::kUnreadLabelTag, "headUnreadLabel");
+    buildStripArea(strip, HomeMyViewController::kLevelAreaTag, "headLevelArea", "my_level", kLevelCaption,
+                   HomeMyViewController::kLevelLabelTag, "headLevelLabel");
     return head;
 }
 
@@ -160,12 +156,6 @@ plat::AttributedString moneyText(const QString& amount) {
     return QXHelper::getAttributedMoneyString(amount);
 }
 
-std::optional<QJsonObject> objectOf(const QJsonValue& answer) {
-    if (!answer.isObject())
-        return std::nullopt;
-    return answer.toObject();
-}
-
 const bool kHeadViewRegistered = [] {
     QXHelper::registerView(kHeadViewName, buildHeadView);
     return true;
@@ -185,7 +175,7 @@ void HomeMyViewController::viewDidLoad() {
     serviceImgArray = {"type.png", "feedback.png", "set.png"};
     layoutTableView();
     plat::NotificationCenter::defaultCenter().addObserver(
-        this, kUserInfoUpdate, [this](const plat::Notification&) { checkUserUpdate(); });
+        this, account::kUserInformationUpdate, [this](const plat::Notification&) { checkUserUpdate(); });
 }
 
 plat::TableView* HomeMyViewController::layoutTableView() {
@@ -266,7 +256,7 @@ void HomeMyViewController::getUserInformation() {
         "center/index", {{"workerId", QXUser::sharedUser().uid}},
         [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self)
-                self->handleUserInformation(objectOf(answer));
+                self->handleUserInformation(account::answerObject(answer));
         },
         true);
 }
@@ -385,7 +375,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
         return openNotYetBuilt("money records");
     switch (indexPath.row) {
     case 0:
-        if (QXUser::sharedUser().uSkill == kDefaultTeamSkill)
+        if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
             return showToast(kDefaultTeamNoSkillEdit);
         return openNotYetBuilt("service skill and area editing");
     case 1:
@@ -396,7 +386,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
 }
 
 void HomeMyViewController::gotoDetailAction() {
-    if (QXUser::sharedUser().uSkill == kDefaultTeamSkill)
+    if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
         return showToast(kDefaultTeamNoProfile);
     openNotYetBuilt("personal information");
 }

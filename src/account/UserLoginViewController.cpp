@@ -1,6 +1,7 @@
 // Tessaly worker client — the login screen, the silent re-login and the login-state report.
 #include "account/UserLoginViewController.h"
 
+#include "account/AccountShared.h"
 #include "core/net/QXDevice.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"
@@ -37,10 +38,9 @@ const char* const kLoginButton = "登录";
 const char* const kRegisterButton = "注册新用户";
 const char* const kFindPwdButton = "忘记密码?";
 
-// Operations and the notification this screen sends.
+// Operations this screen sends.
 const char* const kLoginPath = "login/index";
 const char* const kLogStatePath = "login/logState";
-const char* const kUserInfoUpdate = "KUSERINFORMATIONUPDATE";
 
 // Layout.
 constexpr int kSideMargin = 20;
@@ -48,8 +48,7 @@ constexpr int kFieldHeight = 44;
 constexpr int kButtonHeight = 44;
 const QColor kThemeRed = plat::rgba(0.81, 0, 0);
 
-// The skill of the default team and of a worker who has chosen none.
-const char* const kDefaultTeamSkill = "5";
+// The skill of a worker who has chosen none.
 const char* const kNoSkill = "-1";
 
 // Copies what a login answer brings into the current worker. A worker other than the current one
@@ -91,13 +90,6 @@ QString resEncStr(const std::optional<QJsonObject>& answer) {
     if (v.isDouble())
         return QString::number(v.toDouble());
     return QString();
-}
-
-// The answer object, or nothing when no object came back.
-std::optional<QJsonObject> objectOf(const QJsonValue& answer) {
-    if (!answer.isObject())
-        return std::nullopt;
-    return answer.toObject();
 }
 
 plat::Button* makeTextButton(const QString& title, const QString& name, QWidget* parent) {
@@ -246,7 +238,7 @@ void UserLoginViewController::loginAction() {
         kLoginPath, params,
         [self, account, password](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self)
-                self->handleLoginAnswer(objectOf(answer), account, password);
+                self->handleLoginAnswer(account::answerObject(answer), account, password);
         },
         true);
 }
@@ -272,7 +264,7 @@ void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>
     QXUser& user = QXUser::sharedUser();
     user.uPwd = ThreeDES::encrypt3DES(password);
     copyLoginFields(*qxUser_, true);
-    plat::NotificationCenter::defaultCenter().post(kUserInfoUpdate);
+    plat::NotificationCenter::defaultCenter().post(account::kUserInformationUpdate);
 
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
     defaults.setValue(kUserNameDefaultsKey, account);
@@ -294,7 +286,7 @@ void UserLoginViewController::routeAfterLogin() {
         qCInfo(lcLogin) << "login routed to the real-name verification, approval state" << user.atype;
         return;
     }
-    if (user.uSkill == kDefaultTeamSkill) {
+    if (user.uSkill == account::kDefaultTeamSkill) {
         if (nav)
             nav->dismissViewController(true);
         return;
@@ -320,7 +312,7 @@ void UserLoginViewController::userLogin() {
         kLoginPath, params,
         [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self)
-                self->handleSilentAnswer(objectOf(answer));
+                self->handleSilentAnswer(account::answerObject(answer));
         },
         true);
 }
@@ -339,7 +331,7 @@ void UserLoginViewController::handleSilentAnswer(const std::optional<QJsonObject
     loginLog();
     if (UserLoginDelegate* d = delegate())
         d->userLoginComplete(true, QString());
-    plat::NotificationCenter::defaultCenter().post(kUserInfoUpdate);
+    plat::NotificationCenter::defaultCenter().post(account::kUserInformationUpdate);
     finishSilentLogin();
 }
 

@@ -22,7 +22,15 @@ public:
 
 protected:
     void pressStarted(const QPoint&) override { longPress_.start(); }
-    void pressCancelled() override { longPress_.stop(); }
+    void pressCancelled() override {
+        longPress_.stop();
+        // A held press that turns into a drag (or is given up) has ended: the drag that may follow
+        // pauses the timer again, and the next tap is a tap again.
+        if (holding_) {
+            holding_ = false;
+            owner_->longTapEnded();
+        }
+    }
     void tapped(const QPoint&) override {
         longPress_.stop();
         if (holding_) {

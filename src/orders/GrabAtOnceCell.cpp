@@ -5,7 +5,6 @@
 #include "core/util/QXHelper.h"
 #include "core/util/ViewCategories.h"
 #include "platform/foundation/Geometry.h"
-#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -86,32 +85,22 @@ GrabAtOnceCell::~GrabAtOnceCell() = default;
 
 void GrabAtOnceCell::setOrder(const Order& order) {
     order_ = order;
-    hasOrder_ = !order.idStr.isNull();
-    if (!hasOrder_)
+    if (order.idStr.isNull())
         return;
     titleLabel_->setText(order.title);
     priceLabel_->setText(money::yuanText(money::readAmount(order.wages)));
     LabelCategory::addAttributesText(priceLabel_, QStringLiteral("元"), plat::systemFont(10));
     addressLabel_->setText(QStringLiteral("目的地:%1").arg(order.countyName));
-    startTimer();
+    countdown_.start();
     refrehButton();
 }
 
-void GrabAtOnceCell::startTimer() {
-    if (isCounting())
-        return;
-    // The main loop serves timers during a drag as well, so the countdown goes on while the list scrolls.
-    timer_ = plat::Timer::scheduled(this, 1.0, true, [this](plat::Timer*) { refrehButton(); });
-}
-
 bool GrabAtOnceCell::isCounting() const {
-    return timer_ && timer_->isValid();
+    return countdown_.isRunning();
 }
 
 void GrabAtOnceCell::invalidTimer() {
-    if (timer_)
-        timer_->invalidate();
-    timer_ = nullptr;
+    countdown_.stop();
 }
 
 void GrabAtOnceCell::refrehButton() {
@@ -148,20 +137,6 @@ void GrabAtOnceCell::refrehButton() {
 void GrabAtOnceCell::grabAtOnceButtonTapAction() {
     if (tapAction_)
         tapAction_(order_);
-}
-
-// A cell out of view counts nothing; shown again, it reads the time left from the clock.
-void GrabAtOnceCell::showEvent(QShowEvent* event) {
-    plat::TableViewCell::showEvent(event);
-    if (hasOrder_ && !isCounting()) {
-        startTimer();
-        refrehButton();
-    }
-}
-
-void GrabAtOnceCell::hideEvent(QHideEvent* event) {
-    plat::TableViewCell::hideEvent(event);
-    invalidTimer();
 }
 
 void GrabAtOnceCell::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/OrderRecords.h"
+#include "orders/Countdown.h"
 #include "platform/widgets/TableViewCell.h"
 
 #include <QPointer>
@@ -53,18 +54,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void grabAtOnceButtonTapAction();
-    void startTimer();
     void layoutRow();
 
     Order order_;
-    bool hasOrder_ = false;
     std::function<void(const Order&)> tapAction_;
-    QPointer<plat::Timer> timer_;
+    orders::CellCountdown countdown_{this, [this] { refrehButton(); }};
     int dayBtnWidth_ = kFigureWidth;
     int dayLblWidth_ = kCaptionWidth;
     int hourWidth_ = kFigureWidth;

@@ -209,16 +209,11 @@ void HomeTaskViewController::loadMore() {
 void HomeTaskViewController::requestData(int page) {
     const quint64 serial = ++requestSerial_;
     loadingPage_ = page;
-    const QString workerId = QXUser::sharedUser().uid;
+    // The hall is open to a worker not yet logged in as well: the server answers an empty "workerId".
+    QString workerId = QXUser::sharedUser().uid;
+    if (workerId.isNull())
+        workerId = QString(0, QChar());
     QPointer<HomeTaskViewController> self(this);
-    if (workerId.isEmpty()) {
-        // No worker yet (the login has not filled the record): nothing to ask for, nothing left spinning.
-        QTimer::singleShot(0, this, [self, serial, page] {
-            if (self && serial == self->requestSerial_)
-                self->takePage(page, {}, true);
-        });
-        return;
-    }
     QXNetAPIManager::sharedManager().request_CommonOrderList(
         workerId, page, kPageSize, QXNetAPIManager::kAnyState, oType_, countryId_,
         [self, serial, page](const QList<Order>& orders, const QXNetAPIManager::Error& error) {

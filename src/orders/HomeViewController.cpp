@@ -10,6 +10,7 @@
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "core/util/ViewCategories.h"
+#include "orders/Countdown.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeCell.h"
 #include "platform/foundation/Geometry.h"
@@ -51,29 +52,6 @@ enum Tile { OrdersTile = 0, InviteTile = 1, ProfitTile = 2, LessonTile = 3 };
 bool isOldSmallPhone() {
     return plat::Device::screenSize().width() == kSmallScreenWidth &&
            plat::Device::systemMajorVersion() < kOldSystemMajor;
-}
-
-QString grabOutcomeText(int outcome) {
-    switch (outcome) {
-    case 0:
-        return QStringLiteral("抢单成功");
-    case 1:
-        return QStringLiteral("抢单失败");
-    case 2:
-        return QStringLiteral("订单已被抢");
-    case 3:
-        return QStringLiteral("个人信息认证还未通过不能进行抢单");
-    case 4:
-        return QStringLiteral("订单已失效");
-    case 5:
-        return QStringLiteral("师傅账号已关闭不能进行订单操作");
-    case 6:
-        return QStringLiteral("师傅技能和订单类型不匹配");
-    case 7:
-        return QStringLiteral("默认团队不能抢单");
-    default:
-        return QString();
-    }
 }
 
 // Whether two banner lists show the same pictures for the same notices (a reload then keeps the
@@ -239,7 +217,7 @@ void HomeViewController::acceptOrderAction(const Order& order) {
             } else {
                 const int outcome = QXHelper::validResult(answer.toObject());
                 qCDebug(lcHome) << "grab outcome" << outcome;
-                showToast(grabOutcomeText(outcome));
+                showToast(orders::grabOutcomeText(outcome));
             }
             self->requestData();
         });

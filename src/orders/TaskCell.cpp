@@ -6,11 +6,9 @@
 #include "core/util/QXHelper.h"
 #include "core/util/ViewCategories.h"
 #include "platform/foundation/Geometry.h"
-#include "platform/foundation/Timer.h"
 #include "platform/ui/Label.h"
 #include "platform/widgets/ImageView.h"
 
-#include <QFontMetrics>
 #include <QUrl>
 
 namespace {
@@ -52,22 +50,14 @@ TaskCell::~TaskCell() = default;
 
 void TaskCell::setOrder(const Order& order) {
     order_ = order;
-    hasOrder_ = true;
     titleLabel_->setText(order.title);
     addressLabel_->setText(QStringLiteral("订单类型:%1").arg(QXHelper::textByOrderType(order.type)));
     toAddressLabel_->setText(QStringLiteral("目的地:%1").arg(order.countyName));
-    startTimer();
+    countdown_.start();
     refrehTimeLabel();
     priceLabel_->setText(money::yuanText(money::readAmount(order.wages)));
     LabelCategory::addAttributesText(priceLabel_, QStringLiteral("元"), plat::systemFont(10));
     imgView_->setImageWithURL(QUrl(order.orderImgUrl), QStringLiteral("pic_none"));
-}
-
-void TaskCell::startTimer() {
-    if (timer_ && timer_->isValid())
-        return;
-    // Also ticks while the list scrolls: the main loop keeps serving timers during a drag.
-    timer_ = plat::Timer::scheduled(this, 1.0, true, [this](plat::Timer*) { refrehTimeLabel(); });
 }
 
 void TaskCell::refrehTimeLabel() {
@@ -76,41 +66,15 @@ void TaskCell::refrehTimeLabel() {
 }
 
 void TaskCell::invalidTimer() {
-    if (timer_)
-        timer_->invalidate();
-    timer_ = nullptr;
+    countdown_.stop();
 }
 
 bool TaskCell::isCounting() const {
-    return timer_ && timer_->isValid();
+    return countdown_.isRunning();
 }
 
 void TaskCell::fitTimeLabelFont() {
-    // Shrinks the font until the text fits the label's width.
-    const int width = timeLabel_->width();
-    double size = kTimeFontSize;
-    QFont font = plat::systemFont(size);
-    while (width > 0 && size > kMinTimeFontSize &&
-           QFontMetrics(font).horizontalAdvance(timeLabel_->text()) > width) {
-        size -= 0.5;
-        font = plat::systemFont(size);
-    }
-    if (timeLabel_->font() != font)
-        timeLabel_->setFont(font);
-}
-
-// A row out of view (a spare cell) keeps no timer; it counts again, from the clock, when shown.
-void TaskCell::showEvent(QShowEvent* event) {
-    plat::TableViewCell::showEvent(event);
-    if (hasOrder_ && !isCounting()) {
-        startTimer();
-        refrehTimeLabel();
-    }
-}
-
-void TaskCell::hideEvent(QHideEvent* event) {
-    plat::TableViewCell::hideEvent(event);
-    invalidTimer();
+    orders::shrinkFontToFit(timeLabel_, kTimeFontSize, kMinTimeFontSize);
 }
 
 void TaskCell::resizeEvent(QResizeEvent* event) {

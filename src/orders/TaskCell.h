@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/OrderRecords.h"
+#include "orders/Countdown.h"
 #include "platform/widgets/TableViewCell.h"
 
 #include <QPointer>
@@ -39,17 +40,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void layoutRow();
     void fitTimeLabelFont();
-    void startTimer();
 
     Order order_;
-    bool hasOrder_ = false;
-    QPointer<plat::Timer> timer_;
+    orders::CellCountdown countdown_{this, [this] { refrehTimeLabel(); }};
     plat::ImageView* imgView_ = nullptr;
     plat::Label* titleLabel_ = nullptr;
     plat::Label* addressLabel_ = nullptr;

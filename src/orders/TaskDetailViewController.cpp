@@ -11,6 +11,7 @@
 #include "core/util/Toast.h"
 #include "core/util/ViewCategories.h"
 #include "orders/CancelOrderTipView.h"
+#include "orders/Countdown.h"
 #include "orders/GoodsTableCell.h"
 #include "orders/OrderInputCodeView.h"
 #include "orders/TaskDetailCell.h"
@@ -291,40 +292,21 @@ void TaskDetailViewController::grabFinished(const QJsonValue& answer, bool faile
         showToast(QStringLiteral("抢单失败"));
         return;
     }
-    switch (QXHelper::validResult(answer.toObject())) {
-    case 0:
-        showToast(QStringLiteral("抢单成功"));
-        popThisScreen();
-        break;
-    case 1: {
+    const int outcome = QXHelper::validResult(answer.toObject());
+    if (outcome == 1) {
+        // Too late: the result page says so and leads back to the hall.
         auto* result = new TaskResultViewController;
         result->setSuccess(false);
         result->setHidesBottomBarWhenPushed(true);
         navigationController()->pushViewController(result, true);
-        break;
+        return;
     }
-    case 2:
-        showToast(QStringLiteral("订单已被抢"));
+    const QString text = orders::grabOutcomeText(outcome);
+    if (!text.isEmpty())
+        showToast(text);
+    // Taken, by this worker or another: nothing is left to do here.
+    if (outcome == 0 || outcome == 2)
         popThisScreen();
-        break;
-    case 3:
-        showToast(QStringLiteral("个人信息认证还未通过不能进行抢单"));
-        break;
-    case 4:
-        showToast(QStringLiteral("订单已失效"));
-        break;
-    case 5:
-        showToast(QStringLiteral("师傅账号已关闭不能进行订单操作"));
-        break;
-    case 6:
-        showToast(QStringLiteral("师傅技能和订单类型不匹配"));
-        break;
-    case 7:
-        showToast(QStringLiteral("默认团队不能抢单"));
-        break;
-    default:
-        break;
-    }
 }
 
 // --- Pick-up ---
@@ -333,20 +315,27 @@ void TaskDetailViewController::deliveryAction() {
     showTakeDeliveryView();
 }
 
-void TaskDetailViewController::showTakeDeliveryView() {
+void TaskDetailViewController::showTipView(bool takeDelivery, std::function<void()> confirmed) {
     auto* tip =
         qobject_cast<CancelOrderTipView*>(QXHelper::getCustomerView(QStringLiteral("CancelOrderTipView")));
     if (!tip)
         return;
-    tip->setTakeDeliveryTip(true);
+    if (takeDelivery)
+        tip->setTakeDeliveryTip(true);
     plat::PopupPresenter::present(tip);
     QPointer<CancelOrderTipView> popup(tip);
     QPointer<TaskDetailViewController> self(this);
-    tip->setBlock([popup, self](bool confirmed) {
+    tip->setBlock([popup, self, confirmed = std::move(confirmed)](bool yes) {
         if (popup)
             plat::PopupPresenter::dismiss(popup);
-        if (!confirmed || !self)
-            return;
+        if (yes && self)
+            confirmed();
+    });
+}
+
+void TaskDetailViewController::showTakeDeliveryView() {
+    QPointer<TaskDetailViewController> self(this);
+    showTipView(true, [self] {
         QXNetAPIManager::sharedManager().request_UpdateCargoTime(
             QXUser::sharedUser().uid, self->orderId_,
             [self](const std::optional<qint64>& result, const QXNetAPIManager::Error&) {
@@ -370,18 +359,8 @@ void TaskDetailViewController::showTakeDeliveryView() {
 // --- Cancel ---
 
 void TaskDetailViewController::showCancelOrderTipView() {
-    auto* tip =
-        qobject_cast<CancelOrderTipView*>(QXHelper::getCustomerView(QStringLiteral("CancelOrderTipView")));
-    if (!tip)
-        return;
-    plat::PopupPresenter::present(tip);
-    QPointer<CancelOrderTipView> popup(tip);
     QPointer<TaskDetailViewController> self(this);
-    tip->setBlock([popup, self](bool confirmed) {
-        if (popup)
-            plat::PopupPresenter::dismiss(popup);
-        if (!confirmed || !self)
-            return;
+    showTipView(false, [self] {
         QXNetAPIManager::sharedManager().request_CancelOrder(
             QXUser::sharedUser().uid, self->orderId_,
             [self](const QJsonValue& answer, const std::optional<NetError>& error) {

@@ -8,6 +8,7 @@
 
 #include <QJsonValue>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 namespace plat {
@@ -90,6 +91,9 @@ private:
     void buildBars();
     void orderLoaded(const std::optional<Order>& order, bool failed);
     void grabFinished(const QJsonValue& answer, bool failed);
+    // Shows the yes-or-no popup (with its pick-up texts when takeDelivery); a confirm hides it and, while
+    // this screen is alive, runs confirmed.
+    void showTipView(bool takeDelivery, std::function<void()> confirmed);
     void openProofPhotos();
     void popThisScreen();
     bool isOnStack() const;

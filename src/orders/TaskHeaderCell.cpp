@@ -6,13 +6,13 @@
 #include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "core/util/ViewCategories.h"
+#include "orders/Countdown.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Label.h"
 #include "platform/widgets/ImageView.h"
 
 #include <QDateTime>
-#include <QFontMetrics>
 #include <algorithm>
 #include <limits>
 
@@ -144,12 +144,5 @@ void TaskHeaderCell::layoutRows() {
 
 void TaskHeaderCell::fitTimeLabelFont() {
     // The countdown shrinks its type rather than being cut off on narrow screens.
-    const int available = timeLabel_->width();
-    double size = kTimeFontSize;
-    if (available > 0) {
-        while (size > kTimeMinFontSize &&
-               QFontMetrics(plat::systemFont(size)).horizontalAdvance(timeLabel_->text()) > available)
-            size -= 0.5;
-    }
-    timeLabel_->setFont(plat::systemFont(size));
+    orders::shrinkFontToFit(timeLabel_, kTimeFontSize, kTimeMinFontSize);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/config/Config.h"
+#include "core/model/OrderRecords.h"
 #include "core/model/QXUser.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/sdk/PushSdk.h"
@@ -87,6 +88,20 @@ template <class T> T* presentedRoot(plat::ViewController* presented) {
     if (!nav || nav->viewControllers().isEmpty())
         return nullptr;
     return qobject_cast<T*>(nav->viewControllers().first());
+}
+
+// Notices 1..count: `idStr` the number, `title` the format with the number, a picture address that
+// answers nothing.
+inline QList<MessageItem> notices(int count, const QString& titleFormat) {
+    QList<MessageItem> list;
+    for (int i = 1; i <= count; ++i) {
+        MessageItem item;
+        item.idStr = QString::number(i);
+        item.title = titleFormat.arg(i);
+        item.imgUrl = QString("http://127.0.0.1:1/%1.jpg").arg(i);
+        list.append(item);
+    }
+    return list;
 }
 
 } // namespace frameprobes

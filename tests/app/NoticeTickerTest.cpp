@@ -1,4 +1,5 @@
 // Tessaly tests — the notice ticker: cycling titles, which notice is in view, new lists and the timer.
+#include "app/FrameProbes.h"
 #include "app/MessageCell.h"
 
 #include "platform/ui/Label.h"
@@ -11,14 +12,7 @@
 namespace {
 
 QList<MessageItem> items(int count) {
-    QList<MessageItem> list;
-    for (int i = 1; i <= count; ++i) {
-        MessageItem item;
-        item.idStr = QString::number(i);
-        item.title = QString("公告%1").arg(i);
-        list.append(item);
-    }
-    return list;
+    return frameprobes::notices(count, "公告%1");
 }
 
 // The title in view: the first line at offset 0, else the second.

@@ -1,27 +1,21 @@
 // Tessaly tests — the endless pager and the banner strip: slots, paging by timer, drag and long press,
 // taps and list changes.
 #include "app/AutoSlideScrollView.h"
+#include "app/FrameProbes.h"
 #include "app/QXBannarsView.h"
 
 #include "platform/foundation/Timer.h"
 #include "platform/widgets/PageControl.h"
 #include "support/Wait.h"
 
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 QList<MessageItem> banners(int count) {
-    QList<MessageItem> list;
-    for (int i = 1; i <= count; ++i) {
-        MessageItem item;
-        item.idStr = QString::number(i);
-        item.title = QString("banner %1").arg(i);
-        item.imgUrl = QString("http://127.0.0.1:1/%1.jpg").arg(i);
-        list.append(item);
-    }
-    return list;
+    return frameprobes::notices(count, "banner %1");
 }
 
 struct Strip {
@@ -88,6 +82,28 @@ TEST(SlidingBanners, LongPressHoldsThePagerAndReleaseResumesAtOnce) {
     QTest::mouseRelease(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_FALSE(pager->animationTimer()->isPaused());
     EXPECT_TRUE(testsupport::waitUntil([&] { return pager->currentPageIndex() == 1; }, 2000));
+}
+
+TEST(SlidingBanners, AHeldPressThatTurnsIntoADragLeavesTheNextTapATap) {
+    Strip strip(3);
+    QString tapped;
+    strip.view->setTapActionBlock([&](const MessageItem& item) { tapped = item.idStr; });
+    AutoSlideScrollView* pager = strip.pager();
+    plat::ScrollView* scroller = pager->scrollView();
+    QTest::mousePress(scroller, Qt::LeftButton, {}, QPoint(200, 60));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pager->animationTimer()->isPaused(); }, 2000));
+    for (int x : {180, 150}) {
+        const QPoint local(x, 60);
+        QMouseEvent move(QEvent::MouseMove, local, scroller->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(scroller, &move);
+    }
+    QTest::mouseRelease(scroller, Qt::LeftButton, {}, QPoint(150, 60));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !scroller->isDecelerating() && scroller->contentOffset().x() == 375; }, 3000));
+    testsupport::spin(50);
+    QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(100, 60));
+    EXPECT_EQ(tapped, QString::number(pager->currentPageIndex() + 1));
 }
 
 TEST(SlidingBanners, AnEmptyListKeepsTheOldBanners) {

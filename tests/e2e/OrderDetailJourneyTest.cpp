@@ -23,17 +23,6 @@
 
 namespace {
 
-template <class Popup> Popup* waitForPopup() {
-    Popup* popup = nullptr;
-    testsupport::waitUntil(
-        [&] {
-            popup = plat::Application::keyWindow()->findChild<Popup*>();
-            return popup && plat::PopupPresenter::isPresented(popup);
-        },
-        3000);
-    return popup;
-}
-
 // The code the sandbox sent to the customer of an order, as its log shows it.
 QString customerCode(testsupport::SandboxProcess& sandbox, const QString& orderId) {
     const QRegularExpression line(QStringLiteral("order %1: completion code (\\d+)").arg(orderId));
@@ -127,7 +116,7 @@ TEST(OrderDetailJourney, GrabPickUpAndCompleteWithTheCustomersCode) {
 
     // Pick-up confirmed: the detail shows the order awaiting completion.
     detailtest::tap(detail->deliveryButton());
-    CancelOrderTipView* tip = waitForPopup<CancelOrderTipView>();
+    CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
     ASSERT_TRUE(tip);
     detailtest::tap(tip->backButton());
     EXPECT_TRUE(detailtest::waitForToast("更新成功"));
@@ -137,7 +126,7 @@ TEST(OrderDetailJourney, GrabPickUpAndCompleteWithTheCustomersCode) {
 
     // The customer's code: a wrong one first, then the right one.
     detailtest::tap(detail->completeInstallButton());
-    OrderInputCodeView* popup = waitForPopup<OrderInputCodeView>();
+    OrderInputCodeView* popup = detailtest::waitForPopup<OrderInputCodeView>();
     ASSERT_TRUE(popup);
     const QString wrong = code == "1234" ? "4321" : "1234";
     popup->codeTextField()->setFocus();

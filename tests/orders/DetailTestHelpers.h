@@ -5,6 +5,7 @@
 #include "core/model/OrderRecords.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopupPresenter.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Window.h"
 #include "support/Wait.h"
@@ -35,6 +36,18 @@ inline void clearToasts() {
 
 inline bool waitForToast(const QString& text, int timeoutMs = 3000) {
     return testsupport::waitUntil([&] { return toastTexts().contains(text); }, timeoutMs);
+}
+
+// The popup of class Popup presented on the key window, once it is (null after timeoutMs).
+template <class Popup> Popup* waitForPopup(int timeoutMs = 3000) {
+    Popup* popup = nullptr;
+    testsupport::waitUntil(
+        [&] {
+            popup = plat::Application::keyWindow()->findChild<Popup*>();
+            return popup && plat::PopupPresenter::isPresented(popup);
+        },
+        timeoutMs);
+    return popup;
 }
 
 // Taps a button as a finger would (the button must be on screen).

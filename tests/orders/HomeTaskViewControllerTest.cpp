@@ -67,14 +67,19 @@ protected:
         QXUser::resetSharedUser();
     }
 
-    // Shows the hall as the "订单" tab shows it and waits for its first page and its counties.
-    void open() {
+    // Shows the hall as the "订单" tab shows it and waits for its first request.
+    void show() {
         hall = new HomeTaskViewController;
         nav = new plat::NavigationController(hall);
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         ASSERT_TRUE(server.waitForRequests(1, 5000, "home/toOrders"));
+    }
+
+    // Shows the hall and waits for its first page and its counties.
+    void open() {
+        show();
         ASSERT_TRUE(waitUntil([&] { return hall->data2().size() == 3 && hall->menu(); }));
         ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty(); }));
     }
@@ -105,6 +110,16 @@ TEST_F(Hall, FirstLoadAsksForPageOneOfTwentyWithoutFilters) {
     EXPECT_EQ(server.lastRequest("common/getCounties").queryValue("cityId"), "110100");
     EXPECT_EQ(hall->data2(), QStringList({"全部", "东城区", "西城区"}));
     EXPECT_EQ(hall->taskList().size(), 20);
+}
+
+TEST_F(Hall, AWorkerNotLoggedInStillSeesTheOpenOrders) {
+    // The hall tab is reachable before a login; the server answers an empty "workerId".
+    QXUser::resetSharedUser();
+    show();
+    const auto request = server.lastRequest("home/toOrders");
+    EXPECT_TRUE(request.hasQuery("workerId"));
+    EXPECT_EQ(request.queryValue("workerId"), "");
+    EXPECT_TRUE(waitUntil([&] { return hall->taskList().size() == 20; }));
 }
 
 TEST_F(Hall, EachFilterChoiceSendsItsQueryForPageOne) {
@@ -215,12 +230,7 @@ TEST_F(Hall, ACityChangeRebuildsOneMenuResetsTheCountyAndReloads) {
 
 TEST_F(Hall, CountiesAreFetchedOnceTheLoginFillsTheCity) {
     QXUser::sharedUser().CITY_ID = "";
-    hall = new HomeTaskViewController;
-    nav = new plat::NavigationController(hall);
-    plat::Window* window = plat::Application::keyWindow();
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "home/toOrders"));
+    show();
     testsupport::spin(100);
     EXPECT_EQ(server.requests("common/getCounties").size(), 0);
     EXPECT_EQ(hall->data2(), QStringList({"全部"}));
@@ -235,12 +245,7 @@ TEST_F(Hall, CountiesAreFetchedOnceTheLoginFillsTheCity) {
 
 TEST_F(Hall, AnEmptyFirstPageShowsThePlaceholderAndHidesTheFooter) {
     server.answerJson("home/toOrders", pageJson(1, 0));
-    hall = new HomeTaskViewController;
-    nav = new plat::NavigationController(hall);
-    plat::Window* window = plat::Application::keyWindow();
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "home/toOrders"));
+    show();
     QWidget* empty = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         empty = hall->view()->findChild<QWidget*>("OrderNoneDataView");
@@ -291,6 +296,13 @@ TEST_F(Hall, RowsShowTheOrderAndCountDown) {
     cell->setOrder(order);
     QXHelper::setClockForTesting([=] { return created.addSecs(48 * 3600 - 8); });
     EXPECT_TRUE(waitUntil([&] { return cell->timeLabel()->text() == "剩余时间:0分8秒"; }, 2500));
+    // A row out of view counts nothing; shown again it reads the clock at once and goes on.
+    cell->hide();
+    EXPECT_FALSE(cell->isCounting());
+    QXHelper::setClockForTesting([=] { return created.addSecs(48 * 3600 - 5); });
+    cell->show();
+    EXPECT_TRUE(cell->isCounting());
+    EXPECT_EQ(cell->timeLabel()->text(), "剩余时间:0分5秒");
     QXHelper::setClockForTesting({});
 }
 

@@ -59,17 +59,6 @@ struct DetailFixture : ::testing::Test {
         testsupport::spin(20);
         return detail;
     }
-
-    template <class Popup> Popup* waitForPopup() {
-        Popup* popup = nullptr;
-        testsupport::waitUntil(
-            [&] {
-                popup = plat::Application::keyWindow()->findChild<Popup*>();
-                return popup && plat::PopupPresenter::isPresented(popup);
-            },
-            2000);
-        return popup;
-    }
 };
 
 TEST_F(DetailFixture, LoadedStateDecidesBarAndMasking) {
@@ -180,6 +169,9 @@ TEST_F(DetailFixture, GrabOutcomes) {
             testsupport::spin(150);
             EXPECT_EQ(stack.nav->topViewController(), detail);
             EXPECT_EQ(detail->currentBarView(), detail->orderView());
+            if (c.toast.isEmpty()) {
+                EXPECT_TRUE(detailtest::toastTexts().isEmpty());
+            }
             // The screen never loads again after a grab.
             EXPECT_TRUE(server.requests("center/orderDetails").isEmpty());
             break;
@@ -218,7 +210,7 @@ TEST_F(DetailFixture, PickUpConfirmedShowsTheOrderAwaitingCompletion) {
 
     // Dismissing sends nothing.
     detailtest::tap(detail->deliveryButton());
-    CancelOrderTipView* tip = waitForPopup<CancelOrderTipView>();
+    CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->backButton()->title(), "提货");
     QPointer<CancelOrderTipView> dismissed(tip);
@@ -228,7 +220,7 @@ TEST_F(DetailFixture, PickUpConfirmedShowsTheOrderAwaitingCompletion) {
     EXPECT_TRUE(server.requests("center/updateCargoTime").isEmpty());
 
     detailtest::tap(detail->deliveryButton());
-    tip = waitForPopup<CancelOrderTipView>();
+    tip = detailtest::waitForPopup<CancelOrderTipView>();
     ASSERT_TRUE(tip);
     detailtest::tap(tip->backButton());
     ASSERT_TRUE(server.waitForRequests(1, 3000, "center/updateCargoTime"));
@@ -258,7 +250,7 @@ TEST_F(DetailFixture, PickUpOtherOutcomes) {
         server.clearRequests();
         detailtest::clearToasts();
         detailtest::tap(detail->deliveryButton());
-        CancelOrderTipView* tip = waitForPopup<CancelOrderTipView>();
+        CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
         ASSERT_TRUE(tip);
         detailtest::tap(tip->backButton());
         ASSERT_TRUE(server.waitForRequests(1, 3000, "center/updateCargoTime"));
@@ -296,7 +288,7 @@ TEST_F(DetailFixture, CancelOutcomes) {
         server.clearRequests();
         detailtest::clearToasts();
         detailtest::tap(detail->backOrderButton());
-        CancelOrderTipView* tip = waitForPopup<CancelOrderTipView>();
+        CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
         ASSERT_TRUE(tip);
         EXPECT_NE(tip->backButton()->title(), "提货");
         detailtest::tap(tip->backButton());
@@ -365,7 +357,7 @@ TEST_F(DetailFixture, CustomerCodeLeadsToTheProofPhotos) {
         return ScriptedAnswer::json({{"code", 0}, {"RESULT", r.queryValue("noteMsg") == "4821" ? 0 : 1}});
     });
     detailtest::tap(detail->completeInstallButton());
-    OrderInputCodeView* popup = waitForPopup<OrderInputCodeView>();
+    OrderInputCodeView* popup = detailtest::waitForPopup<OrderInputCodeView>();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->oId(), "2001");
     popup->codeTextField()->setText("1111");

@@ -11,9 +11,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/TableView.h"
@@ -238,7 +238,7 @@ TEST_F(ProofPhotos, SaveRefusesWithFewerThanTwoLoadedPhotosOrWhileOneIsLoading) 
         if (c.waitForLoads)
             testsupport::spin(50);
         tapSave();
-        EXPECT_TRUE(toastShown(c.toast));
+        EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, 2000));
         testsupport::spin(50);
     }
     EXPECT_EQ(server.requests("center/finshOrder").size(), 0);
@@ -290,7 +290,7 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         tapSave();
         ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/finshOrder"));
         ASSERT_TRUE(waitUntil([&] { return !screen->isUploading(); }, 35000));
-        EXPECT_TRUE(toastShown(c.toast));
+        EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, 2000));
         if (c.popsToRoot) {
             EXPECT_TRUE(waitUntil([&] { return nav->topViewController() == root; }));
         } else {

@@ -184,6 +184,15 @@ TEST(SandboxCore, LogsOneLinePerRequestWithoutSecrets) {
     EXPECT_FALSE(log.contains(QUrl::toPercentEncoding(cipher)));
     EXPECT_FALSE(log.contains("482913"));
     EXPECT_FALSE(log.contains("13800000000"));
+
+    // A registration SMS is noted without its code (the number's last four digits in the sandbox).
+    const QJsonObject captcha = request("common/getVcode").answer.toObject();
+    const Outcome sent = request("common/getNoteMsg", {{"phone", "13912345678"},
+                                                       {"uuid", captcha.value("UUID").toString()},
+                                                       {"vcode", captcha.value("VCODE").toString()}});
+    EXPECT_EQ(sent.answer.toObject().value("RESULT").toInt(-1), 0);
+    ASSERT_TRUE(waitUntil([&] { return sandbox.log().contains("[sms] code sent to"); }));
+    EXPECT_FALSE(sandbox.log().contains("5678")) << sandbox.log().toStdString();
 }
 
 } // namespace

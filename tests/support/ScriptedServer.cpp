@@ -1,17 +1,15 @@
 // Tessaly tests — a scripted HTTP server on 127.0.0.1 that answers per path and records every request.
 #include "support/ScriptedServer.h"
 
+#include "MultipartParser.h"
 #include "core/config/Config.h"
 #include "support/Wait.h"
 
 #include <QHash>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <csignal>
 #include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,79 +39,11 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray& raw) {
     return pairs;
 }
 
-QByteArray headerParam(const QByteArray& header, const QByteArray& name) {
-    for (QByteArray piece : header.split(';')) {
-        piece = piece.trimmed();
-        if (piece.startsWith(name + "=")) {
-            QByteArray value = piece.mid(name.size() + 1);
-            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-                value = value.mid(1, value.size() - 2);
-            return value;
-        }
-    }
-    return {};
-}
-
-// Tolerant multipart parser: splits on the boundary line, reads each part's headers, keeps its bytes.
 QList<RecordedPart> parseMultipart(const QByteArray& body, const QByteArray& boundary) {
     QList<RecordedPart> parts;
-    if (boundary.isEmpty())
-        return parts;
-    const QByteArray delimiter = "--" + boundary;
-    int pos = body.indexOf(delimiter);
-    while (pos >= 0) {
-        int start = pos + delimiter.size();
-        if (body.mid(start, 2) == "--")
-            break; // closing delimiter
-        if (body.mid(start, 2) == "\r\n")
-            start += 2;
-        int next = body.indexOf("\r\n" + delimiter, start);
-        const int end = next < 0 ? body.size() : next;
-        const QByteArray chunk = body.mid(start, end - start);
-        const int headerEnd = chunk.indexOf("\r\n\r\n");
-        RecordedPart part;
-        const QByteArray head = headerEnd < 0 ? chunk : chunk.left(headerEnd);
-        part.bytes = headerEnd < 0 ? QByteArray() : chunk.mid(headerEnd + 4);
-        for (const QByteArray& line : head.split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            const int colon = trimmed.indexOf(':');
-            if (colon < 0)
-                continue;
-            const QByteArray name = trimmed.left(colon).trimmed().toLower();
-            const QByteArray value = trimmed.mid(colon + 1).trimmed();
-            if (name == "content-disposition") {
-                part.name = QString::fromUtf8(headerParam(value, "name"));
-                if (value.contains("filename="))
-                    part.filename = QString::fromUtf8(headerParam(value, "filename"));
-            } else if (name == "content-type") {
-                part.contentType = QString::fromUtf8(value);
-            }
-        }
-        parts.append(part);
-        if (next < 0)
-            break;
-        pos = next + 2;
-    }
+    for (const sandbox::multipart::Part& part : sandbox::multipart::parse(body, boundary))
+        parts.append({part.name, part.filename, part.contentType, part.bytes});
     return parts;
-}
-
-// Closes the connection that carried `req` without writing anything on it. httplib gives handlers no
-// socket, so the socket is found by its two port numbers.
-void dropConnection(const httplib::Request& req) {
-    for (int fd = 3; fd < 4096; ++fd) {
-        sockaddr_in local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0)
-            continue;
-        if (local.sin_family != AF_INET || ntohs(local.sin_port) != req.local_port)
-            continue;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
-            continue;
-        if (ntohs(peer.sin_port) != req.remote_port)
-            continue;
-        ::shutdown(fd, SHUT_RDWR);
-        return;
-    }
 }
 
 } // namespace
@@ -210,7 +140,7 @@ struct ScriptedServer::Impl {
         }
         r.body = QByteArray::fromStdString(req.body);
         if (contentType.startsWith("multipart/form-data"))
-            r.parts = parseMultipart(r.body, headerParam(contentType, "boundary"));
+            r.parts = parseMultipart(r.body, sandbox::multipart::headerParam(contentType, "boundary"));
         return r;
     }
 
@@ -233,7 +163,7 @@ struct ScriptedServer::Impl {
         if (answer.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
         if (answer.fault == ScriptedAnswer::Fault::Drop) {
-            dropConnection(req);
+            sandbox::multipart::dropConnection(req.local_port, req.remote_port);
             res.status = 500;
             return;
         }

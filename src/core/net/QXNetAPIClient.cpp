@@ -86,7 +86,11 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
         return;
     }
     // Follows the setting, so a changed base address (tests, a config reload) takes effect at once.
-    setBaseUrl(QUrl(NetHelper::baseURLStr()));
+    const QString base = NetHelper::baseURLStr();
+    if (base != baseUrlText_) {
+        setBaseUrl(QUrl(base));
+        baseUrlText_ = base;
+    }
     const QVariantMap parameters = signedParams(params);
     const QString relative = escapedPath(path);
 

@@ -50,4 +50,7 @@ public:
 
     // The caller's parameters with the signature fields added (a caller entry of the same name wins).
     static QVariantMap signedParams(const QVariantMap& params);
+
+private:
+    QString baseUrlText_; // the setting the base address was last parsed from
 };

@@ -65,6 +65,19 @@ QXNetCompletion listFrom(const QString& key, QXNetAPIManager::ListCompletion<R> 
     };
 }
 
+// What both order lists send: worker, paging, and each filter unless it is at its sentinel.
+QVariantMap orderListParams(const QString& workerId, qint64 curPage, qint64 pageSize, quint64 orderState,
+                            quint64 orderType, const char* countyKey, qint64 countyId) {
+    QVariantMap params{{"workerId", workerId}, {"currPage", curPage}, {"pageSize", pageSize}};
+    if (orderState != QXNetAPIManager::kAnyState)
+        params.insert("state", orderState);
+    if (orderType != QXNetAPIManager::kAnyType)
+        params.insert("orderType", orderType);
+    if (countyId != QXNetAPIManager::kAnyCounty)
+        params.insert(countyKey, countyId);
+    return params;
+}
+
 QXNetCompletion passThrough(QXNetCompletion completion) {
     return
         [completion = std::move(completion)](const QJsonValue& answer, const std::optional<NetError>& error) {
@@ -125,13 +138,8 @@ void QXNetAPIManager::request_CommonOrderList(const QString& workerId, qint64 cu
                                               ListCompletion<Order> completion) {
     if (workerId.isNull())
         return;
-    QVariantMap params{{"workerId", workerId}, {"currPage", curPage}, {"pageSize", pageSize}};
-    if (orderState != kAnyState)
-        params.insert("state", orderState);
-    if (orderType != kAnyType)
-        params.insert("orderType", orderType);
-    if (countyId != kAnyCounty)
-        params.insert("getCountyId", countyId);
+    const QVariantMap params =
+        orderListParams(workerId, curPage, pageSize, orderState, orderType, "getCountyId", countyId);
     get("home/toOrders", params, withOverlay(listFrom<Order>("ORDER_LIST", std::move(completion))));
 }
 
@@ -141,19 +149,14 @@ void QXNetAPIManager::request_MyOrderList(const QString& workerId, qint64 curPag
                                           ListCompletion<Order> completion) {
     if (workerId.isNull())
         return;
-    QVariantMap params{{"workerId", workerId}, {"currPage", curPage}, {"pageSize", pageSize}};
-    if (orderState != kAnyState)
-        params.insert("state", orderState);
-    if (orderType != kAnyType)
-        params.insert("orderType", orderType);
+    QVariantMap params =
+        orderListParams(workerId, curPage, pageSize, orderState, orderType, "countyId", countyId);
     if (!title.isNull())
         params.insert("title", title);
     if (lessThanVolume != kNoLimit)
         params.insert("volume", lessThanVolume);
     if (atLeastWages != kNoLimit)
         params.insert("wages", atLeastWages);
-    if (countyId != kAnyCounty)
-        params.insert("countyId", countyId);
     get("center/toOrders", params, withOverlay(listFrom<Order>("ORDER_LIST", std::move(completion))));
 }
 

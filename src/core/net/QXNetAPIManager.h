@@ -115,8 +115,8 @@ public:
     void request_FinishGoodsWith(qint64 orderId, qint64 workerId, AnswerCompletion completion);
 
     // Finance platform (settings "finance/base_url", "finance/salt"): a form-encoded POST without the request
-    // signature and without the envelope check; the body parsed as JSON (undefined when it is not). Guarded:
-    // path. The user check posts to the platform address + path.
+    // signature and without the envelope check; the body parsed as JSON (undefined when it is not). The user
+    // check posts to the platform address + path.
     void requestUserCheck(const QString& path, const QVariantMap& para, AnswerCompletion completion);
     // The public interface posts to <address>/rovkws/public/<path>, adding "user_name", "timestamp" and
     // "token" (upper-case SHA-1 of salt, "timestamp", seconds, "user_name", name, salt).

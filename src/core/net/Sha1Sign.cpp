@@ -29,9 +29,18 @@ QVariantMap defaultParams() {
 }
 
 QString currentTimeStamp() {
-    // Created once and reused, like the date formatter it stands for.
+    // Created once and reused, like the date formatter it stands for. The text changes once a second,
+    // so it is formatted once a second: every request signs, and local-time conversion is not cheap.
     static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    return QDateTime::currentDateTime().toString(format);
+    static qint64 formattedSecond = -1;
+    static QString formatted;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (second != formattedSecond) {
+        formatted = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(format);
+        formattedSecond = second;
+    }
+    return formatted;
 }
 
 QString sortDictionaryByKeyAscend(const QVariantMap& params) {

@@ -59,7 +59,13 @@ QString AmountProcessing::aConvertFormat(const QString& text) {
     const QString t = text.trimmed();
     if (!number.match(t).hasMatch())
         return text;
-    return group(t);
+    // Written back as a decimal number formatter does: at most three decimals, no trailing zeros.
+    QString plain = money::fixed(money::readAmount(t), 3, money::Rounding::Nearest);
+    while (plain.endsWith(u'0'))
+        plain.chop(1);
+    if (plain.endsWith(u'.'))
+        plain.chop(1);
+    return group(plain);
 }
 
 QString AmountProcessing::aTimestampTransformedIntoTime(const QString& seconds, const QString& format) {

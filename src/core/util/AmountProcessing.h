@@ -13,8 +13,9 @@ public:
     static QString aDecimalPartInterception(const QVariant& value, bool group);
     // "¥ " + the grouped two-decimal text.
     static QString convertToRmbMarkAndThounsandPoints(const QVariant& value);
-    // The grouping step alone: "1234567.891" -> "1,234,567.891" (decimals kept as given). A text that
-    // is no number comes back unchanged.
+    // The grouping step alone, as a decimal number formatter writes the number back: at most three
+    // decimals (rounded), no trailing zeros ("1234567.891" -> "1,234,567.891", "1.23456" -> "1.235",
+    // "12.50" -> "12.5"). A text that is no number comes back unchanged.
     static QString aConvertFormat(const QString& text);
     // Seconds since 1970 (text) formatted with `format` in the Shanghai zone.
     static QString aTimestampTransformedIntoTime(const QString& seconds, const QString& format);

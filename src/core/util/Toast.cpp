@@ -33,22 +33,24 @@ void showToast(const QString& text) {
 }
 
 plat::ProgressOverlay* showHUD(const QString& text) {
-    auto* hud =
-        plat::ProgressOverlay::showOn(plat::Application::keyWindow(), plat::ProgressOverlay::Indeterminate);
-    hud->setObjectName("hud");
+    // One overlay per window serves request after request (shown, hidden, shown again); a second one
+    // is made only while the first is up.
+    auto* hud = plat::ProgressOverlay::showReusedOn(
+        plat::Application::keyWindow(), plat::ProgressOverlay::Indeterminate, QStringLiteral("hud"));
     plat::setTag(hud, kHUDTag);
-    hud->setLabelText(text.isEmpty() ? QStringLiteral("正在获取数据...") : text);
-    hud->setLabelFont(plat::systemFont(kOverlayFontSize));
+    static const QFont font = plat::systemFont(kOverlayFontSize);
+    hud->setLabelFont(font);
     hud->setMargin(kOverlayMargin);
+    hud->setLabelText(text.isEmpty() ? QStringLiteral("正在获取数据...") : text);
     return hud;
 }
 
 void hiddenHUD() {
-    for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow())) {
-        if (plat::tag(overlay) != kHUDTag)
-            continue;
-        overlay->setRemoveOnHide(true);
-        overlay->dismiss(false);
+    const QObjectList children = plat::Application::keyWindow()->children(); // a copy: removal edits it
+    for (QObject* child : children) {
+        auto* overlay = qobject_cast<plat::ProgressOverlay*>(child);
+        if (overlay && !overlay->isHidden() && plat::tag(overlay) == kHUDTag)
+            overlay->dismiss(false); // a reusable one is hidden, any other removed
     }
 }
 

@@ -19,6 +19,29 @@ void restrictToOwner(const QString& path) {
     if (QFile::exists(path))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+// Whether writing `value` would leave the stored entry as it is. Values read back from the file are
+// texts, so plain values compare by their text; anything else only when the types match.
+bool sameStoredValue(const QVariant& stored, const QVariant& value) {
+    if (!stored.isValid() || !value.isValid())
+        return false;
+    if (stored.metaType() == value.metaType())
+        return stored == value;
+    const auto plain = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+        }
+    };
+    return plain(stored) && plain(value) && stored.toString() == value.toString();
+}
 } // namespace
 
 UserDefaults::UserDefaults() : d(new Impl) {
@@ -58,6 +81,9 @@ bool UserDefaults::contains(const QString& key) const {
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
+    // Rewriting an unchanged entry would still replace (and flush) the whole file.
+    if (d->settings->contains(key) && sameStoredValue(d->settings->value(key), value))
+        return;
     d->settings->setValue(key, value);
     synchronize();
 }

@@ -1,7 +1,9 @@
 // Tessaly worker client — reachability monitoring for the network watch.
 #include "platform/net/Reachability.h"
 
+#include <QAbstractEventDispatcher>
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace plat {
 namespace {
@@ -35,6 +37,30 @@ void Reachability::startMonitoring() {
     if (monitoring_)
         return;
     monitoring_ = true;
+    if (QNetworkInformation::instance()) {
+        attachBackend();
+        return;
+    }
+    // Loading the backend plugin (and its system-bus connection) costs milliseconds the start-up
+    // path cannot spare; it is loaded the first time the event loop has nothing else to do.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher) {
+        attachBackend();
+        return;
+    }
+    if (!pendingLoad_)
+        pendingLoad_ = connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] {
+                disconnect(pendingLoad_);
+                QTimer::singleShot(0, this, [this] { attachBackend(); });
+            },
+            Qt::DirectConnection);
+}
+
+void Reachability::attachBackend() {
+    if (!monitoring_ || connection_)
+        return;
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadDefaultBackend();
     if (QNetworkInformation* info = QNetworkInformation::instance()) {
@@ -46,6 +72,7 @@ void Reachability::startMonitoring() {
 
 void Reachability::stopMonitoring() {
     monitoring_ = false;
+    disconnect(pendingLoad_);
     disconnect(connection_);
 }
 

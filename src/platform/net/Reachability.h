@@ -7,7 +7,8 @@
 namespace plat {
 
 // Watches whether the network is reachable (QNetworkInformation, when a backend is available; without
-// one the status stays Unknown). Status changes reach the callback on the main thread.
+// one the status stays Unknown). Status changes reach the callback on the main thread. The backend is
+// loaded once the event loop first goes idle after startMonitoring(), so the first status follows shortly.
 class Reachability : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +36,13 @@ Q_SIGNALS:
 private:
     Reachability() = default;
     void apply(Status status);
+    void attachBackend();
 
     bool monitoring_ = false;
     Status status_ = Status::Unknown;
     std::function<void(Status)> block_;
     QMetaObject::Connection connection_;
+    QMetaObject::Connection pendingLoad_;
 };
 
 } // namespace plat

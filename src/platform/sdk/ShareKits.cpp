@@ -26,6 +26,20 @@ bool schemeIs(const QUrl& url, const QString& scheme) {
     return !scheme.isEmpty() && url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
 }
 
+// Whether the kit's app is installed; the question is recorded with its answer.
+bool askInstalled(ShareService service, const char* kit) {
+    const bool yes = state().installed.contains(int(service));
+    sdk::Journal::record(kit, "isAppInstalled", {{"answer", yes}});
+    return yes;
+}
+
+// Whether a callback address is the kit's (its scheme is `scheme`); recorded with the answer.
+bool takesCallback(const QUrl& url, const QString& scheme, const char* kit) {
+    const bool taken = schemeIs(url, scheme);
+    sdk::Journal::record(kit, "handleOpenURL", {{"url", url.toString()}, {"taken", taken}});
+    return taken;
+}
+
 QVariantMap linkArgs(const ShareLinkMessage& m) {
     return {{"title", m.title},
             {"description", m.description},
@@ -61,14 +75,11 @@ QString WeChatApi::registeredAppId() {
 }
 
 bool WeChatApi::isAppInstalled() {
-    const bool yes = InstalledApps::isInstalled(ShareService::WeChat);
-    sdk::Journal::record("wechat", "isAppInstalled", {{"answer", yes}});
-    return yes;
+    return askInstalled(ShareService::WeChat, "wechat");
 }
 
 bool WeChatApi::handleOpenURL(const QUrl& url, WeChatDelegate* delegate) {
-    const bool taken = schemeIs(url, state().wechatId);
-    sdk::Journal::record("wechat", "handleOpenURL", {{"url", url.toString()}, {"taken", taken}});
+    const bool taken = takesCallback(url, state().wechatId, "wechat");
     if (taken && delegate)
         delegate->onResp(url);
     return taken;
@@ -101,15 +112,12 @@ QString WeiboSdk::registeredAppKey() {
 }
 
 bool WeiboSdk::isAppInstalled() {
-    const bool yes = InstalledApps::isInstalled(ShareService::Weibo);
-    sdk::Journal::record("weibo", "isAppInstalled", {{"answer", yes}});
-    return yes;
+    return askInstalled(ShareService::Weibo, "weibo");
 }
 
 bool WeiboSdk::handleOpenURL(const QUrl& url, WeiboDelegate* delegate) {
     const QString scheme = state().weiboKey.isEmpty() ? QString() : "wb" + state().weiboKey;
-    const bool taken = schemeIs(url, scheme);
-    sdk::Journal::record("weibo", "handleOpenURL", {{"url", url.toString()}, {"taken", taken}});
+    const bool taken = takesCallback(url, scheme, "weibo");
     if (taken && delegate)
         delegate->didReceiveResponse(url);
     return taken;
@@ -131,15 +139,11 @@ QString TencentOAuth::registeredAppId() {
 
 bool TencentOAuth::handleOpenURL(const QUrl& url) {
     const QString scheme = state().qqId.isEmpty() ? QString() : "tencent" + state().qqId;
-    const bool taken = schemeIs(url, scheme);
-    sdk::Journal::record("qq", "handleOpenURL", {{"url", url.toString()}, {"taken", taken}});
-    return taken;
+    return takesCallback(url, scheme, "qq");
 }
 
 bool QQApi::isQQInstalled() {
-    const bool yes = InstalledApps::isInstalled(ShareService::QQ);
-    sdk::Journal::record("qq", "isAppInstalled", {{"answer", yes}});
-    return yes;
+    return askInstalled(ShareService::QQ, "qq");
 }
 
 int QQApi::sendNews(const ShareLinkMessage& message) {

@@ -68,7 +68,11 @@ QList<QTextLayout::FormatRange> formats(const AttributedString& a) {
 
 Laid layOut(const AttributedString& a, const QFont& font, int maxLines, double width) {
     Laid laid;
-    laid.layout = std::make_unique<QTextLayout>(a.text, font);
+    // QTextLayout breaks only at the Unicode line separator; a plain "\n" is the same break here (one
+    // UTF-16 unit for one, so the attribute ranges stay where they are).
+    QString text = a.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laid.layout = std::make_unique<QTextLayout>(text, font);
     QTextOption opt;
     opt.setWrapMode(maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     laid.layout->setTextOption(opt);

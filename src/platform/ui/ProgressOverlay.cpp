@@ -1,10 +1,13 @@
 // Tessaly worker client — the progress overlay and its text-only (toast) form.
 #include "platform/ui/ProgressOverlay.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 #include <cmath>
 
 #include "platform/foundation/Geometry.h"
@@ -16,26 +19,139 @@ namespace {
 constexpr int kSpinnerSize = 37;
 constexpr int kSpokes = 12;
 constexpr int kMaxTextWidthMargin = 40; // the box keeps this far from the window's edges
+constexpr int kGap = 4;
+
+// Swallows the pointer input the platform delivers to a window that shows a spinner overlay, except on
+// what lies above the overlay (alerts put up later, the overlay itself). Installed on the application
+// only while such an overlay is shown. This is the input side of a window-wide overlay without a
+// window-sized widget, whose showing and hiding would repaint everything below it.
+class TapGuard : public QObject {
+public:
+    static TapGuard& instance() {
+        static TapGuard* guard = new TapGuard;
+        return *guard;
+    }
+    void setBlocking(ProgressOverlay* overlay, bool blocking) {
+        const bool had = blockers_.contains(overlay);
+        if (blocking == had)
+            return;
+        if (blocking)
+            blockers_.append(overlay);
+        else
+            blockers_.removeAll(overlay);
+        if (blockers_.size() == 1 && blocking)
+            qApp->installEventFilter(this);
+        else if (blockers_.isEmpty())
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            break;
+        default:
+            return false;
+        }
+        if (!watched->isWindowType())
+            return false; // already routed to a widget (by the window, or sent to it directly)
+        auto* pointer = static_cast<QPointerEvent*>(event);
+        if (pointer->pointCount() == 0)
+            return false;
+        const QPoint pos = pointer->point(0).position().toPoint();
+        for (ProgressOverlay* overlay : std::as_const(blockers_))
+            if (covers(overlay, static_cast<QWindow*>(watched), pos))
+                return true;
+        return false;
+    }
+
+private:
+    // Whether `overlay` lies over the point `pos` (in the coordinates of the native `window`).
+    static bool covers(ProgressOverlay* overlay, QWindow* window, const QPoint& pos) {
+        QWidget* host = overlay->parentWidget();
+        QWidget* top = overlay->window();
+        if (!host || top->windowHandle() != window)
+            return false;
+        if (!host->rect().contains(host->mapFrom(top, pos)))
+            return false;
+        // The child of the host the point falls on; a child stacked above the overlay gets the input.
+        QWidget* hit = top->childAt(pos);
+        while (hit && hit->parentWidget() != host)
+            hit = hit->parentWidget();
+        if (!hit)
+            return true;
+        const QObjectList& stack = host->children();
+        return stack.indexOf(hit) < stack.indexOf(overlay);
+    }
+
+    QList<ProgressOverlay*> blockers_;
+};
+
+QRect textRect(const QString& text, const QFont& font, int maxWidth) {
+    if (text.isEmpty())
+        return {};
+    return QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth, 10000), Qt::TextWordWrap | Qt::AlignHCenter,
+                                           text);
+}
 } // namespace
 
 ProgressOverlay::ProgressOverlay(QWidget* window, Mode mode)
     : QWidget(window), mode_(mode), labelFont_(boldSystemFont(16)), detailsFont_(boldSystemFont(12)) {
     setObjectName("progressOverlay");
+    // Only the rounded box is painted; the window below shows around its corners.
+    setAttribute(Qt::WA_TranslucentBackground);
+    window->installEventFilter(this); // keeps the box centred when the window is resized
     setMode(mode);
+}
+
+ProgressOverlay::~ProgressOverlay() {
+    TapGuard::instance().setBlocking(this, false);
 }
 
 ProgressOverlay* ProgressOverlay::showOn(QWidget* window, Mode mode, bool) {
     if (!window)
         window = Application::keyWindow();
     auto* overlay = new ProgressOverlay(window, mode);
-    if (auto* win = qobject_cast<Window*>(window)) {
-        win->addOverlay(overlay);
-    } else {
-        overlay->setGeometry(window->rect());
-        overlay->show();
-        overlay->raise();
-    }
+    overlay->present();
     return overlay;
+}
+
+ProgressOverlay* ProgressOverlay::showReusedOn(QWidget* window, Mode mode, const QString& name) {
+    if (!window)
+        window = Application::keyWindow();
+    for (QObject* child : window->children()) {
+        auto* overlay = qobject_cast<ProgressOverlay*>(child);
+        if (overlay && !overlay->removeOnHide_ && overlay->isHidden() && overlay->objectName() == name) {
+            overlay->setMode(mode);
+            overlay->present();
+            return overlay;
+        }
+    }
+    auto* overlay = new ProgressOverlay(window, mode);
+    overlay->setObjectName(name);
+    overlay->removeOnHide_ = false;
+    overlay->present();
+    return overlay;
+}
+
+void ProgressOverlay::present() {
+    ++shownCount_;
+    place();
+    auto* win = qobject_cast<Window*>(parentWidget());
+    const QList<QWidget*> stacked = win ? win->overlays() : QList<QWidget*>();
+    if (win && (stacked.isEmpty() || stacked.last() != this)) {
+        win->addOverlay(this, true);
+    } else {
+        raise();
+        show();
+    }
 }
 
 QList<ProgressOverlay*> ProgressOverlay::overlaysOn(QWidget* window) {
@@ -49,49 +165,54 @@ QList<ProgressOverlay*> ProgressOverlay::overlaysOn(QWidget* window) {
 }
 
 void ProgressOverlay::setMode(Mode mode) {
+    const bool changed = mode != mode_;
     mode_ = mode;
     // The spinner form takes every tap (so nothing is sent twice); the text form lets taps through.
     setAttribute(Qt::WA_TransparentForMouseEvents, mode == Text);
-    if (mode == Indeterminate && !spinTimer_)
-        spinTimer_ = startTimer(80);
-    if (mode == Text && spinTimer_) {
-        killTimer(spinTimer_);
-        spinTimer_ = 0;
-    }
-    update();
+    updateSpinAndGuard();
+    if (changed || boxSize_.isEmpty())
+        relayout();
 }
 
 void ProgressOverlay::setLabelText(const QString& text) {
+    if (text == label_)
+        return;
     label_ = text;
-    update();
+    relayout();
 }
 void ProgressOverlay::setDetailsText(const QString& text) {
+    if (text == details_)
+        return;
     details_ = text;
-    update();
+    relayout();
 }
 void ProgressOverlay::setLabelFont(const QFont& font) {
+    if (font == labelFont_)
+        return;
     labelFont_ = font;
-    update();
+    relayout();
 }
 void ProgressOverlay::setDetailsFont(const QFont& font) {
+    if (font == detailsFont_)
+        return;
     detailsFont_ = font;
-    update();
+    relayout();
 }
 void ProgressOverlay::setMargin(int margin) {
+    if (margin == margin_)
+        return;
     margin_ = margin;
-    update();
+    relayout();
 }
 
 void ProgressOverlay::setVerticalOffset(int offset) {
+    if (offset == offset_)
+        return;
     offset_ = offset;
-    update();
+    place();
 }
 
 void ProgressOverlay::dismiss(bool) {
-    if (spinTimer_) {
-        killTimer(spinTimer_);
-        spinTimer_ = 0;
-    }
     if (!removeOnHide_) {
         QWidget::hide();
         return;
@@ -104,20 +225,17 @@ void ProgressOverlay::dismiss(bool) {
 
 void ProgressOverlay::dismissAfter(double seconds, bool animated) {
     QTimer::singleShot(std::max(0, int(std::lround(seconds * 1000))), this,
-                       [this, animated] { dismiss(animated); });
+                       [this, animated, showing = shownCount_] {
+                           if (showing == shownCount_)
+                               dismiss(animated);
+                       });
 }
 
-namespace {
-QRect textRect(const QString& text, const QFont& font, int maxWidth) {
-    if (text.isEmpty())
-        return {};
-    return QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth, 10000), Qt::TextWordWrap | Qt::AlignHCenter,
-                                           text);
-}
-} // namespace
-
-QRect ProgressOverlay::boxRect() const {
-    const int maxText = std::max(40, width() - 2 * kMaxTextWidthMargin - 2 * margin_);
+void ProgressOverlay::relayout() {
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    const int maxText = std::max(40, host->width() - 2 * kMaxTextWidthMargin - 2 * margin_);
     const QRect lr = textRect(label_, labelFont_, maxText);
     const QRect dr = textRect(details_, detailsFont_, maxText);
     int w = 0, h = 0;
@@ -125,12 +243,15 @@ QRect ProgressOverlay::boxRect() const {
         w = kSpinnerSize;
         h = kSpinnerSize;
     }
-    const int gap = 4;
-    for (const QRect& r : {lr, dr}) {
+    int textTop = h > 0 ? h + kGap : 0;
+    labelRect_ = detailsRect_ = QRect();
+    for (auto [r, out] : {std::pair{lr, &labelRect_}, std::pair{dr, &detailsRect_}}) {
         if (r.isEmpty())
             continue;
         w = std::max(w, r.width());
-        h += (h > 0 ? gap : 0) + r.height();
+        h += (h > 0 ? kGap : 0) + r.height();
+        *out = QRect(0, textTop, 0, r.height());
+        textTop += r.height() + kGap;
     }
     w += 2 * margin_;
     h += 2 * margin_;
@@ -138,51 +259,120 @@ QRect ProgressOverlay::boxRect() const {
         // The spinner box is never narrower than it is high.
         w = std::max(w, h);
     }
-    return QRect((width() - w) / 2, (height() - h) / 2 + offset_, w, h);
+    boxSize_ = QSize(w, h);
+    for (QRect* r : {&labelRect_, &detailsRect_})
+        if (!r->isNull())
+            *r = QRect(margin_, margin_ + r->y(), w - 2 * margin_, r->height());
+    face_ = QPixmap();
+    place();
+    update();
 }
 
-void ProgressOverlay::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+void ProgressOverlay::place() {
     const QRect box = boxRect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 205));
-    p.drawRoundedRect(box, 5, 5);
-    int y = box.y() + margin_;
-    if (mode_ == Indeterminate) {
-        const QPointF c(box.center().x() + 0.5, y + kSpinnerSize / 2.0);
-        for (int i = 0; i < kSpokes; ++i) {
-            const double angle = (i * 360.0 / kSpokes) * M_PI / 180.0;
-            const int age = (i - spinStep_ + kSpokes) % kSpokes;
-            QColor col(255, 255, 255, 255 - age * 200 / kSpokes);
-            p.setPen(QPen(col, 3, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(c + QPointF(std::cos(angle) * 9, std::sin(angle) * 9),
-                       c + QPointF(std::cos(angle) * 17, std::sin(angle) * 17));
+    if (geometry() != box)
+        setGeometry(box);
+}
+
+QRect ProgressOverlay::boxRect() const {
+    const QWidget* host = parentWidget();
+    if (!host)
+        return QRect(QPoint(0, 0), boxSize_);
+    return QRect((host->width() - boxSize_.width()) / 2, (host->height() - boxSize_.height()) / 2 + offset_,
+                 boxSize_.width(), boxSize_.height());
+}
+
+bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProgressOverlay::updateSpinAndGuard() {
+    const bool spinning = mode_ == Indeterminate && isVisible();
+    if (spinning && !spinTimer_)
+        spinTimer_ = startTimer(80);
+    if (!spinning && spinTimer_) {
+        killTimer(spinTimer_);
+        spinTimer_ = 0;
+    }
+    TapGuard::instance().setBlocking(this, spinning);
+}
+
+void ProgressOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateSpinAndGuard();
+}
+
+void ProgressOverlay::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateSpinAndGuard();
+}
+
+namespace {
+// One frame of the spinner: twelve spokes, the one at `step` brightest.
+QPixmap spinnerFrame(int step, qreal dpr) {
+    // The same for every overlay, so drawn once per step (and screen scale).
+    static QList<QPixmap> frames;
+    static qreal framesDpr = 0;
+    if (framesDpr != dpr) {
+        frames = QList<QPixmap>(kSpokes);
+        framesDpr = dpr;
+    }
+    QPixmap& frame = frames[step];
+    if (!frame.isNull())
+        return frame;
+    frame = QPixmap(QSize(kSpinnerSize, kSpinnerSize) * dpr);
+    frame.setDevicePixelRatio(dpr);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(kSpinnerSize / 2.0, kSpinnerSize / 2.0);
+    for (int i = 0; i < kSpokes; ++i) {
+        const double angle = (i * 360.0 / kSpokes) * M_PI / 180.0;
+        const int age = (i - step + kSpokes) % kSpokes;
+        QColor col(255, 255, 255, 255 - age * 200 / kSpokes);
+        p.setPen(QPen(col, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(std::cos(angle) * 9, std::sin(angle) * 9),
+                   c + QPointF(std::cos(angle) * 17, std::sin(angle) * 17));
+    }
+    return frame;
+}
+} // namespace
+
+void ProgressOverlay::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    // The box and its texts change only with a new text or layout; painted once, then copied.
+    if (face_.isNull() || face_.devicePixelRatio() != dpr || face_.size() != size() * dpr) {
+        face_ = QPixmap(size() * dpr);
+        face_.setDevicePixelRatio(dpr);
+        face_.fill(Qt::transparent);
+        QPainter p(&face_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 205));
+        p.drawRoundedRect(rect(), 5, 5);
+        p.setPen(Qt::white);
+        if (!labelRect_.isNull()) {
+            p.setFont(labelFont_);
+            p.drawText(labelRect_, Qt::TextWordWrap | Qt::AlignHCenter, label_);
         }
-        y += kSpinnerSize + 4;
+        if (!detailsRect_.isNull()) {
+            p.setFont(detailsFont_);
+            p.drawText(detailsRect_, Qt::TextWordWrap | Qt::AlignHCenter, details_);
+        }
     }
-    p.setPen(Qt::white);
-    const int textW = box.width() - 2 * margin_;
-    if (!label_.isEmpty()) {
-        const QRect r = textRect(label_, labelFont_, textW);
-        p.setFont(labelFont_);
-        p.drawText(QRect(box.x() + margin_, y, textW, r.height()), Qt::TextWordWrap | Qt::AlignHCenter,
-                   label_);
-        y += r.height() + 4;
-    }
-    if (!details_.isEmpty()) {
-        const QRect r = textRect(details_, detailsFont_, textW);
-        p.setFont(detailsFont_);
-        p.drawText(QRect(box.x() + margin_, y, textW, r.height()), Qt::TextWordWrap | Qt::AlignHCenter,
-                   details_);
-    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face_);
+    if (mode_ == Indeterminate)
+        p.drawPixmap(width() / 2 - kSpinnerSize / 2, margin_, spinnerFrame(spinStep_, dpr));
 }
 
 void ProgressOverlay::timerEvent(QTimerEvent* event) {
     if (event->timerId() != spinTimer_)
         return QWidget::timerEvent(event);
     spinStep_ = (spinStep_ + 1) % kSpokes;
-    update(boxRect());
+    update();
 }
 
 void ProgressOverlay::mousePressEvent(QMouseEvent* event) {

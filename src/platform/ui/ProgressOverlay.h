@@ -1,8 +1,9 @@
-// Tessaly worker client — the progress overlay (spinner and label; covers the window and swallows taps
-// while shown) and its text-only form used for toasts (lets taps through).
+// Tessaly worker client — the progress overlay (spinner and label; swallows every tap on its window while
+// shown) and its text-only form used for toasts (lets taps through).
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,8 +14,11 @@ class ProgressOverlay : public QWidget {
 public:
     enum Mode { Indeterminate, Text };
 
-    // Adds an overlay covering `window` (the key window when null) and shows it.
+    // Adds an overlay on `window` (the key window when null) and shows it.
     static ProgressOverlay* showOn(QWidget* window, Mode mode = Indeterminate, bool animated = true);
+    // The same, but shows again a hidden overlay named `name` that this call put on `window` before
+    // (dismissing it only hides it), so frequent overlays cost no widget creation.
+    static ProgressOverlay* showReusedOn(QWidget* window, Mode mode, const QString& name);
     // Every overlay currently on `window` (the key window when null), bottom to top.
     static QList<ProgressOverlay*> overlaysOn(QWidget* window = nullptr);
 
@@ -37,10 +41,17 @@ public:
     void dismiss(bool animated = true);
     void dismissAfter(double seconds, bool animated = true);
 
-    // The rounded box drawn in the middle.
+    // The rounded box drawn in the middle of the window, in the window's coordinates. The widget is only
+    // as large as this box (so showing it repaints no more of the window); the spinner form takes the
+    // taps on the rest of its window through an application event filter.
     QRect boxRect() const;
 
+    ~ProgressOverlay() override;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -48,7 +59,15 @@ protected:
 
 private:
     explicit ProgressOverlay(QWidget* window, Mode mode);
+    void present();
+    // Recomputes the box after a change of text, font, margin, mode or window size.
+    void relayout();
+    void place(); // centres the box on the window
+    void updateSpinAndGuard();
     Mode mode_;
+    QSize boxSize_;
+    QRect labelRect_, detailsRect_; // within the box
+    QPixmap face_;                  // the box and texts as last painted
     QString label_, details_;
     QFont labelFont_, detailsFont_;
     int margin_ = 20;
@@ -56,6 +75,7 @@ private:
     bool removeOnHide_ = true;
     int spinTimer_ = 0;
     int spinStep_ = 0;
+    int shownCount_ = 0; // tells a delayed dismissal of an earlier showing from the current one
 };
 
 } // namespace plat

@@ -44,8 +44,18 @@ TEST(AmountProcessingTest, CutsToTwoDecimalsAndGroupsWhateverTheLocale) {
 }
 
 TEST(AmountProcessingTest, TextHelpers) {
-    EXPECT_EQ(AmountProcessing::aConvertFormat("1234567.891"), "1,234,567.891");
-    EXPECT_EQ(AmountProcessing::aConvertFormat("abc"), "abc");
+    const std::vector<std::pair<QString, QString>> grouped = {
+        {"1234567.891", "1,234,567.891"},
+        {"1.23456", "1.235"},
+        {"12.50", "12.5"},
+        {"1200", "1,200"},
+        {"-1234.0", "-1,234"},
+        {"abc", "abc"},
+    };
+    for (const auto& [text, expected] : grouped) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(AmountProcessing::aConvertFormat(text), expected);
+    }
     EXPECT_EQ(AmountProcessing::aGetByteLength("ab中文"), 6);
     EXPECT_EQ(AmountProcessing::aGetByteLength(QString::fromUtf8("a😀")), 2);
     EXPECT_EQ(AmountProcessing::aTimestampTransformedIntoTime("1700000000", "yyyy-MM-dd HH:mm"),

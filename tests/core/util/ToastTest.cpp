@@ -8,8 +8,10 @@
 #include "platform/foundation/Timer.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UiFixture.h"
+#include "platform/ui/ViewController.h"
 
 namespace {
 
@@ -49,6 +51,44 @@ TEST_F(ToastTest, OneHiddenHUDRemovesEveryTaggedOverlayButNotToasts) {
     EXPECT_EQ(overlayTexts(), QStringList({"toast:已保存"}));
     EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, 3000))
         << "the toast still goes by itself";
+}
+
+TEST_F(ToastTest, OneHUDServesRequestAfterRequestAndTakesTapsOnTheWholeWindow) {
+    auto* screen = new plat::ViewController;
+    window->setRootViewController(screen);
+    auto* corner = new plat::Button("返回", screen->view());
+    corner->setGeometry(0, 20, 60, 44);
+    corner->show();
+    int taps = 0;
+    QObject::connect(corner, &plat::Button::clicked, [&] { ++taps; });
+
+    plat::ProgressOverlay* first = showHUD();
+    EXPECT_FALSE(first->geometry().contains(corner->geometry().center())) << "only the box is a widget";
+    tapOn(corner);
+    EXPECT_EQ(taps, 0) << "yet the whole window is blocked";
+    hiddenHUD();
+    tapOn(corner);
+    EXPECT_EQ(taps, 1);
+
+    plat::ProgressOverlay* again = showHUD("正在上传....");
+    EXPECT_EQ(again, first) << "shown again, not made anew";
+    EXPECT_EQ(overlayTexts(), QStringList{"hud:正在上传...."});
+    EXPECT_EQ(again->geometry().center(), window->rect().center());
+    // An alert put up over the overlay still takes its taps; what lies below does not.
+    int pressed = -1;
+    auto* alert = new plat::AlertView("提示", "", "确定");
+    alert->setDelegate([&](plat::AlertView*, int index) { pressed = index; });
+    alert->show();
+    tapOn(corner);
+    EXPECT_EQ(taps, 1);
+    auto* ok = alert->findChild<QWidget*>("alertButton0");
+    ASSERT_NE(ok, nullptr);
+    tapOn(ok);
+    EXPECT_EQ(pressed, 0);
+    hiddenHUD();
+    EXPECT_TRUE(overlayTexts().isEmpty());
+    tapOn(corner);
+    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(ToastTest, NetworkWatchToastsOncePerLossAndNothingOnRegain) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <functional>
 
 #include "UiFixture.h"
 #include "platform/foundation/Geometry.h"
@@ -69,6 +70,37 @@ TEST_F(ViewsTest, LabelRunsApplyToTheirRangeAndLaterRunsWin) {
     const QSize wrapped = label.sizeThatFits(QSize(100, 0));
     EXPECT_LE(wrapped.width(), 100);
     EXPECT_GT(wrapped.height(), 3 * one.height());
+}
+
+TEST_F(ViewsTest, LabelBreaksLinesAtNewlinesPlainAndAttributed) {
+    const QString first = QStringLiteral("5秒后将自动跳转至提货页面。");
+    const QString second = QStringLiteral("或者可以查看订单详情。");
+    plat::AttributedString coloured(first + "\n" + second);
+    coloured.addColor(first.size() + 1, second.size(), Qt::red);
+    struct Case {
+        const char* name;
+        std::function<void(plat::Label&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [&](plat::Label& l) { l.setText(first + "\n" + second); }},
+        {"attributed", [&](plat::Label& l) { l.setAttributedText(coloured); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Label label;
+        label.setFont(plat::systemFont(15));
+        label.setText(first);
+        const QSize one = label.sizeThatFits(QSize(0, 0));
+        label.setNumberOfLines(0);
+        c.set(label);
+        const QSize two = label.sizeThatFits(QSize(375, 0));
+        EXPECT_EQ(two.height(), 2 * one.height()) << "one line each, though both fit the width";
+        EXPECT_EQ(two.width(), one.width()) << "as wide as the longer line, not both run together";
+        label.resize(375, 0);
+        EXPECT_EQ(label.sizeHint(), two);
+        label.setNumberOfLines(1);
+        EXPECT_EQ(label.sizeThatFits(QSize(0, 0)).height(), one.height());
+    }
 }
 
 TEST_F(ViewsTest, TextFieldSignalsChangesAndHonoursItsCheck) {

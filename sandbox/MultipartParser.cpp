@@ -1,0 +1,83 @@
+// tessaly-sandbox — multipart/form-data bodies and dropped connections, shared with the scripted server.
+#include "MultipartParser.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace sandbox::multipart {
+
+QByteArray headerParam(const QByteArray& header, const QByteArray& name) {
+    for (QByteArray piece : header.split(';')) {
+        piece = piece.trimmed();
+        if (piece.startsWith(name + "=")) {
+            QByteArray value = piece.mid(name.size() + 1);
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
+}
+
+QList<Part> parse(const QByteArray& body, const QByteArray& boundary) {
+    QList<Part> parts;
+    if (boundary.isEmpty())
+        return parts;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        qsizetype start = pos + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break; // the closing delimiter
+        if (body.mid(start, 2) == "\r\n")
+            start += 2;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, start);
+        const QByteArray chunk = body.mid(start, (next < 0 ? body.size() : next) - start);
+        const qsizetype headerEnd = chunk.indexOf("\r\n\r\n");
+        Part part;
+        for (const QByteArray& line : (headerEnd < 0 ? chunk : chunk.left(headerEnd)).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const qsizetype colon = trimmed.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray header = trimmed.left(colon).trimmed().toLower();
+            const QByteArray value = trimmed.mid(colon + 1).trimmed();
+            if (header == "content-disposition") {
+                part.name = QString::fromUtf8(headerParam(value, "name"));
+                if (value.contains("filename=")) {
+                    part.filename = QString::fromUtf8(headerParam(value, "filename"));
+                    if (part.filename.isNull())
+                        part.filename = QStringLiteral("");
+                }
+            } else if (header == "content-type") {
+                part.contentType = QString::fromUtf8(value);
+            }
+        }
+        part.bytes = headerEnd < 0 ? QByteArray() : chunk.mid(headerEnd + 4);
+        parts.append(part);
+        if (next < 0)
+            break;
+        pos = next + 2;
+    }
+    return parts;
+}
+
+void dropConnection(int localPort, int remotePort) {
+    for (int fd = 3; fd < 65536; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0)
+            continue;
+        if (local.sin_family != AF_INET || ntohs(local.sin_port) != localPort)
+            continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
+            continue;
+        if (ntohs(peer.sin_port) != remotePort)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+}
+
+} // namespace sandbox::multipart

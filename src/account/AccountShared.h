@@ -1,0 +1,22 @@
+// Tessaly worker client — names and a reader the account screens share.
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <optional>
+
+namespace account {
+
+// Posted when the current worker's record has changed (a login, a profile change); "我的" reloads.
+inline constexpr const char* kUserInformationUpdate = "KUSERINFORMATIONUPDATE";
+// The skill of the default team, whose workers edit neither their profile nor their service type.
+inline constexpr const char* kDefaultTeamSkill = "5";
+
+// The answer object of a JSON request, or nothing when no object came back.
+inline std::optional<QJsonObject> answerObject(const QJsonValue& answer) {
+    if (!answer.isObject())
+        return std::nullopt;
+    return answer.toObject();
+}
+
+} // namespace account
