@@ -37,7 +37,6 @@ namespace {
 
 QString g_self;
 QString g_baseUrl;
-double g_bareMs = 0;
 double g_clientMs = 0;
 double g_pairedBareMs = 0;
 double g_idleCpuPercent = -1;
@@ -197,17 +196,14 @@ double runChild(const QStringList& args, QByteArray* rest = nullptr, int timeout
 }
 
 void BM_BareWindowFirstPaint(benchmark::State& state) {
-    double total = 0;
     for (auto _ : state) {
         const double ms = runChild({"--bare"});
         if (ms < 0) {
             state.SkipWithError("bare window never painted");
             return;
         }
-        total += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    g_bareMs = total / double(state.iterations());
 }
 BENCHMARK(BM_BareWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -286,9 +282,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_pairedBareMs > 0 && g_clientMs > 0)
-        std::printf("cold start to the populated home page: %.1f ms; bare window first paint: %.1f ms "
-                    "(paired runs; %.1f ms on its own); ratio %.2fx\n",
-                    g_clientMs, g_pairedBareMs, g_bareMs, g_clientMs / g_pairedBareMs);
+        std::printf("cold start to the populated home page: %.1f ms; bare window first paint in the paired "
+                    "runs: %.1f ms; ratio %.2fx\n",
+                    g_clientMs, g_pairedBareMs, g_clientMs / g_pairedBareMs);
     if (g_idleCpuPercent >= 0)
         std::printf("idle CPU on the home page: %.3f %% of one core\n", g_idleCpuPercent);
     return 0;

@@ -319,6 +319,9 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
         // Method, path and status only: parameters may carry passwords, cipher text or SMS codes.
         qCInfo(lcSandbox, "%s %s %d", req.method.c_str(), req.path.c_str(), status);
     };
+    // Headers and body go out in separate writes; without this a kept-alive connection's body waits
+    // for the client's delayed ACK (about 40 ms per answer).
+    d->http.set_tcp_nodelay(true);
     d->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         const std::string type = req.get_header_value("Content-Type");
         if (type.rfind("multipart/form-data", 0) == 0) {

@@ -1,12 +1,13 @@
 // Tessaly worker client — reachability monitoring for the network watch.
 #include "platform/net/Reachability.h"
 
-#include <QAbstractEventDispatcher>
 #include <QNetworkInformation>
 #include <QTimer>
 
 namespace plat {
 namespace {
+
+constexpr int kBackendLoadDelayMs = 1000;
 
 Reachability::Status statusOf(QNetworkInformation* info) {
     if (!info)
@@ -41,21 +42,10 @@ void Reachability::startMonitoring() {
         attachBackend();
         return;
     }
-    // Loading the backend plugin (and its system-bus connection) costs milliseconds the start-up
-    // path cannot spare; it is loaded the first time the event loop has nothing else to do.
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
-    if (!dispatcher) {
-        attachBackend();
-        return;
-    }
-    if (!pendingLoad_)
-        pendingLoad_ = connect(
-            dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] {
-                disconnect(pendingLoad_);
-                QTimer::singleShot(0, this, [this] { attachBackend(); });
-            },
-            Qt::DirectConnection);
+    // Loading the backend plugin (and its system-bus connection) takes milliseconds from whatever the
+    // main thread does next, and at launch that is the start-up's own first requests; it is loaded once
+    // the start has settled. Until then the status stays Unknown, as without a backend.
+    QTimer::singleShot(kBackendLoadDelayMs, this, [this] { attachBackend(); });
 }
 
 void Reachability::attachBackend() {
@@ -72,7 +62,6 @@ void Reachability::attachBackend() {
 
 void Reachability::stopMonitoring() {
     monitoring_ = false;
-    disconnect(pendingLoad_);
     disconnect(connection_);
 }
 

@@ -8,7 +8,7 @@ namespace plat {
 
 // Watches whether the network is reachable (QNetworkInformation, when a backend is available; without
 // one the status stays Unknown). Status changes reach the callback on the main thread. The backend is
-// loaded once the event loop first goes idle after startMonitoring(), so the first status follows shortly.
+// loaded a second after startMonitoring() (off the start-up path), so the first system status follows then.
 class Reachability : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ private:
     Status status_ = Status::Unknown;
     std::function<void(Status)> block_;
     QMetaObject::Connection connection_;
-    QMetaObject::Connection pendingLoad_;
 };
 
 } // namespace plat
