@@ -71,7 +71,12 @@ void FirstLaunchViewController::creatScrollview() {
     scroll->setContentSize(QSizeF(w * pages.size(), h));
 
     for (int i = 0; i < pages.size(); ++i) {
-        auto* page = new plat::ImageView(plat::imageNamed(pages[i], QSize(w, h)), scroll->contentView());
+        auto* page = new plat::ImageView(scroll->contentView());
+        // The splash is usually handed over before the first paint, so it is rendered only if painted.
+        if (firstUse)
+            page->setImage(plat::imageNamed(pages[i], QSize(w, h)));
+        else
+            page->setImageNamedLazily(pages[i], QSize(w, h));
         page->setObjectName(QString("guidePage%1").arg(i + 1));
         page->setProperty("imageName", pages[i]);
         page->setGeometry(i * w, 0, w, h);

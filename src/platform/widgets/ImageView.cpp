@@ -23,9 +23,28 @@ void ImageView::cancelPending() {
 void ImageView::setImage(const QPixmap& image) {
     cancelPending();
     url_.clear();
+    lazyName_.clear();
     image_ = image;
     updateGeometry();
     update();
+}
+
+QPixmap ImageView::image() const {
+    resolveLazyImage();
+    return image_;
+}
+
+void ImageView::setImageNamedLazily(const QString& name, const QSize& size) {
+    setImage(QPixmap());
+    lazyName_ = name;
+    lazySize_ = size;
+}
+
+void ImageView::resolveLazyImage() const {
+    if (lazyName_.isEmpty())
+        return;
+    image_ = imageNamed(lazyName_, lazySize_);
+    lazyName_.clear();
 }
 
 void ImageView::setImageNamed(const QString& name) {
@@ -39,6 +58,7 @@ void ImageView::setImageWithURL(const QUrl& url, const QString& placeholderName)
 void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
     cancelPending();
     url_ = url;
+    lazyName_.clear();
     auto& cache = RemoteImageCache::instance();
     // A picture already in memory shows at once, so reused cells do not flash their placeholder.
     const QPixmap hit = url.isValid() && !url.isEmpty() ? cache.cachedImage(url) : QPixmap();
@@ -77,12 +97,17 @@ void ImageView::setBackgroundColor(const QColor& color) {
 }
 
 QSize ImageView::sizeHint() const {
+    // A pending image of a known size needs no rendering to answer.
+    if (!lazyName_.isEmpty() && lazySize_.isValid() && !lazySize_.isEmpty())
+        return lazySize_;
+    resolveLazyImage();
     if (image_.isNull())
         return QSize(0, 0);
     return (QSizeF(image_.size()) / image_.devicePixelRatio()).toSize();
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
+    resolveLazyImage();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -25,9 +25,12 @@ public:
 
     // Shows `image` and forgets any pending remote load.
     void setImage(const QPixmap& image);
-    QPixmap image() const { return image_; }
+    QPixmap image() const;
     // Shows the application image `name` (plat::imageNamed).
     void setImageNamed(const QString& name);
+    // The same rendered for `size`, but only when the view is first painted (or its image asked for):
+    // a view that is gone before it reaches the screen never pays for the rendering.
+    void setImageNamedLazily(const QString& name, const QSize& size);
 
     // Shows the picture at `url`, with `placeholder` until it arrives and when it fails.
     // An empty or invalid URL just shows the placeholder.
@@ -64,8 +67,11 @@ protected:
 
 private:
     void cancelPending();
+    void resolveLazyImage() const;
 
-    QPixmap image_;
+    mutable QPixmap image_;
+    mutable QString lazyName_;
+    QSize lazySize_;
     QUrl url_;
     RemoteImageCache::Ticket ticket_ = 0;
     ContentMode mode_ = ContentMode::ScaleToFill;
