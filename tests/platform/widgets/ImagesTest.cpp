@@ -48,6 +48,21 @@ TEST(NamedImages, PresentNamesLoadAndMissingNamesGiveThePlaceholder) {
     EXPECT_FALSE(plat::imageNamed("").isNull());
 }
 
+TEST(NamedImages, ALazyImageIsRenderedWhenAskedForAndAnExplicitImageReplacesIt) {
+    plat::ImageView view;
+    view.setImageNamedLazily("refresh_arrow", QSize(32, 32));
+    EXPECT_EQ(view.sizeHint(), QSize(32, 32));
+    const QPixmap lazy = view.image();
+    ASSERT_FALSE(lazy.isNull());
+    EXPECT_EQ(lazy.size(), QSize(32, 32) * lazy.devicePixelRatio());
+
+    view.setImageNamedLazily("refresh_arrow", QSize(24, 24));
+    QPixmap red(4, 4);
+    red.fill(Qt::red);
+    view.setImage(red);
+    EXPECT_EQ(centre(view.image()), QColor(Qt::red)) << "the pending named image must not come back";
+}
+
 class RemoteImages : public ::testing::Test {
 protected:
     void SetUp() override {
