@@ -1,9 +1,11 @@
-// Tessaly worker client — renders the guide, login, home and "我的" screens to PNG files.
+// Tessaly worker client — renders the guide, login, home, "我的", order hall and order detail screens to PNG files.
 #include "account/UserLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/TabBarViewController.h"
 #include "core/model/QXUser.h"
+#include "orders/HomeTaskViewController.h"
+#include "orders/TaskDetailViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Snapshot.h"
@@ -113,5 +115,29 @@ int main(int argc, char** argv) {
     first->tabbarVc()->tapTab(2);
     settle(2000);
     failures += !shoot(dir, "my");
+
+    first->tabbarVc()->tapTab(1);
+    auto* hall = [&]() -> HomeTaskViewController* {
+        for (plat::ViewController* tab : first->tabbarVc()->viewControllers())
+            if (auto* nav = qobject_cast<plat::NavigationController*>(tab))
+                if (auto* h = qobject_cast<HomeTaskViewController*>(nav->viewControllers().value(0)))
+                    return h;
+        return nullptr;
+    }();
+    if (!hall || !waitUntil([&] { return !hall->taskList().isEmpty(); }, 5000)) {
+        std::fprintf(stderr, "the order hall stayed empty\n");
+        return 1;
+    }
+    settle(1000);
+    failures += !shoot(dir, "hall");
+
+    auto* detail = new TaskDetailViewController;
+    detail->setOrderId(hall->taskList().first().idStr);
+    detail->setOState(Order::kStateProvisional);
+    detail->setHidesBottomBarWhenPushed(true);
+    hall->navigationController()->pushViewController(detail);
+    waitUntil([&] { return detail->order().has_value(); }, 5000);
+    settle(1500);
+    failures += !shoot(dir, "detail");
     return failures == 0 ? 0 : 1;
 }
