@@ -32,6 +32,8 @@ const char* const kEmptyAccount = "用户名不能为空";
 const char* const kEmptyPassword = "密码不能为空";
 const char* const kWrongPassword = "用户名或密码错误。";
 const char* const kAccountDisabled = "您的账号已被管理员停用。";
+// A login that gets no answer must not look like a tap that did nothing.
+const char* const kNoAnswer = "登录失败，请检查网络后重试";
 const char* const kAccountPlaceholder = "请输入用户名或手机号";
 const char* const kPasswordPlaceholder = "请输入密码";
 const char* const kLoginButton = "登录";
@@ -254,8 +256,12 @@ void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>
         QXHelper::showMessage(kAccountDisabled);
         return;
     }
+    if (!answer) {
+        QXHelper::showMessage(kNoAnswer);
+        return;
+    }
     if (result != 0) {
-        qCInfo(lcLogin) << "login refused or unanswered, outcome" << result;
+        qCInfo(lcLogin) << "login refused, outcome" << result;
         return;
     }
 

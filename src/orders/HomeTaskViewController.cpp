@@ -5,6 +5,7 @@
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
+#include "core/util/Toast.h"
 #include "core/util/ViewCategories.h"
 #include "orders/TaskCell.h"
 #include "orders/TaskDetailViewController.h"
@@ -236,6 +237,7 @@ void HomeTaskViewController::takePage(int page, const QList<Order>& orders, bool
         tbView_->reloadData();
     } else {
         qCDebug(lcOrderHall) << "page" << page << "failed; the list stays at page" << curPage_;
+        showToast(QStringLiteral("加载失败，请重试"));
     }
     if (page == 1)
         tbView_->endRefreshing();

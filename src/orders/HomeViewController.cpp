@@ -199,6 +199,9 @@ void HomeViewController::takeHomeMessage(const std::optional<HomeMessage>& messa
         return;
     tbView_->reloadData();
     tbView_->endRefreshing();
+    // An emptied page must not look like a service with nothing on offer.
+    if (!message)
+        showToast(QStringLiteral("加载失败，请下拉刷新重试"));
 }
 
 void HomeViewController::acceptOrderAction(const Order& order) {

@@ -108,8 +108,8 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         {"account closed", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 2}}),
          "您的账号已被管理员停用。"},
         {"other refusal", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 7}}), ""},
-        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}), ""},
-        {"no answer", "demo", "abc123", ScriptedAnswer::dropped(), ""},
+        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}), "登录失败，请检查网络后重试"},
+        {"no answer", "demo", "abc123", ScriptedAnswer::dropped(), "登录失败，请检查网络后重试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +133,8 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         if (c.message.isEmpty())
             EXPECT_EQ(frameprobes::messageCount(), 0);
         else
-            EXPECT_TRUE(frameprobes::messageShown(c.message));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return frameprobes::messageShown(c.message); }, 5000));
+        EXPECT_EQ(login->pwdField()->text(), c.password) << "what was typed survives";
         EXPECT_TRUE(loginPresented()) << "the worker stays on the screen";
         EXPECT_EQ(login->uidField()->text(), c.account);
         EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());

@@ -114,9 +114,13 @@ TEST_F(LoginJourney, FailingLoginServiceKeepsTheWorkerOnTheLoginScreen) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000));
         logIn(login, kDemoAccount, kDemoPassword);
         ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/index"); }, 5000));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [] { return frameprobes::messageShown("登录失败，请检查网络后重试"); }, 5000))
+            << "a login without an answer says so";
         testsupport::spin(300);
         EXPECT_EQ(presentedLogin(first), login) << "the worker stays on the login screen";
         EXPECT_EQ(login->uidField()->text(), kDemoAccount);
+        EXPECT_EQ(login->pwdField()->text(), kDemoPassword) << "what was typed survives the failure";
         EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());
         EXPECT_FALSE(plat::UserDefaults::standard().contains("userpwd"));
         EXPECT_FALSE(sandboxSaw(sandbox, "login/logState"));

@@ -3,6 +3,7 @@
 #include "orders/HomeTaskViewController.h"
 
 #include "core/model/QXUser.h"
+#include "app/FrameProbes.h"
 #include "core/util/QXHelper.h"
 #include "orders/TaskCell.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -166,6 +167,7 @@ TEST_F(Hall, AFailedPageTwoIsAskedForAgainAndNothingIsSkippedOrDoubled) {
     table->beginLoadingMore();
     ASSERT_TRUE(waitUntil([&] { return page2Calls == 1 && !table->isLoadingMore(); }));
     EXPECT_EQ(hall->curPage(), 1) << "a failed page does not count as loaded";
+    EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("加载失败，请重试"); })) << "and says so";
     EXPECT_EQ(hall->taskList().size(), 20);
     EXPECT_FALSE(table->hasNoMoreData());
 

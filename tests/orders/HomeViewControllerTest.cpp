@@ -277,6 +277,8 @@ TEST_F(HomePage, NoOrderNoBannersAndAFailedLoad) {
     EXPECT_FALSE(ticker->isTicking());
     EXPECT_TRUE(ticker->messages().isEmpty());
     EXPECT_EQ(ticker->label1()->text(), "公告1");
+    EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("加载失败，请下拉刷新重试"); }))
+        << "a failed load says so";
 }
 
 TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
