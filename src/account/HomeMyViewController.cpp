@@ -9,6 +9,7 @@
 #include "core/util/Toast.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
+#include "settings/MyMoneyRecordViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -374,7 +375,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
     if (indexPath.section == 0)
         return pushScreen(new MyTaskContainerViewController);
     if (indexPath.section == 1)
-        return openNotYetBuilt("money records");
+        return pushScreen(new MyMoneyRecordViewController);
     switch (indexPath.row) {
     case 0:
         if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
