@@ -59,6 +59,7 @@ public:
     QList<QJsonObject> messages;            // "WORKER_ID", "ID", "TITLE", "TYPE", "CONTENT", "STATUS", ...
     QList<QJsonObject> cars;                // "WORKER_ID" plus CarMessage keys
     QJsonArray help;                        // groups: "TYPE_NAME", "QUESTIONS"
+    QList<QJsonObject> feedback;            // "WORKER_ID", "CONTENT", "TYPE", as sent
     QHash<QString, QList<QByteArray>> finishPhotos; // order id -> proof photos of its completion
     QHash<QString, int> loginStates;                // worker id -> last reported "state"
     QHash<QString, QString> captchas;               // uuid -> captcha text

@@ -9,6 +9,7 @@
 #include "core/util/Toast.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
+#include "settings/MyFeedBackViewController.h"
 #include "settings/MyMoneyRecordViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -382,7 +383,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
             return showToast(kDefaultTeamNoSkillEdit);
         return openNotYetBuilt("service skill and area editing");
     case 1:
-        return openNotYetBuilt("feedback");
+        return pushScreen(new MyFeedBackViewController);
     default:
         return openNotYetBuilt("settings");
     }
