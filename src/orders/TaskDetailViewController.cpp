@@ -292,7 +292,7 @@ void TaskDetailViewController::grabFinished(const QJsonValue& answer, bool faile
         showToast(QStringLiteral("抢单失败"));
         return;
     }
-    const int outcome = QXHelper::validResult(answer.toObject());
+    const int outcome = orders::grabOutcome(answer.toObject());
     if (outcome == 1) {
         // Too late: the result page says so and leads back to the hall.
         auto* result = new TaskResultViewController;

@@ -23,7 +23,7 @@
 //            (nullopt, error) when not;
 //   list     (records, nullopt) or (empty, error); a missing key is an empty list;
 //   answer   (answer, nullopt) or (undefined, error) -- the client's own QXNetCompletion;
-//   pass-through: exactly what the client delivered (an empty 2xx body gives (undefined, nullopt)).
+//   pass-through: exactly what the client delivered.
 class QXNetAPIManager {
 public:
     using Error = std::optional<NetError>;
@@ -115,7 +115,7 @@ public:
     void request_FinishGoodsWith(qint64 orderId, qint64 workerId, AnswerCompletion completion);
 
     // Finance platform (settings "finance/base_url", "finance/salt"): a form-encoded POST without the request
-    // signature and without the envelope check; the body parsed as JSON (undefined when it is not). The user
+    // signature and without the envelope check; the body's JSON object, or an error when it is none. The user
     // check posts to the platform address + path.
     void requestUserCheck(const QString& path, const QVariantMap& para, AnswerCompletion completion);
     // The public interface posts to <address>/rovkws/public/<path>, adding "user_name", "timestamp" and
