@@ -338,6 +338,12 @@ struct Server::Impl {
             return send(answer.status, answer.body, answer.contentType);
         }
 
+        if (fault && (fault->kind == Fault::Kind::Stall || fault->kind == Fault::Kind::Drip ||
+                      fault->kind == Fault::Kind::Oversize || fault->kind == Fault::Kind::Cut)) {
+            // These faults are about the bytes on the wire: a compressed body would shrink or buffer them.
+            // The request object is httplib's own non-const one.
+            const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        }
         if (fault) {
             switch (fault->kind) {
             case Fault::Kind::Close:

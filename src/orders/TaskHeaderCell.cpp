@@ -110,10 +110,14 @@ QString TaskHeaderCell::requireText(const Order& order) {
     const QDateTime created = QDateTime::fromString(order.createTime, kDatePattern);
     if (!created.isValid())
         return QString();
-    // Bounded so that the seconds below cannot overflow; a date that far out is no date (empty text).
+    // Bounded so that the seconds below cannot overflow; a date outside the four-digit years is no
+    // deadline (empty text).
     const qint64 wholeHours =
         std::clamp<qint64>(model::leadingInteger(order.validityPeriod), -kMaxHours, kMaxHours);
-    return QStringLiteral("%1前完成任务").arg(created.addSecs(wholeHours * 3600).toString(kDatePattern));
+    const QDateTime deadline = created.addSecs(wholeHours * 3600);
+    if (!deadline.isValid() || deadline.date().year() < 1 || deadline.date().year() > 9999)
+        return QString();
+    return QStringLiteral("%1前完成任务").arg(deadline.toString(kDatePattern));
 }
 
 void TaskHeaderCell::resizeEvent(QResizeEvent* event) {

@@ -298,6 +298,9 @@ TEST_F(DetailFixture, CancelOutcomes) {
         {"picked up", resultAnswer(2), "订单已提货，不能取消", false},
         {"other", resultAnswer(3), "未知原因", false},
         {"no RESULT", ScriptedAnswer::json({{"code", 0}}), "未知原因", false},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), "未知原因",
+         false},
+        {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), "未知原因", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,6 +127,7 @@ TEST(SandboxCore, FaultsFromTheCommandLineAndTheAdminEndpoint) {
     SandboxProcess sandbox({"--fault", "common/clientVersion=code:3"});
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
     config::setOverride("net/timeout_ms", "1000");
+    config::setOverride("net/json_max_bytes", "65536"); // the oversized answer passes it at once
     using Kind = NetError::Kind;
     struct Case {
         const char* kind; // set through the admin endpoint; null: the command line's fault
@@ -169,6 +170,7 @@ TEST(SandboxCore, FaultsFromTheCommandLineAndTheAdminEndpoint) {
         }
     }
     config::setOverride("net/timeout_ms", QString());
+    config::setOverride("net/json_max_bytes", QString());
     EXPECT_EQ(sandbox.admin("DELETE", "fault"), 200);
     EXPECT_EQ(request("common/clientVersion", {{"system", "1"}}).answer.toObject().value("FLAG").toInt(), 1);
     EXPECT_EQ(sandbox.admin("POST", "fault?path=x&kind=bogus"), 400);

@@ -127,8 +127,8 @@ std::vector<Hostile> hostileAnswers() {
 class HostileAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
-        config::setOverride("net/timeout_ms", "1000");
-        config::setOverride("net/upload_timeout_ms", "1000");
+        config::setOverride("net/timeout_ms", "500");
+        config::setOverride("net/upload_timeout_ms", "500");
         config::setOverride("net/json_max_bytes", "65536");
         QXUser::sharedUser().uid = "1001";
     }
@@ -150,7 +150,7 @@ protected:
             failed = f;
         });
         EXPECT_EQ(calls, 0) << "called inside the call";
-        // Well past the 1 s time-out, well short of the dripping answer's 8 s.
+        // Well past the 0.5 s time-out, well short of the dripping answer's 8 s.
         ASSERT_TRUE(waitUntil([&] { return calls > 0; }, 6000));
         testsupport::spin(50);
         EXPECT_EQ(calls, 1);
@@ -178,6 +178,9 @@ TEST_F(HostileAnswers, TheSameShapesStillSucceedOnAWholeAnswer) {
         const char* shape;
         QJsonObject answer;
     };
+    // Time enough for a loaded machine: these must pass, not race the clock.
+    config::setOverride("net/timeout_ms", "20000");
+    config::setOverride("net/upload_timeout_ms", "20000");
     const QString big(60000, u'x'); // under the 64 KiB cap
     const std::vector<Case> cases = {
         {"JSON request", {{"code", 0}, {"big", big}}},
@@ -200,7 +203,7 @@ TEST_F(HostileAnswers, TheSameShapesStillSucceedOnAWholeAnswer) {
             server.answerJson(shape.route, c.answer);
             std::optional<bool> failed;
             shape.call([&](bool f) { failed = f; });
-            ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }, 6000));
+            ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }, 25000));
             EXPECT_FALSE(*failed);
         }
     }

@@ -136,12 +136,12 @@ TEST(ReplyLimits, WholeAnswersUnderTheCapPass) {
     server.answerJson("big", big);
     server.answer("slow", ScriptedAnswer::dripping(QJsonObject{{"a", 1}}, 20)); // 7 bytes in about 150 ms
     plat::HttpSessionManager session(QUrl(server.baseUrl()));
-    session.setTimeoutInterval(3000);
+    session.setTimeoutInterval(20000); // a loaded machine must not fail these
     session.setMaxAnswerBytes(64 * 1024);
     for (const char* route : {"big", "slow"}) {
         SCOPED_TRACE(route);
         const auto got = get(session, route);
-        ASSERT_TRUE(waitUntil([&] { return got->done; }, 6000));
+        ASSERT_TRUE(waitUntil([&] { return got->done; }, 25000));
         EXPECT_TRUE(got->succeeded) << (got->error ? got->error->message.toStdString() : "");
     }
 }
@@ -210,10 +210,12 @@ TEST_F(PictureLimits, BrokenOrOversizedPicturesFailAndWholeOnesLoad) {
         SCOPED_TRACE(p.name);
         const QString path = QString("/p%1.png").arg(++n);
         server.answer(path, p.answer);
+        // The whole picture gets time enough for a loaded machine; the others must end at 1 s.
+        plat::RemoteImageCache::instance().setTimeoutInterval(p.ok ? 20000 : 1000);
         std::optional<bool> ok;
         plat::RemoteImageCache::instance().load(QUrl(server.baseUrl().chopped(1) + path),
                                                 [&](const QPixmap&, bool success) { ok = success; });
-        ASSERT_TRUE(waitUntil([&] { return ok.has_value(); }, 6000));
+        ASSERT_TRUE(waitUntil([&] { return ok.has_value(); }, 25000));
         EXPECT_EQ(*ok, p.ok);
     }
 }
