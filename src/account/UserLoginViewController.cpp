@@ -256,7 +256,8 @@ void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>
         QXHelper::showMessage(kAccountDisabled);
         return;
     }
-    if (!answer) {
+    // An outcome that cannot be read is no login, and the worker must hear so.
+    if (!answer || result < 0 || QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"))) {
         QXHelper::showMessage(kNoAnswer);
         return;
     }
@@ -324,7 +325,8 @@ void UserLoginViewController::userLogin() {
 }
 
 void UserLoginViewController::handleSilentAnswer(const std::optional<QJsonObject>& answer) {
-    if (QXHelper::validResult(answer) != 0) {
+    if (QXHelper::validResult(answer) != 0 ||
+        QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"))) {
         qCInfo(lcLogin) << "silent re-login refused or unanswered";
         if (UserLoginDelegate* d = delegate())
             d->userLoginComplete(false, resEncStr(answer));

@@ -35,6 +35,11 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"photos/library_dir", "sandbox/data/photos"},
         {"device/model", "iPhone"},
         {"device/system_version", "10.3.3"},
+        {"net/timeout_ms", "60000"},
+        {"net/upload_timeout_ms", "30000"},
+        {"net/json_max_bytes", "8388608"},
+        {"net/image_timeout_ms", "30000"},
+        {"net/image_max_bytes", "16777216"},
     };
     return table;
 }
