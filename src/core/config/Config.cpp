@@ -33,6 +33,9 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"finance/base_url", "http://127.0.0.1:8809/finance"},
         {"finance/salt", "qx_rovk_app"},
         {"photos/library_dir", "sandbox/data/photos"},
+        {"map/tile_url", ""},
+        {"location/position", ""},
+        {"location/nmea_file", ""},
         {"device/model", "iPhone"},
         {"device/system_version", "10.3.3"},
     };
