@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     hall->mapViewAction();
     settle(500);
     if (auto* map = qobject_cast<TaskMapViewController*>(hall->navigationController()->topViewController())) {
-        map->mapView()->setZoomLevel(15);
+        map->mapView()->setZoomLevel(13);
         const QPointF middle = QRectF(map->mapView()->rect()).center();
         plat::AnnotationView* nearest = nullptr;
         for (plat::AnnotationView* pin : map->mapView()->liveAnnotationViews())
