@@ -75,6 +75,9 @@ MapView::~MapView() {
     for (AnnotationView* view : std::as_const(live_))
         delete view;
     live_.clear();
+    for (const auto& [view, serial] : std::as_const(parked_))
+        delete view;
+    parked_.clear();
 }
 
 // --- Region ---
@@ -170,6 +173,10 @@ void MapView::removeAnnotations(const QList<PointAnnotation*>& annotations) {
             view->hide();
             view->deleteLater();
         }
+        if (parked_.contains(annotation)) {
+            parked_.value(annotation).first->deleteLater();
+            parked_.remove(annotation);
+        }
         std::erase_if(entries_, [annotation](const Entry& e) { return e.annotation == annotation; });
         std::erase_if(owned_, [annotation](const auto& owned) { return owned.get() == annotation; });
     }
@@ -258,17 +265,21 @@ void MapView::layoutAnnotations() {
         const Entry& e = entries_[size_t(i)];
         AnnotationView* view = live_.take(e.annotation);
         if (!view) {
-            view = makeView(e.annotation);
+            if (parked_.contains(e.annotation)) {
+                view = parked_.take(e.annotation).first;
+                view->setSelected(e.annotation == selected_);
+                view->show();
+            } else {
+                view = makeView(e.annotation);
+            }
             added = true;
         }
         placeView(view, e);
         keep.insert(e.annotation, view);
     }
-    // What is left went out of view. Deleted later: the pin may be in the middle of delivering an event.
-    for (AnnotationView* gone : std::as_const(live_)) {
-        gone->hide();
-        gone->deleteLater();
-    }
+    // What is left went out of view.
+    for (AnnotationView* gone : std::as_const(live_))
+        park(gone);
     live_ = std::move(keep);
     if (added)
         bubble_->raise();
@@ -292,6 +303,20 @@ void MapView::placeView(AnnotationView* view, const Entry& entry) {
                          int(std::lround(p.y() - view->height() / 2.0)));
     if (view->pos() != topLeft)
         view->move(topLeft);
+}
+
+void MapView::park(AnnotationView* view) {
+    view->hide();
+    parked_.insert(view->annotation(), {view, ++parkSerial_});
+    if (parked_.size() <= kParkedViews)
+        return;
+    auto oldest = parked_.begin();
+    for (auto it = parked_.begin(); it != parked_.end(); ++it)
+        if (it->second < oldest->second)
+            oldest = it;
+    // Deleted later: the pin may be in the middle of delivering an event (a drag that began on it).
+    oldest->first->deleteLater();
+    parked_.erase(oldest);
 }
 
 AnnotationView* MapView::viewForAnnotation(PointAnnotation* annotation) const {

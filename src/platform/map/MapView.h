@@ -47,10 +47,10 @@ enum class UserTrackingMode { None = 0, Follow = 1, FollowWithHeading = 2 };
 // template); without one the map is a plain background with a scale bar and fetches nothing.
 //
 // Pins are kept in a grid over the world, so finding those in view does not walk every pin; only pins in
-// view (plus a margin) have a widget, made by the delegate when the pin comes into view and deleted when it
-// leaves. A drag pans (and ends following the worker), the wheel zooms by whole levels around the pointer,
-// a pinch (touch or touchpad) zooms freely, a double click zooms in. A tap on a pin selects it and shows its
-// bubble; a tap elsewhere hides the bubble.
+// view (plus a margin) have a widget, made by the delegate when the pin comes into view; when it leaves,
+// the widget is hidden and kept for a while (kParkedViews), then deleted. A drag pans (and ends following the
+// worker), the wheel zooms by whole levels around the pointer, a pinch (touch or touchpad) zooms freely, a
+// double click zooms in. A tap on a pin selects it and shows its bubble; a tap elsewhere hides the bubble.
 class MapView : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +58,9 @@ public:
     static constexpr double kMaxZoom = 19;
     // Pins within this many pixels outside the view keep their widgets, so a short pan makes none.
     static constexpr int kLiveMargin = 64;
+    // Widgets of pins that just left the view are kept hidden, at most this many, so a pin that comes
+    // back (a pinch in and out, a drag back) shows its own widget again instead of having a new one made.
+    static constexpr int kParkedViews = 64;
 
     explicit MapView(QWidget* parent = nullptr);
     ~MapView() override;
@@ -91,6 +94,8 @@ public:
     AnnotationView* viewForAnnotation(PointAnnotation* annotation) const;
     QList<AnnotationView*> liveAnnotationViews() const;
     int liveAnnotationViewCount() const { return int(live_.size()); }
+    // Hidden widgets of pins that left the view lately (at most kParkedViews).
+    int parkedAnnotationViewCount() const { return int(parked_.size()); }
 
     void selectAnnotation(PointAnnotation* annotation);
     void deselectAnnotation();
@@ -143,6 +148,7 @@ private:
     QList<int> entriesIn(double x0, double y0, double x1, double y1) const;
     QPointF pointForWorld(double x, double y) const;
     AnnotationView* makeView(PointAnnotation* annotation);
+    void park(AnnotationView* view);
     void placeView(AnnotationView* view, const Entry& entry);
     void placeBubble();
     void drawTiles(class QPainter& painter);
@@ -158,6 +164,9 @@ private:
     std::vector<Entry> entries_;
     QHash<quint64, QList<int>> grid_;
     QHash<PointAnnotation*, AnnotationView*> live_;
+    // Hidden widgets by pin, with the order they were parked in (oldest leaves first).
+    QHash<PointAnnotation*, std::pair<AnnotationView*, quint64>> parked_;
+    quint64 parkSerial_ = 0;
     PointAnnotation* selected_ = nullptr;
     BubbleView* bubble_ = nullptr;
     TileSource* tiles_ = nullptr;

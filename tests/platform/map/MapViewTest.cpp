@@ -203,6 +203,13 @@ TEST_F(MapViewTest, OnlyPinsInViewHaveWidgetsWhileTwoThousandPinsPanAndZoom) {
     check("zoomed out");
     map->setZoomLevel(18.5);
     check("zoomed in");
+    // A pin that comes back shows its own widget again; the delegate is asked only for pins new in view.
+    map->zoomAt(17, QPointF(100, 100));
+    const int madeOut = delegate.made;
+    map->zoomAt(18, QPointF(100, 100));
+    map->zoomAt(17, QPointF(100, 100));
+    EXPECT_EQ(delegate.made, madeOut);
+    check("zoomed in and out again");
     // Far out every pin is in view: still one widget per pin in view, never one for the pin without a place.
     map->setZoomLevel(MapView::kMinZoom);
     EXPECT_EQ(map->liveAnnotationViewCount(), 2000);
@@ -210,7 +217,12 @@ TEST_F(MapViewTest, OnlyPinsInViewHaveWidgetsWhileTwoThousandPinsPanAndZoom) {
     map->setCenterCoordinate(QGeoCoordinate(0, 0));
     testsupport::spin(0);
     EXPECT_EQ(map->liveAnnotationViewCount(), 0);
-    EXPECT_EQ(map->findChildren<plat::AnnotationView*>().size(), 0);
+    // The widgets of pins gone from view are hidden, and only the latest few are kept.
+    EXPECT_EQ(map->parkedAnnotationViewCount(), MapView::kParkedViews);
+    const auto widgets = map->findChildren<plat::AnnotationView*>();
+    EXPECT_EQ(widgets.size(), MapView::kParkedViews);
+    for (plat::AnnotationView* v : widgets)
+        EXPECT_FALSE(v->isVisible());
 }
 
 TEST_F(MapViewTest, ATapShowsTheBubbleWithTheTitleAndTheBubbleTapReachesTheDelegate) {
