@@ -185,6 +185,16 @@ TEST_F(OrderMap, PinsAreMadeForOrdersWithAPositionOnly) {
     EXPECT_GE(map->mapView()->liveAnnotationViewCount(), 1);
 }
 
+TEST_F(OrderMap, AnEmptyListShowsAMapWithoutPins) {
+    TaskMapViewController* map = openFromHall({});
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->mapView()->annotations().isEmpty());
+    EXPECT_EQ(map->mapView()->liveAnnotationViewCount(), 0);
+    QTest::mouseClick(map->mapView(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(map->oView(), nullptr);
+    EXPECT_EQ(map->title(), "订单");
+}
+
 TEST_F(OrderMap, ABubbleOpensTheCardAndTheCardTheOrdersDetail) {
     TaskMapViewController* map =
         openFromHall({orderJson(11, 0), orderJson(12, 40, "三人沙发"), orderJson(13, -40)});
