@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcMapTiles, "tessaly.platform.map.tiles")
 
@@ -75,7 +76,8 @@ void TileSource::finished(QNetworkReply* reply, const QString& key) {
         qCDebug(lcMapTiles) << "tile" << key << "is not an image";
         return;
     }
-    memory_.insert(key, new QPixmap(pixmap));
+    const qsizetype kib = std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);
+    memory_.insert(key, new QPixmap(pixmap), kib);
     Q_EMIT tileArrived();
 }
 

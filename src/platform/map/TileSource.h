@@ -44,7 +44,8 @@ private:
 
     QString template_;
     QNetworkAccessManager* network_ = nullptr;
-    QCache<QString, QPixmap> memory_{256};
+    // Costs in KiB: about 32 MiB of recent tiles (128 of 256 x 256 pixels), a few screens' worth.
+    QCache<QString, QPixmap> memory_{32 * 1024};
     QHash<QString, QPointer<QNetworkReply>> pending_;
     QHash<QString, int> pendingZoom_;
 };
