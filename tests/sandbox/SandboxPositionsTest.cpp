@@ -17,12 +17,10 @@ using testsupport::waitUntil;
 
 namespace {
 
-QJsonObject adminGet(QNetworkAccessManager& network, const SandboxProcess& sandbox, const QString& what) {
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(sandbox.rootUrl() + "__admin/" + what)));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
-    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return object;
+QJsonObject adminGet(QNetworkAccessManager&, const SandboxProcess& sandbox, const QString& what) {
+    QByteArray body;
+    EXPECT_EQ(sandbox.admin("GET", what, &body), 200) << what.toStdString();
+    return QJsonDocument::fromJson(body).object();
 }
 
 TEST(SandboxPositions, EverySeededOrderLiesInsideItsCountyTheSameOnEveryLoad) {
