@@ -105,6 +105,8 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     finishPhotos.clear();
     loginStates.clear();
     captchas.clear();
+    smsCodes.clear();
+    smsVerified.clear();
     absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
     absolutize(moneyRecords, "MINUTES_AGO", "TRANSACTION_TIME", now);
     absolutize(notices, "MINUTES_AGO", "CREATE_TIME", now);
