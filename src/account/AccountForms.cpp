@@ -78,6 +78,7 @@ plat::Label* addLabel(QVBoxLayout* layout, const QString& name, const QString& t
     label->setFont(plat::systemFont(15));
     label->setTextColor(QColor(0x66, 0x66, 0x66));
     label->setNumberOfLines(0);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(label);
     return label;
 }

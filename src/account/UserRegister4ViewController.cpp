@@ -273,19 +273,13 @@ void UserRegister4ViewController::registerAction() {
         QXHelper::showMessage(kNoSkill);
         return;
     }
-    if (!picked(provincePlace_) || !picked(cityPlace_) || !picked(districtPlace_)) {
-        if (provincePlace_ && isSpecialProvince(provincePlace_->name)) {
-            // No city or county to pick there: the save goes on with empty places.
-            if (!cityPlace_)
-                cityPlace_ = Places{};
-            if (!districtPlace_)
-                districtPlace_ = Places{};
-        } else {
-            const char* missing =
-                !picked(provincePlace_) ? kProvince : (!picked(cityPlace_) ? kCity : kCounty);
-            QXHelper::showMessage(QString(kNoArea).arg(missing));
-            return;
-        }
+    const bool areaComplete = picked(provincePlace_) && picked(cityPlace_) && picked(districtPlace_);
+    // A special province has no city or county to pick: the save goes on with empty places there.
+    const bool special = provincePlace_ && isSpecialProvince(provincePlace_->name);
+    if (!areaComplete && !special) {
+        const char* missing = !picked(provincePlace_) ? kProvince : (!picked(cityPlace_) ? kCity : kCounty);
+        QXHelper::showMessage(QString(kNoArea).arg(missing));
+        return;
     }
     if (skillUsed_ == kRegistration)
         userRegister();
