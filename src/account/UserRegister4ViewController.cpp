@@ -368,8 +368,13 @@ void UserRegister4ViewController::handleIdentify(const std::optional<QJsonObject
         return;
     }
     // The real-name verification opens over this screen once it exists; until then the completed
-    // worker's login closes, as it would for a worker who needed no completion.
+    // worker's login closes, as it would for a worker who needed no completion (opened elsewhere, the
+    // screen closes).
     qCInfo(lcSkill) << "account completed; the real-name verification comes next";
-    if (nav)
+    if (!nav)
+        return;
+    if (nav->presentingViewController())
         nav->dismissViewController(true);
+    else
+        nav->popViewController(true);
 }

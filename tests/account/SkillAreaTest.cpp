@@ -260,3 +260,27 @@ TEST_F(SkillAreaTest, FailedSavesSaySoAndKeepThePicks) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace registerprobes;
+
+class SkillAreaInTabTest : public ScreenTest {};
+
+TEST_F(SkillAreaInTabTest, ACompletionOpenedOutsideTheLoginClosesOnlyItself) {
+    QXUser::sharedUser().uid = "1005";
+    auto* step = new UserRegister4ViewController;
+    step->setSkillUsed(UserRegister4ViewController::kCompletion);
+    push(step);
+    tapRow(step->layoutTableView(), 1);
+    pickPlace(step, step->layoutTableView(), 1, 0, 0);
+    pickPlace(step, step->layoutTableView(), 1, 1, 0);
+    pickPlace(step, step->layoutTableView(), 1, 2, 1);
+    tapNamed(step, "saveBtn");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav->viewControllers().size() == 1; }, 5000));
+    EXPECT_EQ(plat::Application::keyWindow()->rootViewController(), nav);
+    EXPECT_EQ(QXUser::sharedUser().uSkill, "1");
+    EXPECT_EQ(QXUser::sharedUser().uCounty, "秦淮区");
+}
+
+} // namespace
