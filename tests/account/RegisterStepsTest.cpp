@@ -203,6 +203,8 @@ TEST_F(RegisterStepsTest, Step2SendsAtOnceWithTheFlowsParameters) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         UserRegister2ViewController* step = openStep2(c.useType, c.type);
+        EXPECT_EQ(step->timeLabel()->text(), "39秒");
+        EXPECT_FALSE(step->identifierBtn()->isEnabled());
         EXPECT_EQ(step->title(), c.title);
         EXPECT_EQ(step->phoneLabel()->text(), "已向 13912345678 发送短信验证码");
         EXPECT_EQ(step->identifierField()->keyboardType(), plat::TextField::NumberPad);
@@ -215,17 +217,16 @@ TEST_F(RegisterStepsTest, Step2SendsAtOnceWithTheFlowsParameters) {
         if (c.sendsType) {
             EXPECT_EQ(r.queryValue("type"), "0");
         }
-        EXPECT_EQ(step->timeLabel()->text(), "39秒");
-        EXPECT_FALSE(step->identifierBtn()->isEnabled());
         nav->popToRootViewController(false);
     }
 }
 
 TEST_F(RegisterStepsTest, CountdownRunsOnTheScreensTimerAndResendSendsAgain) {
     UserRegister2ViewController* step = openStep2(0, "0");
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "common/getNoteMsg"));
     plat::Timer* timer = step->countdownTimer();
     ASSERT_NE(timer, nullptr);
+    timer->pause(); // the test's fire() calls are the only ticks
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "common/getNoteMsg"));
     EXPECT_TRUE(timer->repeats());
     EXPECT_DOUBLE_EQ(timer->interval(), 1.0);
     for (int shown = 38; shown >= 1; --shown) {
@@ -241,10 +242,11 @@ TEST_F(RegisterStepsTest, CountdownRunsOnTheScreensTimerAndResendSendsAgain) {
     EXPECT_EQ(step->countdownTimer(), nullptr);
 
     tapNamed(step, "identifierBtn");
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "common/getNoteMsg"));
     EXPECT_EQ(step->timeLabel()->text(), "39秒");
     EXPECT_FALSE(step->identifierBtn()->isEnabled());
-    EXPECT_NE(step->countdownTimer(), nullptr);
+    ASSERT_NE(step->countdownTimer(), nullptr);
+    step->countdownTimer()->pause();
+    ASSERT_TRUE(server.waitForRequests(2, 5000, "common/getNoteMsg"));
 }
 
 TEST_F(RegisterStepsTest, FailedSendSaysSoAndTheCountdownRunsOn) {
@@ -253,6 +255,8 @@ TEST_F(RegisterStepsTest, FailedSendSaysSoAndTheCountdownRunsOn) {
         SetUp();
         server.answer("common/getNoteMsg", failure);
         UserRegister2ViewController* step = openStep2(1, "");
+        ASSERT_NE(step->countdownTimer(), nullptr);
+        step->countdownTimer()->pause();
         EXPECT_TRUE(waitMessage("短信验证码发送失败，请重试。"));
         ASSERT_NE(step->countdownTimer(), nullptr);
         step->countdownTimer()->fire();
