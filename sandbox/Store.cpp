@@ -134,6 +134,8 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     loginStates.clear();
     captchas.clear();
     feedback.clear();
+    smsCodes.clear();
+    smsVerified.clear();
     absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
     locate(orders, counties);
     absolutize(moneyRecords, "MINUTES_AGO", "TRANSACTION_TIME", now);

@@ -63,6 +63,8 @@ public:
     QHash<QString, QList<QByteArray>> finishPhotos; // order id -> proof photos of its completion
     QHash<QString, int> loginStates;                // worker id -> last reported "state"
     QHash<QString, QString> captchas;               // uuid -> captcha text
+    QHash<QString, QString> smsCodes;               // phone -> the SMS code last sent to it
+    QHash<QString, bool> smsVerified;               // phones whose SMS code was checked right
 
     // --- lookups (hold the lock); nullptr when absent ---
     QJsonObject* workerById(const QString& id);

@@ -3,6 +3,7 @@
 
 #include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
+#include "account/UserRegister4ViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
@@ -381,7 +382,13 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
     case 0:
         if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
             return showToast(kDefaultTeamNoSkillEdit);
-        return openNotYetBuilt("service skill and area editing");
+        if (plat::NavigationController* nav = navigationController()) {
+            auto* step = new UserRegister4ViewController;
+            step->setSkillUsed(UserRegister4ViewController::kChange);
+            step->setHidesBottomBarWhenPushed(true);
+            nav->pushViewController(step, true);
+        }
+        return;
     case 1:
         return pushScreen(new MyFeedBackViewController);
     default:

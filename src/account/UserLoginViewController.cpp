@@ -2,6 +2,8 @@
 #include "account/UserLoginViewController.h"
 
 #include "account/AccountShared.h"
+#include "account/UserRegister4ViewController.h"
+#include "account/UserRegisterViewController.h"
 #include "core/net/QXDevice.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"
@@ -300,8 +302,11 @@ void UserLoginViewController::routeAfterLogin() {
     }
     const bool noArea = user.uProvince.isEmpty() && user.uCity.isEmpty() && user.uCounty.isEmpty();
     if (user.uSkill == kNoSkill || noArea) {
-        // The skill and area step is pushed here once it exists.
-        qCInfo(lcLogin) << "login routed to the skill and area step";
+        if (nav) {
+            auto* step = new UserRegister4ViewController;
+            step->setSkillUsed(UserRegister4ViewController::kCompletion);
+            nav->pushViewController(step, true);
+        }
         return;
     }
     if (nav)
@@ -373,12 +378,12 @@ void UserLoginViewController::backAction() {
 
 void UserLoginViewController::registerAction() {
     QXUser::sharedUser().useType = 0;
-    // Registration is pushed on this navigation controller once it exists.
-    qCInfo(lcLogin) << "registration asked for";
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(new UserRegisterViewController, true);
 }
 
 void UserLoginViewController::findPwdAction() {
     QXUser::sharedUser().useType = 1;
-    // Password recovery is pushed on this navigation controller once it exists.
-    qCInfo(lcLogin) << "password recovery asked for";
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(new UserRegisterViewController, true);
 }

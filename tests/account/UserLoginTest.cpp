@@ -1,5 +1,6 @@
 // Tessaly tests — login checks and texts, what a login sends and keeps, routing, silent re-login.
 #include "account/UserLoginViewController.h"
+#include "account/UserRegister4ViewController.h"
 #include "app/FrameProbes.h"
 #include "core/net/QXDevice.h"
 #include "core/net/ThreeDES.h"
@@ -230,6 +231,12 @@ TEST_F(UserLoginTest, RoutingAfterLoginFollowsApprovalSkillAndArea) {
             [&] { return QXUser::sharedUser().uid == c.user.value("ID").toString(); }));
         testsupport::spin(50);
         EXPECT_EQ(!loginPresented(), c.closes);
+        auto* nav = qobject_cast<plat::NavigationController*>(host->presentedViewController());
+        auto* step = nav ? qobject_cast<UserRegister4ViewController*>(nav->topViewController()) : nullptr;
+        EXPECT_EQ(step != nullptr, QString(c.name).contains("skill step"));
+        if (step) {
+            EXPECT_EQ(step->skillUsed(), UserRegister4ViewController::kCompletion);
+        }
     }
 }
 
