@@ -1,4 +1,5 @@
 // tessaly-sandbox — a local service that speaks the app API (development tool, in-memory state).
+#include "QrImages.h"
 #include "Server.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@ void usage() {
                "  --port N      listen on 127.0.0.1:N (0 or absent: a free port)\n"
                "  --fault P=K   transport fault K on route P (\"*\" for every route); K is one of\n"
                "                close, delay:<ms>, status500, html, empty, code:<n>, badtypes\n"
+               "  --photos-dir D write the demo workers' pick-up QR codes (and refused ones) into folder D\n"
                "Prints \"tessaly-sandbox listening on 127.0.0.1:<port>\" once it accepts requests.\n",
                stderr);
 }
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-sandbox: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    sandbox::writeDemoPhotos();
     std::printf("tessaly-sandbox listening on 127.0.0.1:%d\n", bound);
     std::fflush(stdout);
     return server.run() ? 0 : 1;

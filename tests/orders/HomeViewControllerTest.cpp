@@ -2,6 +2,8 @@
 // outcomes, loading and its failure, the tiles, the pull while logged out and the first-appearance
 // login decision.
 #include "orders/HomeViewController.h"
+#include "orders/zpScanQCodeViewController.h"
+#include "platform/media/FrameSource.h"
 
 #include "account/UserLoginViewController.h"
 #include "app/FrameProbes.h"
@@ -364,8 +366,14 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
         EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
     }
     home->newsTapAction();
-    home->scanTapAction();
     EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
+    // The scan button opens the scan screen, without the tab bar.
+    plat::setFrameSourceFactory([](QObject* parent) { return new plat::ImageFrameSource({}, 0, true, parent); });
+    home->scanTapAction();
+    auto* scan = qobject_cast<zpScanQCodeViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_TRUE(scan->hidesBottomBarWhenPushed());
+    plat::setFrameSourceFactory({});
 }
 
 TEST_F(HomePage, FirstAppearanceDecidesTheLoginOnce) {
