@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTimer>
 #include <ZXing/BitMatrix.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -46,6 +49,13 @@ QImage cameraFrame() {
             if (m.get(x, y))
                 p.fillRect(at.x() + x * scale, at.y() + y * scale, scale, scale, Qt::black);
     return frame;
+}
+
+// Runs the event loop for `ms` milliseconds, sleeping while there is nothing to do (as the application does).
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 const QImage& frame() {
@@ -94,7 +104,7 @@ double keptUpFramesPerSecond(double seconds) {
     scanner.start();
     QElapsedTimer clock;
     clock.start();
-    testsupport::spin(int(seconds * 1000));
+    runFor(int(seconds * 1000));
     const double elapsed = clock.elapsed() / 1000.0;
     const int decoded = scanner.framesDecoded();
     scanner.stop();
@@ -102,8 +112,15 @@ double keptUpFramesPerSecond(double seconds) {
     return decoded / elapsed;
 }
 
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 struct MainThreadLoad {
-    double longestBlockMs = 0;
+    double longestBlockMs = 0; // the most CPU time the main thread spent between two timer ticks
+    double longestGapMs = 0;   // the longest wall time between two ticks (includes waiting for a core)
     double busiest100Ms = 0;
     int framesRead = 0;
 };
@@ -127,35 +144,37 @@ MainThreadLoad mainThreadWhileScanning(double seconds) {
     reader->delegate = &counter;
     reader->loopDrawLine();
     window.show();
+    // The first showing (layout, the overlay's pictures) is not scanning: it is left out.
+    runFor(500);
 
-    QList<qint64> ticks;
+    QList<qint64> ticks;    // wall clock
+    QList<qint64> cpuTicks; // the main thread's own CPU time: what it spent working, not waiting its turn
     QElapsedTimer clock;
     clock.start();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticks.append(clock.nsecsElapsed()); });
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ticks.append(clock.nsecsElapsed());
+        cpuTicks.append(threadCpuNs());
+    });
     tick.start();
-    testsupport::spin(int(seconds * 1000));
+    runFor(int(seconds * 1000));
     tick.stop();
     reader->stop();
     plat::setFrameSourceFactory({});
 
     MainThreadLoad load;
     load.framesRead = counter.read;
-    QList<std::pair<double, double>> blocks; // (start ms, blocked ms)
     for (int i = 1; i < ticks.size(); ++i) {
-        const double gap = (ticks[i] - ticks[i - 1]) / 1e6;
-        const double blocked = std::max(0.0, gap - 1.0);
-        load.longestBlockMs = std::max(load.longestBlockMs, blocked);
-        if (blocked > 0)
-            blocks.append({ticks[i - 1] / 1e6, blocked});
+        load.longestGapMs = std::max(load.longestGapMs, (ticks[i] - ticks[i - 1]) / 1e6);
+        load.longestBlockMs = std::max(load.longestBlockMs, (cpuTicks[i] - cpuTicks[i - 1]) / 1e6);
     }
-    for (int i = 0; i < blocks.size(); ++i) {
-        double sum = 0;
-        for (int j = i; j < blocks.size() && blocks[j].first < blocks[i].first + 100; ++j)
-            sum += blocks[j].second;
-        load.busiest100Ms = std::max(load.busiest100Ms, sum);
+    // The main thread's CPU time within each 100 ms of wall time (windows starting at every tick).
+    for (int i = 0, j = 0; i < ticks.size(); ++i) {
+        while (j + 1 < ticks.size() && ticks[j + 1] <= ticks[i] + 100'000'000)
+            ++j;
+        load.busiest100Ms = std::max(load.busiest100Ms, (cpuTicks[j] - cpuTicks[i]) / 1e6);
     }
     delete reader;
     return load;
@@ -165,6 +184,7 @@ MainThreadLoad mainThreadWhileScanning(double seconds) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -172,8 +192,8 @@ int main(int argc, char** argv) {
     const double fps = keptUpFramesPerSecond(3.0);
     std::printf("frames per second read when offered without limit: %.1f\n", fps);
     const MainThreadLoad load = mainThreadWhileScanning(5.0);
-    std::printf("reader view at 30 fps for 5 s: frames read %d, longest main-thread block %.1f ms, "
-                "blocked time in the busiest 100 ms %.1f ms\n",
-                load.framesRead, load.longestBlockMs, load.busiest100Ms);
+    std::printf("reader view at 30 fps for 5 s: frames read %d; main thread: longest busy stretch between "
+                "two 1 ms ticks %.1f ms, busy time in the busiest 100 ms %.1f ms, longest wall gap %.1f ms\n",
+                load.framesRead, load.longestBlockMs, load.busiest100Ms, load.longestGapMs);
     return 0;
 }

@@ -24,8 +24,11 @@ QWidget* dimView(QWidget* parent, const QRect& rect) {
     auto* view = new QWidget(parent);
     QColor colour = QRCodeReaderView::colorFromHexRGB(QStringLiteral("666666"));
     colour.setAlphaF(kDimAlpha);
-    view->setAttribute(Qt::WA_StyledBackground);
-    view->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name(QColor::HexArgb)));
+    // A palette fill rather than a style sheet: these repaint with every camera frame.
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, colour);
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
     view->setGeometry(rect);
     return view;
 }
@@ -73,7 +76,11 @@ QRCodeReaderView::QRCodeReaderView(const QRect& frame, QWidget* parent) : QWidge
         preview_->lower();
     } else {
         connect(source_, &plat::FrameSource::frameAvailable, this, [this](const plat::Frame& f) {
-            lastFrame_ = f.toImage();
+            // Scaled once per frame, so the scan line's repaints only copy pixels.
+            const QImage image = f.toImage();
+            lastFrame_ = image.isNull()
+                             ? image
+                             : image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
             update();
         });
     }
@@ -248,9 +255,7 @@ void QRCodeReaderView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (lastFrame_.isNull() || preview_)
         return;
-    // Aspect-fill, as the camera's own preview does.
-    const QSize scaled = lastFrame_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                       scaled.height());
-    painter.drawImage(target, lastFrame_);
+    // Aspect-fill, as the camera's own preview does: the frame is already scaled to cover the view.
+    painter.drawImage(QPoint((width() - lastFrame_.width()) / 2, (height() - lastFrame_.height()) / 2),
+                      lastFrame_);
 }

@@ -90,7 +90,14 @@ protected:
         login->uidField()->setText("demo");
         login->pwdField()->setText("123456");
         frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-        waitUntil([&] { return frameprobes::presentedChain(first).isEmpty(); }, 5000);
+        waitUntil(
+            [&] {
+                for (plat::ViewController* p : frameprobes::presentedChain(first))
+                    if (frameprobes::presentedRoot<UserLoginViewController>(p))
+                        return false;
+                return true;
+            },
+            5000);
 
         TabBarViewController* tabs = first->tabbarVc();
         homeNav =

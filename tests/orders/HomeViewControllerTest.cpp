@@ -368,7 +368,8 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
     home->newsTapAction();
     EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
     // The scan button opens the scan screen, without the tab bar.
-    plat::setFrameSourceFactory([](QObject* parent) { return new plat::ImageFrameSource({}, 0, true, parent); });
+    plat::setFrameSourceFactory(
+        [](QObject* parent) { return new plat::ImageFrameSource({}, 0, true, parent); });
     home->scanTapAction();
     auto* scan = qobject_cast<zpScanQCodeViewController*>(home->navigationController()->topViewController());
     ASSERT_NE(scan, nullptr);

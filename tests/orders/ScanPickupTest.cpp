@@ -89,6 +89,22 @@ TEST(ScanPayload, RulesOfTheCodesText) {
     }
 }
 
+TEST(ReaderGeometry, ColoursAndTheRectangleOfInterest) {
+    EXPECT_EQ(QRCodeReaderView::colorFromHexRGB("666666"), QColor(102, 102, 102));
+    EXPECT_EQ(QRCodeReaderView::colorFromHexRGB("ff8000"), QColor(255, 128, 0));
+    EXPECT_EQ(QRCodeReaderView::colorFromHexRGB(""), QColor(0, 0, 0));
+    // Whatever the screen, the rectangle of interest encloses the whole picture.
+    for (const QSizeF screen : {QSizeF(320, 480), QSizeF(375, 667), QSizeF(414, 736)}) {
+        const double w = screen.width();
+        const double side = 200 * w / 320;
+        const QRectF square(60 * w / 320, (screen.height() - side) / 3.5, side, side);
+        const QRectF crop = QRCodeReaderView::getScanCrop(square, QRectF(QPointF(0, 0), screen));
+        EXPECT_TRUE(crop.contains(QRectF(0, 0, 1, 1)));
+        EXPECT_LT(crop.left(), -19.0);
+        EXPECT_GT(crop.right(), 20.0);
+    }
+}
+
 // A scan screen pushed on a fresh stack, its camera an injected source, its delayed calls held by the test.
 struct ScanFixture : ::testing::Test {
     ScriptedServer server;
@@ -187,6 +203,23 @@ TEST_F(ScanFixture, RefusedCodeStopsTheScannerAndResumesAfterTheDelay) {
     feedFrame(scan);
     EXPECT_EQ(plat::SoundEffect::played().size(), 2);
     EXPECT_EQ(delayed.size(), 1);
+}
+
+TEST_F(ScanFixture, AStoppedScanLineFinishesItsPassAtTheBottom) {
+    zpScanQCodeViewController* scan = openScan();
+    QRCodeReaderView* reader = scan->readview();
+    const QRect square = reader->scanRect();
+    ASSERT_TRUE(reader->readLineView());
+    EXPECT_FALSE(reader->is_AnmotionFinished());
+    EXPECT_EQ(reader->readLineView()->width(), square.width());
+    reader->setIs_Anmotion(true);
+    ASSERT_TRUE(waitUntil([&] { return reader->is_AnmotionFinished(); }, 10000));
+    EXPECT_EQ(reader->readLineView()->geometry(),
+              QRect(square.x(), square.bottom() + 1 - 5, square.width(), 2));
+    // A resume starts a new pass from the top.
+    scan->reStartScan();
+    EXPECT_FALSE(reader->is_AnmotionFinished());
+    EXPECT_LT(reader->readLineView()->y(), square.y() + square.height() / 2);
 }
 
 TEST_F(ScanFixture, UnusableCodesSendNothingAndResume) {
