@@ -80,6 +80,18 @@ void BM_ReadBarcodesAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBarcodesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The work the reader's decoding thread does for one frame: the frame's picture, then decodeCodes.
+void BM_ReaderPathWork(benchmark::State& state) {
+    const plat::Frame f(frame());
+    for (auto _ : state) {
+        const QStringList texts = plat::decodeCodes(f.toImage());
+        if (texts.size() != 1)
+            state.SkipWithError("code not read");
+        benchmark::DoNotOptimize(texts);
+    }
+}
+BENCHMARK(BM_ReaderPathWork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The reader's path: a frame from a source, decoded on the scanner's thread, the texts back on the main
 // thread; one frame at a time, so this is the full round trip of a frame.
 void BM_ReaderPath(benchmark::State& state) {

@@ -76,11 +76,15 @@ QRCodeReaderView::QRCodeReaderView(const QRect& frame, QWidget* parent) : QWidge
         preview_->lower();
     } else {
         connect(source_, &plat::FrameSource::frameAvailable, this, [this](const plat::Frame& f) {
-            // Scaled once per frame, so the scan line's repaints only copy pixels.
+            // Scaled once per frame into one reused picture (no fresh pages per frame), so the scan line's
+            // repaints only copy pixels.
             const QImage image = f.toImage();
-            lastFrame_ = image.isNull()
-                             ? image
-                             : image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+            if (image.isNull())
+                return;
+            const QSize cover = image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+            if (lastFrame_.size() != cover)
+                lastFrame_ = QImage(cover, QImage::Format_RGB32);
+            QPainter(&lastFrame_).drawImage(QRect(QPoint(0, 0), cover), image);
             update();
         });
     }
@@ -252,9 +256,10 @@ void QRCodeReaderView::showSourceStatus() {
 
 void QRCodeReaderView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (lastFrame_.isNull() || preview_)
+    if (lastFrame_.isNull() || preview_) {
+        painter.fillRect(rect(), Qt::black);
         return;
+    }
     // Aspect-fill, as the camera's own preview does: the frame is already scaled to cover the view.
     painter.drawImage(QPoint((width() - lastFrame_.width()) / 2, (height() - lastFrame_.height()) / 2),
                       lastFrame_);
