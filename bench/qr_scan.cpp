@@ -21,7 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -124,10 +124,12 @@ double keptUpFramesPerSecond(double seconds) {
     return decoded / elapsed;
 }
 
+// The main thread's own user-mode CPU time: the work of its code, without time spent waiting for a core or
+// in the kernel (page reclaim on this shared machine shows up there).
 qint64 threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return qint64(usage.ru_utime.tv_sec) * 1'000'000'000 + qint64(usage.ru_utime.tv_usec) * 1000;
 }
 
 struct MainThreadLoad {

@@ -20,17 +20,25 @@ namespace {
 
 constexpr double kDimAlpha = 0.6;
 
+// A translucent grey over the picture. Painted directly: it repaints with every camera frame, and a style
+// sheet would cost more each time.
+class DimView : public QWidget {
+public:
+    DimView(QWidget* parent, const QRect& rect) : QWidget(parent) {
+        colour_ = QRCodeReaderView::colorFromHexRGB(QStringLiteral("666666"));
+        colour_.setAlphaF(kDimAlpha);
+        setGeometry(rect);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_;
+};
+
 QWidget* dimView(QWidget* parent, const QRect& rect) {
-    auto* view = new QWidget(parent);
-    QColor colour = QRCodeReaderView::colorFromHexRGB(QStringLiteral("666666"));
-    colour.setAlphaF(kDimAlpha);
-    // A palette fill rather than a style sheet: these repaint with every camera frame.
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, colour);
-    view->setPalette(palette);
-    view->setAutoFillBackground(true);
-    view->setGeometry(rect);
-    return view;
+    return new DimView(parent, rect);
 }
 
 plat::ImageView* imageView(QWidget* parent, const QString& name, const QRect& rect) {
@@ -45,11 +53,11 @@ plat::ImageView* imageView(QWidget* parent, const QString& name, const QRect& re
 QString statusText(plat::FrameSource::Status status) {
     switch (status) {
     case plat::FrameSource::Status::NoCamera:
-        return QStringLiteral("没有可用的摄像头\n可点右上角的相册按钮识别二维码图片");
+        return QStringLiteral("没有可用的摄像头\n可点右上角按钮从相册选图识别");
     case plat::FrameSource::Status::NotAuthorized:
-        return QStringLiteral("未开启相机权限，请在设置中允许访问相机\n可点右上角的相册按钮识别二维码图片");
+        return QStringLiteral("未开启相机权限\n请在设置中允许访问相机，或点右上角按钮从相册选图识别");
     case plat::FrameSource::Status::Failed:
-        return QStringLiteral("摄像头无法使用\n可点右上角的相册按钮识别二维码图片");
+        return QStringLiteral("摄像头无法使用\n可点右上角按钮从相册选图识别");
     case plat::FrameSource::Status::Ready:
         break;
     }
@@ -112,7 +120,7 @@ QRCodeReaderView::QRCodeReaderView(const QRect& frame, QWidget* parent) : QWidge
     statusLabel_->setTextColor(Qt::white);
     statusLabel_->setAlignment(Qt::AlignHCenter);
     statusLabel_->setNumberOfLines(0);
-    statusLabel_->setGeometry(square->rect().adjusted(kCornerSize, kCornerSize, -kCornerSize, -kCornerSize));
+    statusLabel_->setGeometry(square->rect().adjusted(4, kCornerSize, -4, -kCornerSize));
 
     setOverlayPickerView(this);
     showSourceStatus();
