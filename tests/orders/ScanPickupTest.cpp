@@ -222,6 +222,26 @@ TEST_F(ScanFixture, AStoppedScanLineFinishesItsPassAtTheBottom) {
     EXPECT_LT(reader->readLineView()->y(), square.y() + square.height() / 2);
 }
 
+TEST_F(ScanFixture, OfSeveralCodesInAFrameTheFirstIsReported) {
+    QImage frame(1280, 720, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    {
+        QPainter p(&frame);
+        p.drawImage(QPoint(0, 0), qrFrame(R"({"flag":1,"message":"甲"})"));
+        p.drawImage(QPoint(640, 240), qrFrame(R"({"flag":1,"message":"乙"})"));
+    }
+    const QStringList inFrame = plat::decodeCodes(frame);
+    ASSERT_EQ(inFrame.size(), 2);
+    frames = {frame};
+    zpScanQCodeViewController* scan = openScan();
+    feedFrame(scan);
+    const QString first = zpScanQCodeViewController::payloadOf(inFrame.first()).message;
+    EXPECT_TRUE(detailtest::waitForToast(first));
+    EXPECT_EQ(detailtest::toastTexts(), QStringList{first});
+    EXPECT_EQ(plat::SoundEffect::played().size(), 1);
+    EXPECT_EQ(delayed.size(), 1);
+}
+
 TEST_F(ScanFixture, UnusableCodesSendNothingAndResume) {
     for (const QString& text : {QStringLiteral("https://tessaly.example/o/1"),
                                 QStringLiteral(R"({"flag":0})"), QStringLiteral("[1,2]")}) {
