@@ -1,4 +1,5 @@
 // tessaly-sandbox — a local service that speaks the app API (development tool, in-memory state).
+#include "QrImages.h"
 #include "Server.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,14 @@ namespace {
 
 void usage() {
     std::fputs("usage: tessaly-sandbox [--port N] [--fault path=kind[:arg]]... [--client-version KIND]\n"
+               "                      [--photos-dir D]\n"
                "  --port N      listen on 127.0.0.1:N (0 or absent: a free port)\n"
                "  --fault P=K   transport fault K on route P (\"*\" for every route); K is one of\n"
                "                close, delay:<ms>, status500, html, empty, code:<n>, badtypes,\n"
                "                stall[:<ms>], drip[:<ms>], oversize[:<MiB>], cut\n"
                "  --client-version KIND  what the version check offers: none (default), optional,\n"
                "                compulsory\n"
+               "  --photos-dir D write the demo workers' pick-up QR codes (and refused ones) into folder D\n"
                "Prints \"tessaly-sandbox listening on 127.0.0.1:<port>\" once it accepts requests.\n",
                stderr);
 }
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-sandbox: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    sandbox::writeDemoPhotos();
     std::printf("tessaly-sandbox listening on 127.0.0.1:%d\n", bound);
     std::fflush(stdout);
     return server.run() ? 0 : 1;

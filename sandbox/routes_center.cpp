@@ -1,4 +1,5 @@
 // Tessaly worker client — sandbox operations of the worker's own area ("center/...").
+#include "QrImages.h"
 #include "Routes.h"
 #include "Server.h"
 #include "Store.h"
@@ -135,6 +136,7 @@ QJsonObject centerGrabOrder(const QVariantMap& params) {
         return result(6);
     order->insert("WORKER_ID", worker->value("ID").toString());
     moveOrder(store, *order, 0, "OPERATE_TIME");
+    writePickupPhoto(order->value("ID").toString().toLongLong());
     // The customer learns the completion code of the order now.
     std::fprintf(stderr, "[sms] customer of order %s: completion code %s\n",
                  qPrintable(order->value("ID").toString()),

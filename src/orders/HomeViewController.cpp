@@ -13,6 +13,7 @@
 #include "orders/Countdown.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeCell.h"
+#include "orders/zpScanQCodeViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
 #include "platform/foundation/UserDefaults.h"
@@ -260,8 +261,9 @@ void HomeViewController::newsTapAction() {
 }
 
 void HomeViewController::scanTapAction() {
-    // The QR pick-up scanner is not part of this client yet: the button stays inert.
-    qCDebug(lcHome) << "scanner not available";
+    auto* scan = new zpScanQCodeViewController;
+    scan->setHidesBottomBarWhenPushed(true);
+    navigationController()->pushViewController(scan, true);
 }
 
 void HomeViewController::selectCityAction() {

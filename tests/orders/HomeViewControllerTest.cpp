@@ -3,6 +3,8 @@
 // login decision.
 #include "orders/HomeViewController.h"
 #include "settings/HomeLessionViewController.h"
+#include "orders/zpScanQCodeViewController.h"
+#include "platform/media/FrameSource.h"
 
 #include "account/UserLoginViewController.h"
 #include "app/FrameProbes.h"
@@ -393,8 +395,15 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
     EXPECT_TRUE(help->hidesBottomBarWhenPushed());
     home->navigationController()->popViewController(false);
     home->newsTapAction();
-    home->scanTapAction();
     EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
+    // The scan button opens the scan screen, without the tab bar.
+    plat::setFrameSourceFactory(
+        [](QObject* parent) { return new plat::ImageFrameSource({}, 0, true, parent); });
+    home->scanTapAction();
+    auto* scan = qobject_cast<zpScanQCodeViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(scan, nullptr);
+    EXPECT_TRUE(scan->hidesBottomBarWhenPushed());
+    plat::setFrameSourceFactory({});
 }
 
 TEST_F(HomePage, FirstAppearanceDecidesTheLoginOnce) {

@@ -1,0 +1,35 @@
+// Tessaly worker client — sounds through Qt Multimedia's QSoundEffect.
+#include "platform/media/QtSoundEffect.h"
+
+#include <QAudioDevice>
+#include <QLoggingCategory>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcSound, "tessaly.platform.sound")
+
+namespace plat {
+
+QtSoundEffect::QtSoundEffect() = default;
+
+QtSoundEffect::~QtSoundEffect() {
+    qDeleteAll(effects_);
+}
+
+void QtSoundEffect::play(const QString& name, const QString& type) {
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        qCDebug(lcSound) << "no audio output for" << name;
+        return;
+    }
+    const QString key = name + '.' + type;
+    QSoundEffect* effect = effects_.value(key);
+    if (!effect) {
+        effect = new QSoundEffect;
+        effect->setSource(QUrl(QStringLiteral("qrc:/sounds/") + key));
+        effects_.insert(key, effect);
+    }
+    effect->play();
+}
+
+} // namespace plat

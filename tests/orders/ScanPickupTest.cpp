@@ -1,0 +1,560 @@
+// Tessaly tests — the QR pick-up: the payload rules, the scanner's stop and 1.5-second resume with an
+// injected frame source and a hand-run clock, the torch, a missing camera, the photo road (a code, no code,
+// no library), and "确认收货" with its load, confirmation outcomes and leaving.
+#include "orders/SureGetGoodsViewController.h"
+#include "orders/TaskDetailViewController.h"
+#include "orders/zpScanQCodeViewController.h"
+
+#include "DetailTestHelpers.h"
+#include "core/model/QXUser.h"
+#include "platform/foundation/Permissions.h"
+#include "platform/media/CodeScanner.h"
+#include "platform/media/FrameSource.h"
+#include "platform/media/ImagePicker.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/media/SoundEffect.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/widgets/ImageView.h"
+#include "support/ScriptedServer.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+using Kind = zpScanQCodeViewController::Payload::Kind;
+
+// A camera-sized frame holding the QR code of `text`.
+QImage qrFrame(const QString& text) {
+    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+    writer.setEncoding(ZXing::CharacterSet::UTF8);
+    writer.setMargin(0);
+    const ZXing::BitMatrix m = writer.encode(text.toStdString(), 0, 0);
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    QPainter p(&frame);
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x)
+            if (m.get(x, y))
+                p.fillRect(200 + x * 5, 100 + y * 5, 5, 5, Qt::black);
+    return frame;
+}
+
+TEST(ScanPayload, RulesOfTheCodesText) {
+    struct Case {
+        const char* name;
+        QString text;
+        Kind kind;
+        qint64 orderId;
+        QString message;
+    };
+    const Case cases[] = {
+        {"order id as text", R"({"flag":0,"object":{"orderId":"1024"}})", Kind::Order, 1024, {}},
+        {"order id as number", R"({"flag":0,"message":"","object":{"orderId":1024}})", Kind::Order, 1024, {}},
+        {"flag absent counts as 0", R"({"object":{"orderId":77}})", Kind::Order, 77, {}},
+        {"flag as text 0", R"({"flag":"0","object":{"orderId":"77abc"}})", Kind::Order, 77, {}},
+        {"refused with message", R"({"flag":1,"message":"该提货码已过期"})", Kind::Refused, 0,
+         "该提货码已过期"},
+        {"refused, flag as text", R"({"flag":"2","message":"请到指定仓库提货"})", Kind::Refused, 0,
+         "请到指定仓库提货"},
+        {"refused without message", R"({"flag":1})", Kind::Refused, 0, {}},
+        {"refused with empty message", R"({"flag":-3,"message":""})", Kind::Refused, 0, {}},
+        {"no object: no order", R"({"flag":0})", Kind::Unusable, 0, {}},
+        {"order id 0", R"({"flag":0,"object":{"orderId":0}})", Kind::Unusable, 0, {}},
+        {"order id negative", R"({"flag":0,"object":{"orderId":"-5"}})", Kind::Unusable, 0, {}},
+        {"order id not a number", R"({"flag":0,"object":{"orderId":"abc"}})", Kind::Unusable, 0, {}},
+        {"object not an object", R"({"flag":0,"object":"1024"})", Kind::Unusable, 0, {}},
+        {"JSON array", R"([{"flag":0,"object":{"orderId":1}}])", Kind::Unusable, 0, {}},
+        {"JSON number", "1024", Kind::Unusable, 0, {}},
+        {"web address", "https://tessaly.example/o/1024", Kind::Unusable, 0, {}},
+        {"cut-off JSON", R"({"flag":0,"object":{"orderId":10)", Kind::Unusable, 0, {}},
+        {"EAN-13 digits", "6901234567892", Kind::Unusable, 0, {}},
+        {"empty text", "", Kind::Unusable, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto payload = zpScanQCodeViewController::payloadOf(c.text);
+        EXPECT_EQ(payload.kind, c.kind);
+        EXPECT_EQ(payload.orderId, c.orderId);
+        EXPECT_EQ(payload.message, c.message);
+    }
+}
+
+TEST(ReaderGeometry, ColoursAndTheRectangleOfInterest) {
+    EXPECT_EQ(QRCodeReaderView::colorFromHexRGB("666666"), QColor(102, 102, 102));
+    EXPECT_EQ(QRCodeReaderView::colorFromHexRGB("ff8000"), QColor(255, 128, 0));
+    EXPECT_EQ(QRCodeReaderView::colorFromHexRGB(""), QColor(0, 0, 0));
+    // Whatever the screen, the rectangle of interest encloses the whole picture.
+    for (const QSizeF screen : {QSizeF(320, 480), QSizeF(375, 667), QSizeF(414, 736)}) {
+        const double w = screen.width();
+        const double side = 200 * w / 320;
+        const QRectF square(60 * w / 320, (screen.height() - side) / 3.5, side, side);
+        const QRectF crop = QRCodeReaderView::getScanCrop(square, QRectF(QPointF(0, 0), screen));
+        EXPECT_TRUE(crop.contains(QRectF(0, 0, 1, 1)));
+        EXPECT_LT(crop.left(), -19.0);
+        EXPECT_GT(crop.right(), 20.0);
+    }
+}
+
+// A scan screen pushed on a fresh stack, its camera an injected source, its delayed calls held by the test.
+struct ScanFixture : ::testing::Test {
+    ScriptedServer server;
+    detailtest::Stack stack;
+    QPointer<plat::ImageFrameSource> source;
+    QList<QImage> frames = {qrFrame(R"({"flag":1,"message":"该提货码已过期"})")};
+    plat::FrameSource::Status cameraStatus = plat::FrameSource::Status::Ready;
+    bool torch = false;
+    struct Delayed {
+        double seconds;
+        std::function<void()> call;
+    };
+    QList<Delayed> delayed;
+    QTemporaryDir library;
+
+    void SetUp() override {
+        server.useAsApiBase();
+        QXUser::resetSharedUser();
+        QXUser::sharedUser().uid = "1001";
+        plat::Permissions::reset();
+        plat::SoundEffect::setPlayer(std::make_unique<plat::SilentSoundEffect>());
+        plat::SoundEffect::clearPlayed();
+        plat::PhotoLibrary::shared().setRootPath(library.path());
+        plat::setFrameSourceFactory([this](QObject* parent) {
+            auto* s = new plat::ImageFrameSource(frames, 0, true, parent);
+            s->setTorch(torch, true);
+            if (cameraStatus != plat::FrameSource::Status::Ready)
+                s->setStatus(cameraStatus);
+            source = s;
+            return s;
+        });
+        zpScanQCodeViewController::setDelayedCall(
+            [this](QObject*, double seconds, std::function<void()> call) {
+                delayed.append({seconds, std::move(call)});
+            });
+    }
+    void TearDown() override {
+        plat::setFrameSourceFactory({});
+        zpScanQCodeViewController::setDelayedCall({});
+        plat::ImagePicker::setResponderForTesting({});
+        plat::SoundEffect::setPlayer(nullptr);
+        plat::Permissions::reset();
+        QXUser::resetSharedUser();
+    }
+
+    zpScanQCodeViewController* openScan() {
+        auto* scan = new zpScanQCodeViewController;
+        stack.push(scan);
+        EXPECT_TRUE(waitUntil([&] { return scan->readview() && source; }));
+        return scan;
+    }
+    // Feeds one camera frame and waits until the scanner has decoded it.
+    void feedFrame(zpScanQCodeViewController* scan) {
+        const int before = scan->readview()->scanner()->framesDecoded();
+        ASSERT_TRUE(source->emitNext());
+        ASSERT_TRUE(waitUntil([&] { return scan->readview()->scanner()->framesDecoded() > before; }, 20000));
+        testsupport::spin(0);
+    }
+    QString writePhoto(const QString& name, const QImage& image) {
+        const QString path = QDir(library.path()).filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+TEST_F(ScanFixture, RefusedCodeStopsTheScannerAndResumesAfterTheDelay) {
+    zpScanQCodeViewController* scan = openScan();
+    EXPECT_EQ(scan->title(), "扫描");
+    QRCodeReaderView* reader = scan->readview();
+    EXPECT_EQ(reader->geometry(), QRect(QPoint(0, 0), plat::Device::screenSize()));
+    EXPECT_TRUE(reader->isRunning());
+    EXPECT_TRUE(source->isActive());
+    EXPECT_FALSE(reader->statusLabel()->isVisible());
+    // The first appearance starts the scan line.
+    EXPECT_TRUE(reader->readLineView() && reader->readLineView()->isVisible());
+    EXPECT_FALSE(reader->is_Anmotion());
+
+    feedFrame(scan);
+    EXPECT_TRUE(detailtest::waitForToast("该提货码已过期"));
+    EXPECT_EQ(plat::SoundEffect::played(), QStringList{"noticeMusic"});
+    EXPECT_FALSE(reader->isRunning());
+    EXPECT_FALSE(source->isActive());
+    EXPECT_TRUE(reader->is_Anmotion());
+    ASSERT_EQ(delayed.size(), 1);
+    EXPECT_DOUBLE_EQ(delayed[0].seconds, 1.5);
+    // Until the clock has run, frames are not read.
+    EXPECT_FALSE(source->emitNext());
+    EXPECT_EQ(stack.nav->topViewController(), scan);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    delayed.takeFirst().call();
+    EXPECT_TRUE(reader->isRunning());
+    EXPECT_TRUE(source->isActive());
+    EXPECT_FALSE(reader->is_Anmotion());
+    // Read again: the sound plays for every recognised code.
+    feedFrame(scan);
+    EXPECT_EQ(plat::SoundEffect::played().size(), 2);
+    EXPECT_EQ(delayed.size(), 1);
+}
+
+TEST_F(ScanFixture, AStoppedScanLineFinishesItsPassAtTheBottom) {
+    zpScanQCodeViewController* scan = openScan();
+    QRCodeReaderView* reader = scan->readview();
+    const QRect square = reader->scanRect();
+    ASSERT_TRUE(reader->readLineView());
+    EXPECT_FALSE(reader->is_AnmotionFinished());
+    EXPECT_EQ(reader->readLineView()->width(), square.width());
+    reader->setIs_Anmotion(true);
+    ASSERT_TRUE(waitUntil([&] { return reader->is_AnmotionFinished(); }, 10000));
+    EXPECT_EQ(reader->readLineView()->geometry(),
+              QRect(square.x(), square.bottom() + 1 - 5, square.width(), 2));
+    // A resume starts a new pass from the top.
+    scan->reStartScan();
+    EXPECT_FALSE(reader->is_AnmotionFinished());
+    EXPECT_LT(reader->readLineView()->y(), square.y() + square.height() / 2);
+}
+
+TEST_F(ScanFixture, OfSeveralCodesInAFrameTheFirstIsReported) {
+    QImage frame(1280, 720, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    {
+        QPainter p(&frame);
+        p.drawImage(QPoint(0, 0), qrFrame(R"({"flag":1,"message":"甲"})"));
+        p.drawImage(QPoint(640, 240), qrFrame(R"({"flag":1,"message":"乙"})"));
+    }
+    const QStringList inFrame = plat::decodeCodes(frame);
+    ASSERT_EQ(inFrame.size(), 2);
+    frames = {frame};
+    zpScanQCodeViewController* scan = openScan();
+    feedFrame(scan);
+    const QString first = zpScanQCodeViewController::payloadOf(inFrame.first()).message;
+    EXPECT_TRUE(detailtest::waitForToast(first));
+    EXPECT_EQ(detailtest::toastTexts(), QStringList{first});
+    EXPECT_EQ(plat::SoundEffect::played().size(), 1);
+    EXPECT_EQ(delayed.size(), 1);
+}
+
+TEST_F(ScanFixture, UnusableCodesSendNothingAndResume) {
+    for (const QString& text : {QStringLiteral("https://tessaly.example/o/1"),
+                                QStringLiteral(R"({"flag":0})"), QStringLiteral("[1,2]")}) {
+        SCOPED_TRACE(text.toStdString());
+        frames = {qrFrame(text)};
+        detailtest::clearToasts();
+        delayed.clear();
+        zpScanQCodeViewController* scan = openScan();
+        feedFrame(scan);
+        EXPECT_TRUE(detailtest::waitForToast("二维码不可用"));
+        ASSERT_EQ(delayed.size(), 1);
+        delayed.takeFirst().call();
+        EXPECT_TRUE(scan->readview()->isRunning());
+        EXPECT_EQ(stack.nav->topViewController(), scan);
+        stack.nav->popViewController(false);
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(ScanFixture, UsableCodeOpensTheConfirmationAndLeavesTheScannerStopped) {
+    frames = {qrFrame(R"({"flag":0,"message":"","object":{"orderId":"1024"}})")};
+    server.answerJson("center/getRaiseGoodsInfoByOrderId", {{"code", 0}, {"flag", 0}});
+    zpScanQCodeViewController* scan = openScan();
+    feedFrame(scan);
+    SureGetGoodsViewController* goods = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (goods = qobject_cast<SureGetGoodsViewController*>(stack.nav->topViewController())) != nullptr;
+    }));
+    EXPECT_EQ(goods->orderId(), 1024);
+    EXPECT_TRUE(goods->hidesBottomBarWhenPushed());
+    EXPECT_FALSE(scan->readview()->isRunning());
+    EXPECT_TRUE(delayed.isEmpty());
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/getRaiseGoodsInfoByOrderId"));
+    EXPECT_EQ(server.lastRequest("center/getRaiseGoodsInfoByOrderId").queryValue("orderId"), "1024");
+    // Back on the scan screen (its own back button), scanning does not resume by itself: only the first
+    // appearance and the picker's return do.
+    stack.nav->popViewController(false);
+    testsupport::spin(10);
+    EXPECT_FALSE(scan->readview()->isRunning());
+}
+
+TEST_F(ScanFixture, DisappearingStopsTheScanner) {
+    zpScanQCodeViewController* scan = openScan();
+    QPointer<QRCodeReaderView> reader = scan->readview();
+    stack.push(new plat::ViewController);
+    EXPECT_FALSE(reader->isRunning());
+    EXPECT_TRUE(reader->is_Anmotion());
+    stack.nav->popToRootViewController(false);
+    testsupport::spin(10);
+    EXPECT_TRUE(!reader || !reader->isRunning());
+}
+
+TEST_F(ScanFixture, TorchShowsOnOnlyWhenItSwitchedOn) {
+    struct Case {
+        const char* name;
+        bool present;
+        bool switches;
+        bool shownOn;
+    };
+    const Case cases[] = {
+        {"no torch", false, false, false},
+        {"torch that does not switch", true, false, false},
+        {"working torch", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zpScanQCodeViewController* scan = openScan();
+        source->setTorch(c.present, c.switches);
+        plat::Button* button = scan->readview()->torchButton();
+        detailtest::tap(button);
+        EXPECT_EQ(button->isSelected(), c.shownOn);
+        EXPECT_EQ(source->isTorchOn(), c.shownOn);
+        detailtest::tap(button);
+        EXPECT_FALSE(button->isSelected());
+        EXPECT_FALSE(source->isTorchOn());
+        stack.nav->popViewController(false);
+    }
+}
+
+TEST_F(ScanFixture, WithoutACameraTheScreenSaysSoAndThePhotoRoadStaysOpen) {
+    struct Case {
+        const char* name;
+        plat::FrameSource::Status status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no camera", plat::FrameSource::Status::NoCamera, "没有可用的摄像头"},
+        {"no permission", plat::FrameSource::Status::NotAuthorized, "未开启相机权限"},
+        {"camera failed", plat::FrameSource::Status::Failed, "摄像头无法使用"},
+    };
+    const QString photo = writePhoto("code.png", qrFrame(R"({"flag":1,"message":"照片里的码"})"));
+    plat::ImagePicker::setResponderForTesting(
+        [&](const plat::ImagePicker&) { return QList<QUrl>{QUrl::fromLocalFile(photo)}; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cameraStatus = c.status;
+        detailtest::clearToasts();
+        zpScanQCodeViewController* scan = openScan();
+        plat::Label* status = scan->readview()->statusLabel();
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_TRUE(status->text().startsWith(QString::fromUtf8(c.says))) << status->text().toStdString();
+        detailtest::tap(scan->readview()->photoButton());
+        EXPECT_TRUE(detailtest::waitForToast("照片里的码", 20000));
+        stack.nav->popViewController(false);
+    }
+}
+
+TEST_F(ScanFixture, PhotoWithACodeOpensTheConfirmation) {
+    server.answerJson("center/getRaiseGoodsInfoByOrderId", {{"code", 0}, {"flag", 0}});
+    const QString photo = writePhoto("pickup.png", qrFrame(R"({"flag":0,"object":{"orderId":2077}})"));
+    writePhoto("other.png", QImage(50, 50, QImage::Format_RGB32));
+    QList<plat::ImagePicker::Presentation> presented;
+    plat::ImagePicker::clearPresentations();
+    plat::ImagePicker::setResponderForTesting(
+        [&](const plat::ImagePicker&) { return QList<QUrl>{QUrl::fromLocalFile(photo)}; });
+    zpScanQCodeViewController* scan = openScan();
+    detailtest::tap(scan->readview()->photoButton());
+    // The camera rests while the picker is open.
+    EXPECT_FALSE(scan->readview()->isRunning());
+    ASSERT_EQ(plat::ImagePicker::presentations().size(), 1);
+    EXPECT_EQ(plat::ImagePicker::presentations()[0].maximum, 1);
+    SureGetGoodsViewController* goods = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (goods = qobject_cast<SureGetGoodsViewController*>(stack.nav->topViewController())) !=
+                   nullptr;
+        },
+        20000));
+    EXPECT_EQ(goods->orderId(), 2077);
+    EXPECT_EQ(plat::SoundEffect::played(), QStringList{"noticeMusic"});
+}
+
+TEST_F(ScanFixture, PhotoWithoutACodeSaysSoAndScanningResumes) {
+    QImage plain(400, 300, QImage::Format_RGB32);
+    plain.fill(QColor(120, 160, 200));
+    const QString photo = writePhoto("sofa.png", plain);
+    plat::ImagePicker::setResponderForTesting(
+        [&](const plat::ImagePicker&) { return QList<QUrl>{QUrl::fromLocalFile(photo)}; });
+    zpScanQCodeViewController* scan = openScan();
+    detailtest::tap(scan->readview()->photoButton());
+    plat::AlertView* alert = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto open = plat::AlertView::openAlerts();
+            alert = open.isEmpty() ? nullptr : open.last();
+            return alert != nullptr;
+        },
+        20000));
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "该图片没有包含一个二维码！");
+    EXPECT_EQ(alert->buttonTitle(alert->cancelButtonIndex()), "确定");
+    EXPECT_TRUE(scan->readview()->isRunning());
+    EXPECT_FALSE(scan->readview()->is_Anmotion());
+    EXPECT_TRUE(plat::SoundEffect::played().isEmpty());
+    alert->pressButton(0);
+
+    // A cancelled picker resumes scanning too.
+    plat::ImagePicker::setResponderForTesting([](const plat::ImagePicker&) { return std::nullopt; });
+    detailtest::tap(scan->readview()->photoButton());
+    EXPECT_FALSE(scan->readview()->isRunning());
+    ASSERT_TRUE(waitUntil([&] { return scan->readview()->isRunning(); }));
+}
+
+TEST_F(ScanFixture, UnusableLibraryShowsTheAlertOfTheSystemVersion) {
+    plat::Permissions::setPhotoLibraryStatus(plat::AuthorizationStatus::Denied);
+    plat::ImagePicker::clearPresentations();
+    zpScanQCodeViewController* scan = openScan();
+    detailtest::tap(scan->readview()->photoButton());
+    const auto open = plat::AlertView::openAlerts();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->message(), "未开启访问相册权限，现在去开启！");
+    EXPECT_EQ(open[0]->numberOfButtons(), 2);
+    EXPECT_EQ(open[0]->userData().toInt(), zpScanQCodeViewController::kLibraryAlertTag);
+    EXPECT_TRUE(plat::ImagePicker::presentations().isEmpty());
+    open[0]->pressButton(1);
+    testsupport::spin(10);
+    EXPECT_TRUE(plat::AlertView::openAlerts().isEmpty());
+    EXPECT_TRUE(scan->readview()->isRunning());
+}
+
+// --- "确认收货" ---
+
+struct GoodsFixture : ::testing::Test {
+    ScriptedServer server;
+    detailtest::Stack stack;
+
+    void SetUp() override {
+        server.useAsApiBase();
+        QXUser::resetSharedUser();
+        QXUser::sharedUser().uid = "1001";
+    }
+    void TearDown() override { QXUser::resetSharedUser(); }
+
+    static QJsonObject goodsAnswer() {
+        return {{"code", 0},
+                {"flag", 0},
+                {"object", QJsonObject{{"title", "三人沙发配送安装"},
+                                       {"orderNo", "TS20261213001"},
+                                       {"address", "南京市江宁区仓储路8号"},
+                                       {"orderImg", "http://127.0.0.1:1/sofa.jpg"},
+                                       {"totalAmount", 2},
+                                       {"volume", 2.5},
+                                       {"orderId", 2077}}}};
+    }
+    // The scan screen under a confirmation of order 2077, as a scanned code leaves them.
+    SureGetGoodsViewController* openGoods() {
+        stack.push(new plat::ViewController); // stands for the scan screen
+        auto* goods = new SureGetGoodsViewController;
+        goods->setOrderId(2077);
+        stack.push(goods);
+        return goods;
+    }
+};
+
+TEST_F(GoodsFixture, ShowsTheGoodsAndConfirmsThePickUp) {
+    server.answerJson("center/getRaiseGoodsInfoByOrderId", goodsAnswer());
+    server.answerJson("center/raiseGoodsDone", {{"code", 0}, {"flag", 0}, {"message", "提货成功"}});
+    server.answerJson("center/orderDetails", detailtest::detailAnswer("2077", 1, 0));
+    SureGetGoodsViewController* goods = openGoods();
+    EXPECT_EQ(goods->title(), "确认收货");
+    ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); }));
+    EXPECT_EQ(goods->orderNumberLabel()->text(), "TS20261213001");
+    EXPECT_EQ(goods->goodsNameLabel()->text(), "三人沙发配送安装");
+    EXPECT_EQ(goods->goodsCountLabel()->text(), "2");
+    EXPECT_EQ(goods->goodsSizeLabel()->text(), "2.5");
+    EXPECT_EQ(goods->getGoodsAddressLabel()->text(), "南京市江宁区仓储路8号");
+    EXPECT_EQ(goods->headImageView()->imageURL(), QUrl("http://127.0.0.1:1/sofa.jpg"));
+    EXPECT_EQ(server.lastRequest("center/getRaiseGoodsInfoByOrderId").queryValue("orderId"), "2077");
+
+    detailtest::tap(goods->getGoodsFinishBtn());
+    TaskDetailViewController* detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (detail = qobject_cast<TaskDetailViewController*>(stack.nav->topViewController())) != nullptr;
+    }));
+    const auto done = server.lastRequest("center/raiseGoodsDone");
+    EXPECT_EQ(done.queryValue("orderId"), "2077");
+    EXPECT_EQ(done.queryValue("workerId"), "1001");
+    EXPECT_EQ(detail->orderId(), "2077");
+    EXPECT_EQ(detail->oState(), 1u);
+    EXPECT_TRUE(detail->isComeFromQRcode());
+    // The detail's back button returns to the first screen of the tab.
+    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value(); }));
+    detail->backAction();
+    EXPECT_EQ(stack.nav->topViewController(), stack.root);
+    EXPECT_EQ(stack.nav->viewControllers().size(), 1);
+}
+
+TEST_F(GoodsFixture, ConfirmationOutcomes) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"refused", ScriptedAnswer::json({{"code", 0}, {"flag", 1}, {"message", "订单已提货"}}),
+         "订单已提货"},
+        {"refused, flag as text",
+         ScriptedAnswer::json({{"code", 0}, {"flag", "5"}, {"message", "师傅账号已关闭"}}), "师傅账号已关闭"},
+        {"no answer", ScriptedAnswer::dropped(), "提交失败"},
+        {"server error", ScriptedAnswer::text("oops", "text/plain", 500), "提交失败"},
+    };
+    server.answerJson("center/getRaiseGoodsInfoByOrderId", goodsAnswer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detailtest::clearToasts();
+        server.answer("center/raiseGoodsDone", c.answer);
+        SureGetGoodsViewController* goods = openGoods();
+        detailtest::tap(goods->getGoodsFinishBtn());
+        EXPECT_TRUE(detailtest::waitForToast(QString::fromUtf8(c.toast), 35000));
+        EXPECT_EQ(stack.nav->topViewController(), goods);
+        EXPECT_FALSE(goods->isFinishing());
+        stack.nav->popToRootViewController(false);
+    }
+}
+
+TEST_F(GoodsFixture, FailedLoadSaysSoAndTheWorkerCanStillConfirm) {
+    server.answer("center/getRaiseGoodsInfoByOrderId", ScriptedAnswer::text("oops", "text/plain", 500));
+    server.answerJson("center/raiseGoodsDone", {{"code", 0}});
+    server.answerJson("center/orderDetails", detailtest::detailAnswer("2077", 1, 0));
+    SureGetGoodsViewController* goods = openGoods();
+    EXPECT_TRUE(detailtest::waitForToast("提交失败", 10000));
+    EXPECT_TRUE(goods->orderNumberLabel()->text().isEmpty());
+    detailtest::tap(goods->getGoodsFinishBtn());
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<TaskDetailViewController*>(stack.nav->topViewController()); }));
+}
+
+TEST_F(GoodsFixture, ConfirmationIsSentOnceAndALateAnswerDoesNothing) {
+    server.answerJson("center/getRaiseGoodsInfoByOrderId", goodsAnswer());
+    server.handle("center/raiseGoodsDone", [](const testsupport::RecordedRequest&) {
+        auto a = ScriptedAnswer::json({{"code", 0}, {"flag", 0}});
+        a.delayMs = 400;
+        return a;
+    });
+    SureGetGoodsViewController* goods = openGoods();
+    ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); }));
+    goods->getGoodsFinishActionClick();
+    goods->getGoodsFinishActionClick();
+    EXPECT_TRUE(goods->isFinishing());
+    // The worker leaves before the answer: it opens nothing.
+    goods->backAction();
+    EXPECT_EQ(stack.nav->topViewController(), stack.root);
+    testsupport::spin(800);
+    EXPECT_EQ(server.requests("center/raiseGoodsDone").size(), 1);
+    EXPECT_EQ(stack.nav->topViewController(), stack.root);
+}
+
+TEST_F(GoodsFixture, BackReturnsToTheFirstScreenOfTheTab) {
+    server.answerJson("center/getRaiseGoodsInfoByOrderId", goodsAnswer());
+    SureGetGoodsViewController* goods = openGoods();
+    EXPECT_EQ(stack.nav->viewControllers().size(), 3);
+    goods->backAction();
+    EXPECT_EQ(stack.nav->viewControllers().size(), 1);
+}
+
+} // namespace
