@@ -158,11 +158,9 @@ protected:
         EXPECT_EQ(homeNav->viewControllers().size(), 4); // home, scan, confirmation, detail
 
         // The server keeps it: the order now awaits completion.
-        httplib::Client admin("127.0.0.1", sandbox->port());
-        auto res = admin.Get(("/__admin/order?orderId=" + orderId).toStdString());
-        ASSERT_TRUE(res && res->status == 200);
-        EXPECT_EQ(
-            QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value("STATE").toInt(), 1);
+        QByteArray body;
+        ASSERT_EQ(sandbox->admin("GET", "order?orderId=" + orderId, &body), 200);
+        EXPECT_EQ(QJsonDocument::fromJson(body).object().value("STATE").toInt(), 1);
 
         // Back returns to the first screen of the tab.
         frameprobes::tap(barButton(homeNav, "leftBarButton"));
