@@ -104,6 +104,8 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     help = seed.value("help").toArray();
     finishPhotos.clear();
     loginStates.clear();
+    loginDevices.clear();
+    lastLoginWorker.clear();
     captchas.clear();
     absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
     absolutize(moneyRecords, "MINUTES_AGO", "TRANSACTION_TIME", now);
@@ -167,6 +169,16 @@ QJsonObject* Store::orderById(const QString& id) {
         if (o.value("ID").toString() == id)
             return &o;
     return nullptr;
+}
+
+QJsonObject Store::addMessage(const QString& workerId, int type, const QString& title, const QString& content) {
+    const QJsonObject m{{"ID", nextId("messages")}, {"WORKER_ID", workerId}, {"TITLE", title},
+                        {"TYPE", type},           {"CONTENT", content},    {"STATUS", "0"},
+                        {"CREATE_TIME", nowText()}};
+    messages.prepend(m);
+    if (onMessageAdded)
+        onMessageAdded(m);
+    return m;
 }
 
 QJsonObject* Store::messageById(const QString& id) {

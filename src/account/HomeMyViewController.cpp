@@ -3,6 +3,7 @@
 
 #include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
+#include "messages/MyMessageAndRemindViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
@@ -392,8 +393,12 @@ void HomeMyViewController::gotoDetailAction() {
 }
 
 void HomeMyViewController::gotoMessageAction(int areaTag) {
-    if (areaTag == kMessageAreaTag)
-        openNotYetBuilt("message centre");
+    if (areaTag != kMessageAreaTag)
+        return;
+    auto* centre = new MyMessageAndRemindViewController;
+    centre->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(centre, true);
 }
 
 void HomeMyViewController::goTaskAction(plat::Button* button) {

@@ -2,6 +2,9 @@
 #include "orders/HomeViewController.h"
 
 #include "app/MessageCell.h"
+#include "messages/NoticeViewController.h"
+#include "messages/NoticeWebDetailViewController.h"
+#include "platform/ui/NavigationController.h"
 #include "app/QXBannarsView.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
@@ -250,8 +253,10 @@ void HomeViewController::homeIconAction(int index) {
 }
 
 void HomeViewController::newsTapAction() {
-    // The notice list is not part of this client yet: the button stays inert.
-    qCDebug(lcHome) << "notice list not available";
+    auto* notices = new NoticeViewController;
+    notices->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(notices, true);
 }
 
 void HomeViewController::scanTapAction() {
@@ -265,8 +270,11 @@ void HomeViewController::selectCityAction() {
 }
 
 void HomeViewController::openNotice(const QString& nId) {
-    // The notice page is not part of this client yet: banner and ticker taps stay inert.
-    qCDebug(lcHome) << "notice page not available for" << nId;
+    auto* page = new NoticeWebDetailViewController;
+    page->setNId(nId);
+    page->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(page, true);
 }
 
 qreal HomeViewController::getViewHeightByIndex(int row) const {
