@@ -168,6 +168,10 @@ RawResponse adminPush(const Request& r) {
 }
 
 void installPushService(httplib::Server& http) {
+    // Each open stream holds a worker thread for its lifetime, and a client keeps up to six API connections
+    // alive besides: the default pool (8 on this machine) would leave requests waiting for a keep-alive to
+    // expire.
+    http.new_task_queue = [] { return new httplib::ThreadPool(64); };
     const std::string base = pushPath();
     http.Post(base + "register", [](const httplib::Request& req, httplib::Response& res) {
         const QString id = Hub::instance().registerClient(text(req, "appId"), text(req, "appKey"),

@@ -4,7 +4,11 @@
 
 #include "app/FrameProbes.h"
 #include "messages/MyMessageAndRemindTableViewCell.h"
+#include "messages/MyMessageDetailViewController.h"
 #include "messages/MyMessageRemindViewController.h"
+#include "messages/MyMessageTableViewCell.h"
+#include "messages/MyMessageViewController.h"
+#include "platform/foundation/Tags.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -14,6 +18,7 @@
 #include "support/ScriptedServer.h"
 
 #include <QJsonArray>
+#include <QPlainTextEdit>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -249,6 +254,66 @@ TEST_F(MessageCentre, TheDetailAnswersABindingRequest) {
         EXPECT_EQ(answer.queryValue("status"), "1");
         EXPECT_EQ(answer.queryValue("workerId"), "1001");
     }
+}
+
+TEST_F(MessageCentre, TheSingleListMarksAndDeletesSeveralAtOnce) {
+    server.answerJson("center/userMsgs", page(1, 4, 1));
+    auto* list = new MyMessageViewController;
+    nav = new plat::NavigationController(list);
+    plat::Application::keyWindow()->setRootViewController(nav);
+    plat::Application::keyWindow()->makeKeyAndVisible();
+    ASSERT_TRUE(waitUntil([&] { return list->messageArray().size() == 4; }));
+    EXPECT_FALSE(server.lastRequest("center/userMsgs").hasQuery("type")) << "all messages in one list";
+    EXPECT_EQ(list->title(), "我的消息");
+    auto cell = [&](int r) {
+        return dynamic_cast<MyMessageTableViewCell*>(list->tableView()->cellForRowAtIndexPath(plat::IndexPath::forRow(r, 0)));
+    };
+    ASSERT_TRUE(waitUntil([&] { return cell(3) != nullptr; }));
+    EXPECT_EQ(cell(0)->messageTime()->text(), "2026-12-01 08:30:00") << "the whole time";
+
+    plat::Button* barButton = nullptr;
+    for (plat::Button* b : nav->view()->findChildren<plat::Button*>())
+        if (b->title() == "删除")
+            barButton = b;
+    ASSERT_NE(barButton, nullptr);
+    frameprobes::tap(barButton);
+    ASSERT_TRUE(list->isInDelete());
+    EXPECT_EQ(barButton->currentTitle(), "取消");
+    ASSERT_NE(list->deleteView(), nullptr);
+    EXPECT_FALSE(list->deleteButton()->isEnabled()) << "nothing marked yet";
+    frameprobes::tap(cell(1));
+    frameprobes::tap(cell(3));
+    EXPECT_EQ(list->removeArray(), QSet<QString>({"2", "4"}));
+    EXPECT_TRUE(cell(1)->checkBtn()->isSelected());
+    EXPECT_TRUE(list->deleteButton()->isEnabled());
+
+    server.answerJson("center/deleteUserMsg", {{"code", 0}, {"RESULT", 0}});
+    frameprobes::tap(list->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return list->messageArray().size() == 2; }));
+    EXPECT_EQ(server.lastRequest("center/deleteUserMsg").queryValue("id"), "{2,4}");
+    EXPECT_TRUE(list->removeArray().isEmpty());
+
+    // Select all marks every entry; pressed again, none.
+    auto* all = qobject_cast<plat::Button*>(plat::viewWithTag(list->deleteView(), MyMessageViewController::kSelectAllTag));
+    frameprobes::tap(all);
+    EXPECT_EQ(list->removeArray().size(), 2);
+    frameprobes::tap(all);
+    EXPECT_TRUE(list->removeArray().isEmpty());
+
+    // Out of delete mode a row opens its detail.
+    frameprobes::tap(barButton);
+    EXPECT_FALSE(list->isInDelete());
+    EXPECT_EQ(list->deleteView(), nullptr);
+    server.answerJson("center/userMsgDetail",
+                      {{"code", 0}, {"CODE", 0}, {"MSG_DETAIL", QJsonObject{{"TITLE", "T"}, {"CONTENT", "正文"}, {"CREATE_TIME", "2026-12-01 08:30:00"}}}});
+    ASSERT_TRUE(waitUntil([&] { return cell(0) != nullptr; }));
+    frameprobes::tap(cell(0));
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+    auto* detail = qobject_cast<MyMessageDetailViewController*>(nav->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->msgID(), "1");
+    ASSERT_TRUE(waitUntil([&] { return detail->contentView()->toPlainText() == "正文"; }));
+    EXPECT_EQ(detail->timeLabel()->text(), "2026-12-01 08:30:00");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // outcomes, loading and its failure, the tiles, the pull while logged out and the first-appearance
 // login decision.
 #include "orders/HomeViewController.h"
+#include "messages/NoticeViewController.h"
 
 #include "account/UserLoginViewController.h"
 #include "app/FrameProbes.h"
@@ -363,9 +364,14 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
         EXPECT_EQ(tabs->selectedIndex(), 0);
         EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
     }
-    home->newsTapAction();
     home->scanTapAction();
     EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
+    // The news button opens the notice list, without the tab bar.
+    home->newsTapAction();
+    ASSERT_EQ(home->navigationController()->viewControllers().size(), 2);
+    auto* notices = qobject_cast<NoticeViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(notices->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomePage, FirstAppearanceDecidesTheLoginOnce) {

@@ -83,7 +83,8 @@ TEST_F(SdkStandIns, RemoteNotificationsAnswerThroughTheHandlersLater) {
     QString failure;
     plat::RemoteNotifications::setHandlers({[&](int t) { granted = t; },
                                             [&](const QByteArray& b) { token = b; },
-                                            [&](const QString& e) { failure = e; }});
+                                            [&](const QString& e) { failure = e; },
+                                            {}});
     plat::RemoteNotifications::registerUserNotificationSettings(7);
     plat::RemoteNotifications::registerForRemoteNotifications();
     EXPECT_EQ(granted, -1) << "answers come through the event loop, not inside the call";
