@@ -155,11 +155,12 @@ int main(int argc, char** argv) {
     idle.exec();
     const Usage end = usage();
     const double seconds = wall.nsecsElapsed() / 1e9;
-    std::printf("idle %.0f s with the channel open (keep-alive every %s s): CPU %.3f %% of a core, %ld wake-ups "
-                "(voluntary context switches, all threads), still connected: %s\n",
-                seconds, qPrintable(config::value("push/keepalive_seconds")),
-                100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds, end.wakeups - start.wakeups,
-                plat::PushSdk::isConnected() ? "yes" : "no");
+    std::printf(
+        "idle %.0f s with the channel open (keep-alive every %s s): CPU %.3f %% of a core, %ld wake-ups "
+        "(voluntary context switches, all threads), still connected: %s\n",
+        seconds, qPrintable(config::value("push/keepalive_seconds")),
+        100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds, end.wakeups - start.wakeups,
+        plat::PushSdk::isConnected() ? "yes" : "no");
     plat::PushSdk::reset();
     return 0;
 }

@@ -21,8 +21,8 @@ QByteArray eventText(const Push& push, const QString& appId) {
         data.insert("appId", appId);
         data.insert("payload", QString::fromUtf8(push.body));
     }
-    return "id: " + push.taskId.toUtf8() + "\nevent: " + name + "\ndata: " +
-           QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+    return "id: " + push.taskId.toUtf8() + "\nevent: " + name +
+           "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
 Hub& Hub::instance() {
@@ -50,7 +50,9 @@ QString Hub::registerClient(const QString& appId, const QString& appKey, const Q
         appSecret != config::value("push/app_secret"))
         return {};
     const QString id = QString::fromLatin1(
-        QCryptographicHash::hash((appId + ':' + installation).toUtf8(), QCryptographicHash::Sha1).toHex().left(32));
+        QCryptographicHash::hash((appId + ':' + installation).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(32));
     std::lock_guard lock(mutex_);
     if (!client(id))
         clients_.append({id, appId, {}, false, 0});
@@ -104,7 +106,8 @@ Push Hub::send(const QString& clientId, const QString& road, const QByteArray& b
     return p;
 }
 
-bool Hub::acknowledge(const QString& clientId, const QString& taskId, const QString& messageId, int actionId) {
+bool Hub::acknowledge(const QString& clientId, const QString& taskId, const QString& messageId,
+                      int actionId) {
     std::lock_guard lock(mutex_);
     for (Push& p : pushes_)
         if (p.clientId == clientId && p.taskId == taskId && p.messageId == messageId) {

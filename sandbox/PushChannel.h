@@ -19,9 +19,9 @@ struct Push {
     QString taskId;
     QString messageId;
     QString clientId;
-    QString road;      // "sdk": handed to the push service's delegate; "system": a system notification
-    QByteArray body;   // sdk: the payload bytes; system: the notification dictionary as JSON
-    bool tapped = false; // system: the worker opened it from the notification centre
+    QString road;            // "sdk": handed to the push service's delegate; "system": a system notification
+    QByteArray body;         // sdk: the payload bytes; system: the notification dictionary as JSON
+    bool tapped = false;     // system: the worker opened it from the notification centre
     quint64 deliveredOn = 0; // the stream that carried it (0: not yet)
     bool offline = false;    // carried when the client came back, not while it was connected
     bool acknowledged = false;

@@ -171,10 +171,11 @@ QJsonObject* Store::orderById(const QString& id) {
     return nullptr;
 }
 
-QJsonObject Store::addMessage(const QString& workerId, int type, const QString& title, const QString& content) {
-    const QJsonObject m{{"ID", nextId("messages")}, {"WORKER_ID", workerId}, {"TITLE", title},
-                        {"TYPE", type},           {"CONTENT", content},    {"STATUS", "0"},
-                        {"CREATE_TIME", nowText()}};
+QJsonObject Store::addMessage(const QString& workerId, int type, const QString& title,
+                              const QString& content) {
+    const QJsonObject m{
+        {"ID", nextId("messages")}, {"WORKER_ID", workerId}, {"TITLE", title},          {"TYPE", type},
+        {"CONTENT", content},       {"STATUS", "0"},         {"CREATE_TIME", nowText()}};
     messages.prepend(m);
     if (onMessageAdded)
         onMessageAdded(m);

@@ -139,8 +139,9 @@ QJsonObject centerGrabOrder(const QVariantMap& params) {
     std::fprintf(stderr, "[sms] customer of order %s: completion code %s\n",
                  qPrintable(order->value("ID").toString()),
                  qPrintable(Store::customerCode(order->value("ID").toString())));
-    store.addMessage(worker->value("ID").toString(), 1, "抢单成功",
-                     QString("订单%1已抢单成功，请及时到仓库提货。").arg(order->value("ORDER_NO").toString()));
+    store.addMessage(
+        worker->value("ID").toString(), 1, "抢单成功",
+        QString("订单%1已抢单成功，请及时到仓库提货。").arg(order->value("ORDER_NO").toString()));
     return result(0);
 }
 

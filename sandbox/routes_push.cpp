@@ -155,8 +155,8 @@ RawResponse adminPush(const Request& r) {
     } else {
         return fail("kind 只能是 order 或 message（或给出 payload）");
     }
-    const push::Push p = Hub::instance().send(client, road, road == "system" ? notificationOf(payload) : payload,
-                                              r.param("tapped") == "1");
+    const push::Push p = Hub::instance().send(
+        client, road, road == "system" ? notificationOf(payload) : payload, r.param("tapped") == "1");
     return {200,
             compact({{"code", 0},
                      {"taskId", p.taskId},
@@ -190,7 +190,8 @@ void installPushService(httplib::Server& http) {
     http.Post(base + "feedback", [](const httplib::Request& req, httplib::Response& res) {
         const bool known = Hub::instance().acknowledge(text(req, "clientId"), text(req, "taskId"),
                                                        text(req, "messageId"), text(req, "actionId").toInt());
-        answer(res, 200, known ? QJsonObject{{"code", 0}} : QJsonObject{{"code", 404}, {"msg", "没有这条推送"}});
+        answer(res, 200,
+               known ? QJsonObject{{"code", 0}} : QJsonObject{{"code", 404}, {"msg", "没有这条推送"}});
         logLine(req, res.status);
     });
     http.Post(base + "mode", [](const httplib::Request& req, httplib::Response& res) {

@@ -3,11 +3,11 @@
 
 #include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
-#include "messages/MyMessageAndRemindViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
+#include "messages/MyMessageAndRemindViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"

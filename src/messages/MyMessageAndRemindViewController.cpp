@@ -58,7 +58,9 @@ public:
     qreal heightForRowAtIndexPath(plat::TableView*, const plat::IndexPath&) override {
         return MyMessageAndRemindTableViewCell::kRowHeight;
     }
-    void didSelectRowAtIndexPath(plat::TableView*, const plat::IndexPath& ip) override { vc_->openEntry(ip.row); }
+    void didSelectRowAtIndexPath(plat::TableView*, const plat::IndexPath& ip) override {
+        vc_->openEntry(ip.row);
+    }
 
 private:
     MyMessageAndRemindViewController* vc_;
@@ -159,7 +161,8 @@ void MyMessageAndRemindViewController::viewDidLayoutSubviews() {
     const int h = root->height();
     topView_->setGeometry(0, 0, w, kTopHeight);
     backView_->setGeometry(0, plat::Application::statusBarHeight(), 60, 44);
-    MySegment_->setGeometry((w - kSegmentWidth) / 2, plat::Application::statusBarHeight() + 7, kSegmentWidth, 30);
+    MySegment_->setGeometry((w - kSegmentWidth) / 2, plat::Application::statusBarHeight() + 7, kSegmentWidth,
+                            30);
     MyTableView_->setGeometry(0, kTopHeight, w, std::max(0, h - kTopHeight - kBottomHeight));
     bottomView_->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
     noneImage_->setGeometry((w - 100) / 2, kTopHeight + 80, 100, 100);
@@ -181,7 +184,10 @@ void MyMessageAndRemindViewController::reloadFirstPage(Reload clear) {
     const int segment = MySegment_->selectedSegmentIndex();
     QXNetAPIManager::sharedManager().requestQX(
         "center/userMsgs",
-        {{"currPage", 1}, {"pageSize", kPageSize}, {"type", segment + 1}, {"workerId", QXUser::sharedUser().uid}},
+        {{"currPage", 1},
+         {"pageSize", kPageSize},
+         {"type", segment + 1},
+         {"workerId", QXUser::sharedUser().uid}},
         [self, serial, clear](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self && serial == self->requestSerial_)
                 self->takePage(1, clear, account::answerObject(answer));
@@ -198,7 +204,10 @@ void MyMessageAndRemindViewController::getMessage(int page) {
     const int segment = MySegment_->selectedSegmentIndex();
     QXNetAPIManager::sharedManager().requestQX(
         "center/userMsgs",
-        {{"currPage", page}, {"pageSize", kPageSize}, {"type", segment + 1}, {"workerId", QXUser::sharedUser().uid}},
+        {{"currPage", page},
+         {"pageSize", kPageSize},
+         {"type", segment + 1},
+         {"workerId", QXUser::sharedUser().uid}},
         [self, serial, page](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self && serial == self->requestSerial_)
                 self->takePage(page, Reload::None, account::answerObject(answer));
@@ -206,7 +215,8 @@ void MyMessageAndRemindViewController::getMessage(int page) {
         true);
 }
 
-void MyMessageAndRemindViewController::takePage(int page, Reload clear, const std::optional<QJsonObject>& answer) {
+void MyMessageAndRemindViewController::takePage(int page, Reload clear,
+                                                const std::optional<QJsonObject>& answer) {
     loadingPage_ = 0;
     if (QXHelper::validCode(answer) != 0) {
         QXHelper::showMessage(kLoadFailed);

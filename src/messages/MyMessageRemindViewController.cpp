@@ -74,8 +74,7 @@ void MyMessageRemindViewController::viewDidLayoutSubviews() {
     if (!root || !topView_)
         return;
     const int w = root->width();
-    const int textHeight =
-        detailMessagelabel_->sizeThatFits(QSize(w - 30, 10000)).height();
+    const int textHeight = detailMessagelabel_->sizeThatFits(QSize(w - 30, 10000)).height();
     topView_->setGeometry(0, 0, w, 70 + textHeight + 20);
     titleLabel_->setGeometry(15, 15, w - 30, 24);
     timeLabel_->setGeometry(15, 42, w - 30, 20);
@@ -90,8 +89,7 @@ void MyMessageRemindViewController::viewDidLayoutSubviews() {
 void MyMessageRemindViewController::getDataSource() {
     QPointer<MyMessageRemindViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
-        "center/userMsgDetail",
-        {{"id", getNotNullString(msgID_)}, {"workerId", QXUser::sharedUser().uid}},
+        "center/userMsgDetail", {{"id", getNotNullString(msgID_)}, {"workerId", QXUser::sharedUser().uid}},
         [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (!self)
                 return;
@@ -140,7 +138,8 @@ void MyMessageRemindViewController::agreeOrRefuseData(const QString& status) {
             if (!self)
                 return;
             const QJsonObject object = answer.toObject();
-            const int flag = int(model::leadingInteger(SuperViewController::getNotNullString(object.value("flag").toVariant())));
+            const int flag = int(model::leadingInteger(
+                SuperViewController::getNotNullString(object.value("flag").toVariant())));
             if (flag == 1)
                 self->showAnswered(QStringLiteral("已同意"));
             else if (flag == 2)

@@ -69,7 +69,9 @@ public:
         cell->resize(cell->size()); // lays the row out for the mark
         return cell;
     }
-    void didSelectRowAtIndexPath(plat::TableView*, const plat::IndexPath& ip) override { vc_->didSelectRow(ip.row); }
+    void didSelectRowAtIndexPath(plat::TableView*, const plat::IndexPath& ip) override {
+        vc_->didSelectRow(ip.row);
+    }
 
 private:
     MyMessageViewController* vc_;
@@ -146,7 +148,8 @@ void MyMessageViewController::getMessage(int page) {
     loadingPage_ = page;
     QPointer<MyMessageViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
-        "center/userMsgs", {{"currPage", page}, {"pageSize", kPageSize}, {"workerId", QXUser::sharedUser().uid}},
+        "center/userMsgs",
+        {{"currPage", page}, {"pageSize", kPageSize}, {"workerId", QXUser::sharedUser().uid}},
         [self, serial, page](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self && serial == self->requestSerial_)
                 self->takePage(page, account::answerObject(answer));

@@ -80,13 +80,11 @@ private:
         if (!items.isEmpty()) {
             still->hide();
             carousel->show();
-            if (carousel->bannerList().size() != items.size() || !std::equal(items.begin(), items.end(),
-                                                                             carousel->bannerList().begin(),
-                                                                             [](const MessageItem& a, const MessageItem& b) {
-                                                                                 return a.idStr == b.idStr &&
-                                                                                        a.imgUrl == b.imgUrl &&
-                                                                                        a.title == b.title;
-                                                                             })) {
+            if (carousel->bannerList().size() != items.size() ||
+                !std::equal(items.begin(), items.end(), carousel->bannerList().begin(),
+                            [](const MessageItem& a, const MessageItem& b) {
+                                return a.idStr == b.idStr && a.imgUrl == b.imgUrl && a.title == b.title;
+                            })) {
                 carousel->setBannerList(items);
                 carousel->reloadData();
             }

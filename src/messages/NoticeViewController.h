@@ -41,7 +41,8 @@ private:
     class Source;
     friend class Source;
     void configView();
-    void takePage(int page, const QList<MessageItem>& carousel, const QList<MessageItem>& notices, bool failed);
+    void takePage(int page, const QList<MessageItem>& carousel, const QList<MessageItem>& notices,
+                  bool failed);
     void openNotice(const QString& nId);
 
     QList<MessageItem> messageList_;

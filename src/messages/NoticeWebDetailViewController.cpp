@@ -11,7 +11,8 @@ NoticeWebDetailViewController::NoticeWebDetailViewController(QObject* parent) : 
 
 void NoticeWebDetailViewController::viewDidLoad() {
     if (!nId_.isEmpty()) {
-        const QNetworkRequest request = QXNetAPIClient::creatGetUrlRequest("platform/toPlatform", {{"id", nId_}});
+        const QNetworkRequest request =
+            QXNetAPIClient::creatGetUrlRequest("platform/toPlatform", {{"id", nId_}});
         setWebUrl(QString::fromLatin1(request.url().toEncoded()));
     }
     QXWebViewController::viewDidLoad();

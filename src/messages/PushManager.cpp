@@ -114,7 +114,8 @@ bool PushManager::isAllowNotification() const {
 }
 
 void PushManager::showNotifiyAlertView(const PushMessage& message) {
-    const QString what = message.type == PushMessage::kOrder ? QStringLiteral("订单") : QStringLiteral("消息");
+    const QString what =
+        message.type == PushMessage::kOrder ? QStringLiteral("订单") : QStringLiteral("消息");
     auto* alert = new plat::AlertView(QStringLiteral("通知"), QStringLiteral("有新的%1,是否查看").arg(what),
                                       QStringLiteral("取消"), {QStringLiteral("查看")});
     alert->setObjectName("pushAlert");

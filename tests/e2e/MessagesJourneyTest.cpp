@@ -102,9 +102,11 @@ TEST_F(MessagesJourney, NoticesFromTheNewsButtonAndTheTicker) {
     for (const MessageItem& banner : list->carouselList())
         EXPECT_FALSE(banner.imgUrl.isEmpty());
     plat::TableViewCell* row = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (row = list->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0))); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (row = list->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0))); }));
     frameprobes::tap(row);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<NoticeWebDetailViewController*>(nav->topViewController()); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<NoticeWebDetailViewController*>(nav->topViewController()); }));
     auto* page = qobject_cast<NoticeWebDetailViewController*>(nav->topViewController());
     EXPECT_EQ(page->nId(), list->messageList().at(1).idStr);
     EXPECT_EQ(QUrlQuery(QUrl(page->webUrl())).queryItemValue("id"), page->nId());
@@ -114,12 +116,13 @@ TEST_F(MessagesJourney, NoticesFromTheNewsButtonAndTheTicker) {
     EXPECT_EQ(nav->topViewController(), home);
 
     // The ticker's current notice.
-    auto* ticker = dynamic_cast<MessageCell*>(home->tbView()->cellForRowAtIndexPath(
-        plat::IndexPath::forRow(HomeViewController::TickerRow, 0)));
+    auto* ticker = dynamic_cast<MessageCell*>(
+        home->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(HomeViewController::TickerRow, 0)));
     ASSERT_NE(ticker, nullptr);
     ASSERT_TRUE(waitUntil([&] { return ticker->currentItem().has_value(); }));
     frameprobes::tap(ticker);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<NoticeWebDetailViewController*>(nav->topViewController()); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<NoticeWebDetailViewController*>(nav->topViewController()); }));
     page = qobject_cast<NoticeWebDetailViewController*>(nav->topViewController());
     EXPECT_FALSE(page->nId().isEmpty());
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
@@ -129,11 +132,14 @@ TEST_F(MessagesJourney, TheMyTabLeadsToTheMessagesAndABindingAnswerStays) {
     ASSERT_NE(loginToTheHomePage(), nullptr);
     first->tabbarVc()->tapTab(2);
     plat::NavigationController* nav = tab(2);
-    ASSERT_TRUE(waitUntil([&] { return nav && nav->topViewController() && nav->topViewController()->isViewLoaded(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav && nav->topViewController() && nav->topViewController()->isViewLoaded(); }));
     QWidget* area = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (area = frameprobes::find(nav->view(), "headMessageArea")) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (area = frameprobes::find(nav->view(), "headMessageArea")) != nullptr; }));
     frameprobes::tap(area);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MyMessageAndRemindViewController*>(nav->topViewController()); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<MyMessageAndRemindViewController*>(nav->topViewController()); }));
     auto* centre = qobject_cast<MyMessageAndRemindViewController*>(nav->topViewController());
     ASSERT_TRUE(waitUntil([&] { return centre->messageArray().size() >= 2; }, 5000));
 
@@ -150,7 +156,8 @@ TEST_F(MessagesJourney, TheMyTabLeadsToTheMessagesAndABindingAnswerStays) {
                     centre->MyTableView()->cellForRowAtIndexPath(plat::IndexPath::forRow(bindingRow, 0))));
     }));
     frameprobes::tap(cell);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MyMessageRemindViewController*>(nav->topViewController()); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<MyMessageRemindViewController*>(nav->topViewController()); }));
     auto* detail = qobject_cast<MyMessageRemindViewController*>(nav->topViewController());
     ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, 5000));
     EXPECT_EQ(detail->title(), "提醒详情");
@@ -166,7 +173,8 @@ TEST_F(MessagesJourney, TheMyTabLeadsToTheMessagesAndABindingAnswerStays) {
                     centre->MyTableView()->cellForRowAtIndexPath(plat::IndexPath::forRow(bindingRow, 0))));
     }));
     frameprobes::tap(cell);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MyMessageRemindViewController*>(nav->topViewController()); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<MyMessageRemindViewController*>(nav->topViewController()); }));
     detail = qobject_cast<MyMessageRemindViewController*>(nav->topViewController());
     ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, 5000));
     EXPECT_EQ(detail->agreeLabel()->text(), "已同意");

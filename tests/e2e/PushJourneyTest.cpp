@@ -111,7 +111,8 @@ protected:
     }
 
     QList<plat::ViewController*> stackOf(int tab) {
-        auto* nav = qobject_cast<plat::NavigationController*>(first->tabbarVc()->viewControllers().value(tab));
+        auto* nav =
+            qobject_cast<plat::NavigationController*>(first->tabbarVc()->viewControllers().value(tab));
         return nav ? nav->viewControllers() : QList<plat::ViewController*>{};
     }
 
@@ -126,8 +127,9 @@ TEST_F(PushJourney, AMessagePushOpensTheMessageAndAnOrderPushItsOrder) {
         return;
 
     // A new message for the logged-in worker, pushed by the sandbox.
-    const QJsonObject sent =
-        admin(sandbox, "POST", "push?kind=message&title=%E5%9B%A2%E9%98%9F%E9%80%9A%E7%9F%A5&content=%E6%98%8E%E5%A4%A9%E5%BC%80%E4%BC%9A");
+    const QJsonObject sent = admin(sandbox, "POST",
+                                   "push?kind=message&title=%E5%9B%A2%E9%98%9F%E9%80%9A%E7%9F%A5&content=%E6%"
+                                   "98%8E%E5%A4%A9%E5%BC%80%E4%BC%9A");
     ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
     const QJsonObject payload = QJsonDocument::fromJson(sent.value("payload").toString().toUtf8()).object();
     const QString messageId = payload.value("id").toString();
@@ -145,7 +147,8 @@ TEST_F(PushJourney, AMessagePushOpensTheMessageAndAnOrderPushItsOrder) {
     EXPECT_EQ(detail->titleLabel()->text(), "团队通知");
     EXPECT_EQ(detail->detailMessagelabel()->text(), "明天开会");
     EXPECT_EQ(detail->title(), "消息详情");
-    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledgements"].toInt() == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledgements"].toInt() == 1; }));
 
     // An order push: "查看" opens that order's detail in the "订单" tab.
     const QJsonObject order = admin(sandbox, "POST", "push?kind=order&id=2002");
@@ -172,7 +175,8 @@ TEST_F(PushJourney, ACutChannelComesBackAndTheWaitingPushIsDroppedAsOffline) {
     ASSERT_EQ(sent.value("code").toInt(), 0);
     admin(sandbox, "DELETE", "fault?path=push/stream");
     ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 20000)) << "the client reconnects";
-    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); },
+                          10000));
     const QJsonObject delivered = pushOf(sandbox, sent["taskId"].toString());
     EXPECT_TRUE(delivered["offline"].toBool());
     EXPECT_EQ(delivered["acknowledgements"].toInt(), 1);

@@ -8,8 +8,8 @@
 #include "messages/MyMessageRemindViewController.h"
 #include "messages/MyMessageTableViewCell.h"
 #include "messages/MyMessageViewController.h"
-#include "platform/foundation/Tags.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Tags.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
@@ -29,7 +29,10 @@ using testsupport::ScriptedAnswer;
 using testsupport::waitUntil;
 
 QJsonObject entry(int id, int type, const QString& time = "2026-12-01 08:30:00") {
-    return {{"ID", QString::number(id)}, {"TITLE", QString("消息%1").arg(id)}, {"TYPE", type}, {"CREATE_TIME", time}};
+    return {{"ID", QString::number(id)},
+            {"TITLE", QString("消息%1").arg(id)},
+            {"TYPE", type},
+            {"CREATE_TIME", time}};
 }
 
 // `count` entries of `type` numbered from `first`.
@@ -168,7 +171,8 @@ TEST_F(MessageCentre, DeleteReloadsTheSegmentOrShowsTheRefusal) {
 
     server.answerJson("center/deleteUserMsg", {{"code", 0}, {"RESULT", 0}});
     frameprobes::tap(row(0)->deleteBtn());
-    ASSERT_TRUE(waitUntil([&] { return !centre->messageArray().isEmpty() && centre->messageArray().first().ID == "2"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !centre->messageArray().isEmpty() && centre->messageArray().first().ID == "2"; }));
     EXPECT_EQ(centre->messageArray().size(), 3);
     EXPECT_EQ(updates, 1);
     plat::NotificationCenter::defaultCenter().removeObserver(&observer);
@@ -213,15 +217,14 @@ TEST_F(MessageCentre, TheDetailAnswersABindingRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.answerJson("center/userMsgDetail",
-                          {{"code", 0},
-                           {"CODE", 0},
-                           {"MSG_DETAIL", QJsonObject{{"ID", "9003"},
-                                                      {"TITLE", "团队绑定申请"},
-                                                      {"CONTENT", "加入团队"},
-                                                      {"TYPE", c.type},
-                                                      {"CREATE_TIME", "2026-12"},
-                                                      {"STATUS", c.status}}}});
+        server.answerJson("center/userMsgDetail", {{"code", 0},
+                                                   {"CODE", 0},
+                                                   {"MSG_DETAIL", QJsonObject{{"ID", "9003"},
+                                                                              {"TITLE", "团队绑定申请"},
+                                                                              {"CONTENT", "加入团队"},
+                                                                              {"TYPE", c.type},
+                                                                              {"CREATE_TIME", "2026-12"},
+                                                                              {"STATUS", c.status}}}});
         auto* detail = new MyMessageRemindViewController;
         detail->setMsgID("9003");
         plat::Application::keyWindow()->setRootViewController(new plat::NavigationController(detail));
@@ -266,7 +269,8 @@ TEST_F(MessageCentre, TheSingleListMarksAndDeletesSeveralAtOnce) {
     EXPECT_FALSE(server.lastRequest("center/userMsgs").hasQuery("type")) << "all messages in one list";
     EXPECT_EQ(list->title(), "我的消息");
     auto cell = [&](int r) {
-        return dynamic_cast<MyMessageTableViewCell*>(list->tableView()->cellForRowAtIndexPath(plat::IndexPath::forRow(r, 0)));
+        return dynamic_cast<MyMessageTableViewCell*>(
+            list->tableView()->cellForRowAtIndexPath(plat::IndexPath::forRow(r, 0)));
     };
     ASSERT_TRUE(waitUntil([&] { return cell(3) != nullptr; }));
     EXPECT_EQ(cell(0)->messageTime()->text(), "2026-12-01 08:30:00") << "the whole time";
@@ -294,7 +298,8 @@ TEST_F(MessageCentre, TheSingleListMarksAndDeletesSeveralAtOnce) {
     EXPECT_TRUE(list->removeArray().isEmpty());
 
     // Select all marks every entry; pressed again, none.
-    auto* all = qobject_cast<plat::Button*>(plat::viewWithTag(list->deleteView(), MyMessageViewController::kSelectAllTag));
+    auto* all = qobject_cast<plat::Button*>(
+        plat::viewWithTag(list->deleteView(), MyMessageViewController::kSelectAllTag));
     frameprobes::tap(all);
     EXPECT_EQ(list->removeArray().size(), 2);
     frameprobes::tap(all);
@@ -304,8 +309,12 @@ TEST_F(MessageCentre, TheSingleListMarksAndDeletesSeveralAtOnce) {
     frameprobes::tap(barButton);
     EXPECT_FALSE(list->isInDelete());
     EXPECT_EQ(list->deleteView(), nullptr);
-    server.answerJson("center/userMsgDetail",
-                      {{"code", 0}, {"CODE", 0}, {"MSG_DETAIL", QJsonObject{{"TITLE", "T"}, {"CONTENT", "正文"}, {"CREATE_TIME", "2026-12-01 08:30:00"}}}});
+    server.answerJson(
+        "center/userMsgDetail",
+        {{"code", 0},
+         {"CODE", 0},
+         {"MSG_DETAIL",
+          QJsonObject{{"TITLE", "T"}, {"CONTENT", "正文"}, {"CREATE_TIME", "2026-12-01 08:30:00"}}}});
     ASSERT_TRUE(waitUntil([&] { return cell(0) != nullptr; }));
     frameprobes::tap(cell(0));
     ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));

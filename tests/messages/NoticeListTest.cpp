@@ -51,7 +51,9 @@ protected:
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
     }
-    plat::TableViewCell* row(int r) { return list->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(r, 0)); }
+    plat::TableViewCell* row(int r) {
+        return list->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(r, 0));
+    }
 
     testsupport::ScriptedServer server;
     NoticeViewController* list = nullptr;
@@ -91,7 +93,8 @@ TEST_F(NoticeList, PagingBannersFromPageOneAndAFailedPage) {
     ASSERT_EQ(list->carouselList().size(), 2) << "a banner item without a picture is left out";
     EXPECT_EQ(list->carouselList().at(1).idStr, "103") << "titles and taps stay with their pictures";
     ASSERT_NE(row(0), nullptr);
-    auto* carousel = static_cast<QXBannarsView*>(plat::viewWithTag(row(0), NoticeViewController::kCarouselTag));
+    auto* carousel =
+        static_cast<QXBannarsView*>(plat::viewWithTag(row(0), NoticeViewController::kCarouselTag));
     EXPECT_TRUE(carousel->isVisibleTo(row(0)));
     EXPECT_EQ(carousel->bannerList().size(), 2);
     plat::TableView* table = list->tbView();

@@ -118,7 +118,8 @@ TEST_F(PushManagerTest, ServicePayloadsAreAcknowledgedOnceWhateverBecomesOfThem)
         EXPECT_EQ(alert != nullptr, c.asks);
         if (alert) {
             EXPECT_EQ(alert->title(), "通知");
-            EXPECT_EQ(alert->message(), c.payload == kOrderA1 ? "有新的订单,是否查看" : "有新的消息,是否查看");
+            EXPECT_EQ(alert->message(),
+                      c.payload == kOrderA1 ? "有新的订单,是否查看" : "有新的消息,是否查看");
             EXPECT_EQ(alert->buttonTitle(alert->cancelButtonIndex()), "取消");
             EXPECT_EQ(alert->buttonTitle(1), "查看");
             alert->pressButton(alert->cancelButtonIndex());
@@ -166,12 +167,13 @@ TEST_F(PushManagerTest, ANotificationTappedOutsideRoutesAtOnceAlsoOverTheGuide) 
     TabBarViewController* tabs = frame(false);
     ASSERT_FALSE(first->didPresent()) << "the guide is showing";
     int completions = 0, result = -1;
-    push.didReceiveRemoteNotification(notification("{'flag':'0','id':'A1','title':'t','content':'c'}"),
-                                      [&](int r) {
-                                          ++completions;
-                                          result = r;
-                                      },
-                                      false);
+    push.didReceiveRemoteNotification(
+        notification("{'flag':'0','id':'A1','title':'t','content':'c'}"),
+        [&](int r) {
+            ++completions;
+            result = r;
+        },
+        false);
     EXPECT_TRUE(first->didPresent()) << "the guide ends";
     EXPECT_TRUE(plat::UserDefaults::standard().value("kFirstUse").toBool());
     EXPECT_EQ(tabs->selectedIndex(), 1);
@@ -194,10 +196,11 @@ TEST_F(PushManagerTest, ANotificationInFrontAsksInsteadOfTakingTheScreenAway) {
     tabs->setSelectedIndex(1);
     auto* working = new TaskDetailViewController;
     working->setOrderId("W9");
-    qobject_cast<plat::NavigationController*>(tabs->viewControllers().at(1))->pushViewController(working, false);
+    qobject_cast<plat::NavigationController*>(tabs->viewControllers().at(1))
+        ->pushViewController(working, false);
 
-    push.didReceiveRemoteNotification(notification(R"({"flag":"1","id":"88","title":"Worker's","content":"c"})"),
-                                      done, true);
+    push.didReceiveRemoteNotification(
+        notification(R"({"flag":"1","id":"88","title":"Worker's","content":"c"})"), done, true);
     ASSERT_NE(openAlert(), nullptr) << "a well-formed body with an apostrophe is read";
     EXPECT_EQ(openAlert()->message(), "有新的消息,是否查看");
     EXPECT_EQ(stackOf(tabs, 1).size(), 2) << "nothing was torn away";

@@ -31,7 +31,8 @@ QJsonObject request(const QString& method, const QUrl& url, const QByteArray& bo
 }
 
 QJsonObject admin(const SandboxProcess& sandbox, const QString& method, const QString& what) {
-    return request(method, QUrl(sandbox.rootUrl() + "__admin/" + what), method == "GET" ? QByteArray() : "x=1");
+    return request(method, QUrl(sandbox.rootUrl() + "__admin/" + what),
+                   method == "GET" ? QByteArray() : "x=1");
 }
 
 QJsonObject pushOf(const SandboxProcess& sandbox, const QString& taskId) {
@@ -101,8 +102,9 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
         return;
     const QString client = delegate.clientId;
     plat::PushSdk::registerDeviceToken("abcdef");
-    ASSERT_TRUE(waitUntil(
-        [&] { return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "abcdef"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "abcdef";
+    }));
 
     // Live.
     const QJsonObject sent = admin(sandbox, "POST", "push?kind=order&id=2001&clientId=" + client);
@@ -129,7 +131,8 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
     ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 2; }, 15000));
     EXPECT_TRUE(delegate.payloads.at(1).offline);
     EXPECT_EQ(QJsonDocument::fromJson(delegate.payloads.at(1).payload)["id"].toString(), "9001");
-    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, queued.value("taskId").toString())["acknowledged"].toBool(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pushOf(sandbox, queued.value("taskId").toString())["acknowledged"].toBool(); }));
 
     // Push mode: switched off, answered; the service holds pushes until it is on again.
     plat::PushSdk::setPushModeForOff(true);
@@ -150,12 +153,14 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
     if (HasFatalFailure())
         return;
     plat::PushSdk::registerDeviceToken("feed01");
-    ASSERT_TRUE(waitUntil(
-        [&] { return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "feed01"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "feed01";
+    }));
     // The worker reports its login with this device; a grab gives it a new message record.
     bool done = false;
     QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(
-        "login/logState", {{"workerId", "1001"}, {"device", "feed01"}, {"system", 1}, {"deviceType", "x"}, {"state", 1}},
+        "login/logState",
+        {{"workerId", "1001"}, {"device", "feed01"}, {"system", 1}, {"deviceType", "x"}, {"state", 1}},
         QXNetAPIClient::Get, [&](const QJsonValue&, const auto&) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
     done = false;
@@ -181,7 +186,8 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
     EXPECT_TRUE(tapped);
     const QString body = received.value("aps").toMap().value("alert").toMap().value("body").toString();
     EXPECT_TRUE(body.startsWith("{'") && body.contains("'flag':1")) << qPrintable(body);
-    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, sent.value("taskId").toString())["acknowledgements"].toInt() == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pushOf(sandbox, sent.value("taskId").toString())["acknowledgements"].toInt() == 1; }));
 }
 
 } // namespace

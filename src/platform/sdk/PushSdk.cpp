@@ -31,7 +31,9 @@ QString installationId() {
     if (seed.isEmpty())
         seed = QSysInfo::machineHostName().toUtf8();
     return QString::fromLatin1(
-        QCryptographicHash::hash("tessaly-push-installation:" + seed, QCryptographicHash::Sha256).toHex().left(32));
+        QCryptographicHash::hash("tessaly-push-installation:" + seed, QCryptographicHash::Sha256)
+            .toHex()
+            .left(32));
 }
 
 int keepAliveMs() {
@@ -45,7 +47,8 @@ public:
         : appId_(std::move(appId)), appKey_(std::move(appKey)), appSecret_(std::move(appSecret)) {
         retry_.setSingleShot(true);
         watchdog_.setSingleShot(true);
-        connect(&retry_, &QTimer::timeout, this, [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
+        connect(&retry_, &QTimer::timeout, this,
+                [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
         // Silence for three keep-alive intervals means the stream is gone without a word.
         connect(&watchdog_, &QTimer::timeout, this, [this] {
             if (stream_)
@@ -100,7 +103,9 @@ public:
         post("bind", form, [this](const QJsonObject& answer, const QString& error) {
             bound_ = error.isEmpty() && answer.value("code").toInt(-1) == 0;
             if (!bound_)
-                report([&](PushSdkDelegate* d) { d->onOccurError(error.isEmpty() ? answer.value("msg").toString() : error); });
+                report([&](PushSdkDelegate* d) {
+                    d->onOccurError(error.isEmpty() ? answer.value("msg").toString() : error);
+                });
         });
     }
 
@@ -118,7 +123,9 @@ public:
     void setPushMode(bool off) {
         if (clientId_.isEmpty()) {
             QTimer::singleShot(0, this, [this, off] {
-                report([&](PushSdkDelegate* d) { d->onSetPushMode(off, QStringLiteral("push service not registered")); });
+                report([&](PushSdkDelegate* d) {
+                    d->onSetPushMode(off, QStringLiteral("push service not registered"));
+                });
             });
             return;
         }
@@ -263,7 +270,8 @@ private:
             const QByteArray payload = data.value("payload").toString().toUtf8();
             const bool offline = data.value("offline").toBool();
             const QString app = data.value("appId").toString();
-            report([&](PushSdkDelegate* d) { d->onReceivePayload(payload, taskId, messageId, offline, app); });
+            report(
+                [&](PushSdkDelegate* d) { d->onReceivePayload(payload, taskId, messageId, offline, app); });
         } else if (name == "notification") {
             // The service acknowledges a notification for the system; the application sees only its
             // dictionary.
