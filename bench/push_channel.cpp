@@ -110,27 +110,60 @@ int main(int argc, char** argv) {
     });
     testsupport::waitUntil([&] { return bare->bytesAvailable() > 0 || !bareBuffer.isEmpty(); }, 5000);
 
+    // The clock stops inside the event loop, at the question's show event and at the bare event's read,
+    // with no polling in between.
+    struct ShowWatch : QObject {
+        QElapsedTimer* clock = nullptr;
+        QEventLoop* loop = nullptr;
+        double ms = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->objectName() == "pushAlert" && ms < 0) {
+                ms = clock->nsecsElapsed() / 1e6;
+                loop->quit();
+            }
+            return false;
+        }
+    } watch;
+    app.installEventFilter(&watch);
     QNetworkAccessManager adminNam;
     std::vector<double> client_ms, bare_ms;
     for (int i = 0; i < pairs + 3; ++i) {
         QElapsedTimer t;
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watch.clock = &t;
+        watch.loop = &loop;
+        watch.ms = -1;
+        guard.start(5000);
         t.start();
         sendPush(adminNam, sandbox, client);
-        if (!testsupport::waitUntil([] { return !plat::AlertView::openAlerts().isEmpty(); }, 5000)) {
+        loop.exec();
+        if (watch.ms < 0) {
             std::fprintf(stderr, "no question\n");
             return 1;
         }
-        const double c = t.nsecsElapsed() / 1e6;
+        const double c = watch.ms;
         for (plat::AlertView* a : plat::AlertView::openAlerts())
             a->dismiss();
         const int before = bareEvents;
+        double b = -1;
+        const QMetaObject::Connection arrived = QObject::connect(bare, &QNetworkReply::readyRead, &loop, [&] {
+            if (bareEvents > before && b < 0) {
+                b = t.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+        });
+        guard.start(5000);
         t.restart();
         sendPush(adminNam, sandbox, bareClient);
-        if (!testsupport::waitUntil([&] { return bareEvents > before; }, 5000)) {
+        loop.exec();
+        QObject::disconnect(arrived);
+        if (b < 0) {
             std::fprintf(stderr, "no bare event\n");
             return 1;
         }
-        const double b = t.nsecsElapsed() / 1e6;
         if (i >= 3) { // the first pairs warm up
             client_ms.push_back(c);
             bare_ms.push_back(b);

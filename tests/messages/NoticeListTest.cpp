@@ -5,6 +5,7 @@
 #include "app/FrameProbes.h"
 #include "app/QXBannarsView.h"
 #include "messages/NoticeCell.h"
+#include "messages/NoticeDetailViewController.h"
 #include "messages/NoticeWebDetailViewController.h"
 #include "platform/foundation/Tags.h"
 #include "platform/ui/Label.h"
@@ -145,6 +146,28 @@ TEST_F(NoticeList, ANoticeOpensItsSignedPage) {
     EXPECT_EQ(query.queryItemValue("id"), "15");
     EXPECT_FALSE(query.queryItemValue("reqEncStr").isEmpty());
     EXPECT_FALSE(query.queryItemValue("reqTime").isEmpty());
+}
+
+TEST_F(NoticeList, TheNativeNoticePageShowsTheNoticeOrSaysItFailed) {
+    server.answerJson("platform/getNoticeDetail",
+                      {{"code", 0},
+                       {"NOTIC_DETAIL", QJsonObject{{"TITLE", "新版上线"}, {"CONTENT", "正文"}, {"CREATE_TIME", "2026-12-01"}}}});
+    auto* page = new NoticeDetailViewController;
+    page->setNId("15");
+    plat::Application::keyWindow()->setRootViewController(new plat::NavigationController(page));
+    plat::Application::keyWindow()->makeKeyAndVisible();
+    ASSERT_TRUE(waitUntil([&] { return page->mDetail().has_value(); }));
+    EXPECT_EQ(server.lastRequest("platform/getNoticeDetail").queryValue("id"), "15");
+    EXPECT_EQ(page->titleLabel()->text(), "新版上线");
+    EXPECT_EQ(page->contentLabel()->text(), "正文");
+    EXPECT_EQ(page->title(), "公告");
+
+    server.answerJson("platform/getNoticeDetail", {{"code", 0}, {"RESULT", 1}});
+    auto* missing = new NoticeDetailViewController;
+    missing->setNId("99");
+    plat::Application::keyWindow()->setRootViewController(new plat::NavigationController(missing));
+    EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("获取失败"); }));
+    EXPECT_FALSE(missing->mDetail().has_value());
 }
 
 } // namespace
