@@ -34,6 +34,7 @@ namespace {
 void sendPush(QNetworkAccessManager& nam, const testsupport::SandboxProcess& sandbox, const QString& client) {
     QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/push?kind=order&id=2001&clientId=" + client));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call
     QNetworkReply* reply = nam.post(request, QByteArray("x=1"));
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }

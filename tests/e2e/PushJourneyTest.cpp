@@ -33,6 +33,7 @@ QJsonObject admin(const testsupport::SandboxProcess& sandbox, const QByteArray& 
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/" + what));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call
     QNetworkReply* reply = network.sendCustomRequest(request, method, method == "GET" ? QByteArray() : "x=1");
     EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
     const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();

@@ -23,6 +23,7 @@ QJsonObject request(const QString& method, const QUrl& url, const QByteArray& bo
     QNetworkAccessManager network;
     QNetworkRequest r(url);
     r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    r.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call (ignored by the push service)
     QNetworkReply* reply = network.sendCustomRequest(r, method.toLatin1(), body);
     EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
     const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
