@@ -39,6 +39,18 @@ QHash<QString, Route>& routes() {
     return table;
 }
 
+std::vector<std::function<void(httplib::Server&)>>& nativeInstallers() {
+    static std::vector<std::function<void(httplib::Server&)>> list;
+    return list;
+}
+
+std::vector<std::function<void()>>& faultListeners() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+Server* runningServer = nullptr;
+
 QStringList& argumentList() {
     static QStringList list;
     return list;
@@ -234,6 +246,14 @@ QStringList Server::arguments() {
     return argumentList();
 }
 
+void Server::native(std::function<void(httplib::Server&)> install) {
+    nativeInstallers().push_back(std::move(install));
+}
+
+void Server::onFaultsChanged(std::function<void()> listener) {
+    faultListeners().push_back(std::move(listener));
+}
+
 struct Server::Impl {
     httplib::Server http;
     QString prefix;
@@ -420,6 +440,7 @@ struct Server::Impl {
 };
 
 Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
+    runningServer = this;
     argumentList() = arguments;
     d->prefix = prefix();
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -440,6 +461,8 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    for (const auto& install : nativeInstallers())
+        install(d->http);
     d->http.Get(".*", handler);
     d->http.Post(".*", handler);
     d->http.Put(".*", handler);
@@ -470,20 +493,39 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
 
 Server::~Server() {
     d->stopping = true;
+    if (runningServer == this)
+        runningServer = nullptr;
     d->http.stop();
 }
 
+std::optional<Fault> Server::activeFault(const QString& route) {
+    // Only a fault set on the route itself: "*" is meant for the API's requests.
+    if (!runningServer)
+        return std::nullopt;
+    std::lock_guard lock(runningServer->d->faultMutex);
+    const auto it = runningServer->d->faults.constFind(route);
+    return it == runningServer->d->faults.constEnd() ? std::nullopt : std::optional<Fault>(*it);
+}
+
 void Server::setFault(const QString& route, const Fault& fault) {
-    std::lock_guard lock(d->faultMutex);
-    d->faults.insert(route, fault);
+    {
+        std::lock_guard lock(d->faultMutex);
+        d->faults.insert(route, fault);
+    }
+    for (const auto& listener : faultListeners())
+        listener();
 }
 
 void Server::clearFault(const QString& route) {
-    std::lock_guard lock(d->faultMutex);
-    if (route.isNull())
-        d->faults.clear();
-    else
-        d->faults.remove(route);
+    {
+        std::lock_guard lock(d->faultMutex);
+        if (route.isNull())
+            d->faults.clear();
+        else
+            d->faults.remove(route);
+    }
+    for (const auto& listener : faultListeners())
+        listener();
 }
 
 int Server::bind(int port) {

@@ -9,6 +9,11 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
+
+namespace httplib {
+class Server;
+}
 
 namespace sandbox {
 
@@ -86,6 +91,12 @@ public:
     // "/__admin/<name>", any method, no signature; only from loopback peers that send the admin header
     // (kAdminHeader), name a loopback host and send no "Origin" (so no web page can reach it).
     static void admin(const QString& name, RawHandler handler);
+
+    // Handlers of a file's own on the HTTP server (long-lived streams), installed ahead of the API's routes.
+    static void native(std::function<void(httplib::Server&)> install);
+    // The fault standing for a route now (of the one running server); listeners hear every change.
+    static std::optional<Fault> activeFault(const QString& route);
+    static void onFaultsChanged(std::function<void()> listener);
 
     // The API prefix ("/app/" by default): the path of the "api/base_url" setting.
     static QString prefix();

@@ -132,6 +132,8 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     help = seed.value("help").toArray();
     finishPhotos.clear();
     loginStates.clear();
+    loginDevices.clear();
+    lastLoginWorker.clear();
     captchas.clear();
     feedback.clear();
     smsCodes.clear();
@@ -199,6 +201,17 @@ QJsonObject* Store::orderById(const QString& id) {
         if (o.value("ID").toString() == id)
             return &o;
     return nullptr;
+}
+
+QJsonObject Store::addMessage(const QString& workerId, int type, const QString& title,
+                              const QString& content) {
+    const QJsonObject m{
+        {"ID", nextId("messages")}, {"WORKER_ID", workerId}, {"TITLE", title},          {"TYPE", type},
+        {"CONTENT", content},       {"STATUS", "0"},         {"CREATE_TIME", nowText()}};
+    messages.prepend(m);
+    if (onMessageAdded)
+        onMessageAdded(m);
+    return m;
 }
 
 QJsonObject* Store::messageById(const QString& id) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <mutex>
 
 namespace sandbox {
@@ -62,6 +63,8 @@ public:
     QList<QJsonObject> feedback;            // "WORKER_ID", "CONTENT", "TYPE", as sent
     QHash<QString, QList<QByteArray>> finishPhotos; // order id -> proof photos of its completion
     QHash<QString, int> loginStates;                // worker id -> last reported "state"
+    QHash<QString, QString> loginDevices;           // worker id -> "device" of its last login report
+    QString lastLoginWorker;                        // the worker who reported "state" 1 last
     QHash<QString, QString> captchas;               // uuid -> captcha text
     QHash<QString, QString> smsCodes;               // phone -> the SMS code last sent to it
     QHash<QString, bool> smsVerified;               // phones whose SMS code was checked right
@@ -83,6 +86,11 @@ public:
     static QString timeText(const QDateTime& t);
     QString nowText() const { return timeText(QDateTime::currentDateTime()); }
     QString nextId(const QString& table); // a fresh numeric id for a new row
+
+    // Adds a message record of a worker ("ID" given here, "CREATE_TIME" now, "STATUS" "0") and tells
+    // the listener (the push service sends a message push for it). Returns the record.
+    QJsonObject addMessage(const QString& workerId, int type, const QString& title, const QString& content);
+    std::function<void(const QJsonObject& message)> onMessageAdded;
 
 private:
     Store() = default;

@@ -141,6 +141,9 @@ QJsonObject centerGrabOrder(const QVariantMap& params) {
     std::fprintf(stderr, "[sms] customer of order %s: completion code %s\n",
                  qPrintable(order->value("ID").toString()),
                  qPrintable(Store::customerCode(order->value("ID").toString())));
+    store.addMessage(
+        worker->value("ID").toString(), 1, "抢单成功",
+        QString("订单%1已抢单成功，请及时到仓库提货。").arg(order->value("ORDER_NO").toString()));
     return result(0);
 }
 
@@ -334,13 +337,14 @@ QJsonObject centerUserMsgs(const QVariantMap& params) {
 QJsonObject centerDeleteUserMsg(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
-    const QString id = param(params, "id");
-    for (qsizetype i = 0; i < store.messages.size(); ++i)
-        if (store.messages.at(i).value("ID").toString() == id) {
-            store.messages.removeAt(i);
-            return result(0);
-        }
-    return result(1);
+    // One id, or several as "{id1,id2}".
+    QString id = param(params, "id");
+    if (id.startsWith('{') && id.endsWith('}'))
+        id = id.mid(1, id.size() - 2);
+    const QStringList ids = id.split(',', Qt::SkipEmptyParts);
+    const qsizetype before = store.messages.size();
+    store.messages.removeIf([&](const QJsonObject& m) { return ids.contains(m.value("ID").toString()); });
+    return result(store.messages.size() < before ? 0 : 1);
 }
 
 QJsonObject centerUserMsgDetail(const QVariantMap& params) {

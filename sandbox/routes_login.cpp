@@ -73,6 +73,9 @@ QJsonObject loginLogState(const QVariantMap& params) {
     if (!store.workerById(workerId))
         return result(1);
     store.loginStates.insert(workerId, param(params, "state").toInt());
+    store.loginDevices.insert(workerId, param(params, "device"));
+    if (param(params, "state") == "1")
+        store.lastLoginWorker = workerId;
     return result(0);
 }
 

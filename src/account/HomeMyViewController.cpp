@@ -8,6 +8,7 @@
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
+#include "messages/MyMessageAndRemindViewController.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
 #include "settings/MyFeedBackViewController.h"
@@ -403,8 +404,12 @@ void HomeMyViewController::gotoDetailAction() {
 }
 
 void HomeMyViewController::gotoMessageAction(int areaTag) {
-    if (areaTag == kMessageAreaTag)
-        openNotYetBuilt("message centre");
+    if (areaTag != kMessageAreaTag)
+        return;
+    auto* centre = new MyMessageAndRemindViewController;
+    centre->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(centre, true);
 }
 
 void HomeMyViewController::goTaskAction(plat::Button* button) {

@@ -90,6 +90,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
             if (self)
                 self->didFailToRegisterForRemoteNotificationsWithError(error);
         },
+        [self](const QVariantMap& userInfo, bool tapped) {
+            if (self)
+                self->didReceiveRemoteNotification(userInfo, {}, tapped);
+        },
     });
     PushManager& push = PushManager::shareInstance();
     push.configPush();
@@ -146,8 +150,10 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap& /*userInfo*/) 
 }
 
 void AppDelegate::didReceiveRemoteNotification(const QVariantMap& userInfo,
-                                               const std::function<void(int)>& completionHandler) {
-    PushManager::shareInstance().didReceiveRemoteNotification(userInfo, completionHandler);
+                                               const std::function<void(int)>& completionHandler,
+                                               bool openedByUser) {
+    const bool inForeground = !openedByUser && plat::Application::instance()->isActive();
+    PushManager::shareInstance().didReceiveRemoteNotification(userInfo, completionHandler, inForeground);
 }
 
 void AppDelegate::applicationDidBecomeActive() {

@@ -38,8 +38,11 @@ public:
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& token);
     void didFailToRegisterForRemoteNotificationsWithError(const QString& error);
     void didReceiveRemoteNotification(const QVariantMap& userInfo);
+    // `openedByUser`: the worker opened the notification; otherwise one arriving while the client is
+    // active is asked about rather than opened.
     void didReceiveRemoteNotification(const QVariantMap& userInfo,
-                                      const std::function<void(int)>& completionHandler);
+                                      const std::function<void(int)>& completionHandler,
+                                      bool openedByUser = false);
 
     // Life-cycle events. Becoming active runs the upgrade check, every time.
     void applicationDidBecomeActive();

@@ -1,14 +1,34 @@
-// Tessaly worker client — push handling: push service start, permission and the device token.
+// Tessaly worker client — push handling: push service start, permission, the device token, and every
+// push payload turned into a PushMessage and routed to the order detail or the message.
 #pragma once
 
+#include "messages/PushMessage.h"
 #include "platform/sdk/PushSdk.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
-class PushManager : public plat::PushSdkDelegate {
+namespace plat {
+class AlertView;
+class ViewController;
+} // namespace plat
+
+// Two roads bring payloads. The push service's: acknowledged (action 90001) once, dropped while the user
+// does not allow notifications and when it is an offline one, else asked about ("有新的订单,是否查看" /
+// "有新的消息,是否查看"), and routed on "查看". The system's notifications: routed at once when the worker
+// opened one while the client was not in front; asked about like the service's when the client is in
+// front, so the screen in use is never torn away unasked. A message payload while nobody is logged in
+// presents the login screen and is routed after the login (dropped, with a toast, if the login screen
+// closes without one).
+class PushManager : public QObject, public plat::PushSdkDelegate {
+    Q_OBJECT
 public:
+    static constexpr int kFeedbackAction = 90001;
+
     // The process-wide instance, created on first use.
     static PushManager& shareInstance();
 
@@ -17,7 +37,8 @@ public:
     void configPush();
     // Asks the system for badges, sounds and alerts (mask 7).
     void registerUserNotification();
-    // Clears the icon badge. A payload among the launch options is only noted, not routed.
+    // Clears the icon badge. A notification that started the client ("remoteNotification") is routed once
+    // the frame stands (on the next loop pass).
     void receiveNotificationByLaunchingOptions(const QVariantMap& launchOptions);
 
     // The device token text: null until the system has answered, empty after a failed registration.
@@ -25,19 +46,49 @@ public:
     QString deviceToken() const { return deviceToken_; }
 
     // A remote notification handed over by the application delegate; calls `completionHandler` with 0
-    // (new data) in every case.
+    // (new data), later, in every case. `inForeground`: the client is in front and the worker did not
+    // open the notification.
     void didReceiveRemoteNotification(const QVariantMap& userInfo,
-                                      const std::function<void(int)>& completionHandler);
+                                      const std::function<void(int)>& completionHandler,
+                                      bool inForeground = false);
 
     // Whether the user lets the client notify.
     bool isAllowNotification() const;
 
+    // The question about a payload; "查看" routes it.
+    void showNotifiyAlertView(const PushMessage& message);
+    // Routes the last system notification when it still needs it.
+    void checkPushMessage();
+    // Opens the order detail (tab "订单") or the message centre and the message (tab "我的").
+    void pushToPurposeViewController(PushMessage& message);
+
+    const std::optional<PushMessage>& remoteNotify() const { return remoteNotify_; }
+    // A message payload waiting for a login.
+    const std::optional<PushMessage>& waitingForLogin() const { return waitingForLogin_; }
+
+    // The push service's answer to a push-mode change (switch pushes off or on): (mode off, error text).
+    std::function<void(bool isModeOff, const QString& error)> setPushModeBlok;
+
     // Push service callbacks.
     void onRegisterClient(const QString& clientId) override;
     void onOccurError(const QString& error) override;
+    void onReceivePayload(const QByteArray& payload, const QString& taskId, const QString& messageId,
+                          bool offline, const QString& appId) override;
+    void onSendMessage(const QString& messageId, int result) override;
     void onNotifySdkState(int state) override;
+    void onSetPushMode(bool isModeOff, const QString& error) override;
+
+    // Tests: forgets the last notification, the payload waiting for a login and the token.
+    void reset();
 
 private:
-    PushManager() = default;
+    PushManager();
+    void routeAfterLogin(PushMessage message);
+    void loginDidUpdate();
+    plat::ViewController* windowRoot() const;
+
     QString deviceToken_;
+    std::optional<PushMessage> remoteNotify_;
+    std::optional<PushMessage> waitingForLogin_;
+    QPointer<plat::ViewController> loginScreen_;
 };

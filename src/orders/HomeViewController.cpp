@@ -10,6 +10,8 @@
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "core/util/ViewCategories.h"
+#include "messages/NoticeViewController.h"
+#include "messages/NoticeWebDetailViewController.h"
 #include "orders/Countdown.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeCell.h"
@@ -256,8 +258,10 @@ void HomeViewController::homeIconAction(int index) {
 }
 
 void HomeViewController::newsTapAction() {
-    // The notice list is not part of this client yet: the button stays inert.
-    qCDebug(lcHome) << "notice list not available";
+    auto* notices = new NoticeViewController;
+    notices->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(notices, true);
 }
 
 void HomeViewController::scanTapAction() {
@@ -272,8 +276,11 @@ void HomeViewController::selectCityAction() {
 }
 
 void HomeViewController::openNotice(const QString& nId) {
-    // The notice page is not part of this client yet: banner and ticker taps stay inert.
-    qCDebug(lcHome) << "notice page not available for" << nId;
+    auto* page = new NoticeWebDetailViewController;
+    page->setNId(nId);
+    page->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(page, true);
 }
 
 qreal HomeViewController::getViewHeightByIndex(int row) const {

@@ -2,6 +2,7 @@
 // outcomes, loading and its failure, the tiles, the pull while logged out and the first-appearance
 // login decision.
 #include "orders/HomeViewController.h"
+#include "messages/NoticeViewController.h"
 #include "settings/HomeLessionViewController.h"
 #include "orders/zpScanQCodeViewController.h"
 #include "platform/media/FrameSource.h"
@@ -394,8 +395,13 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->hidesBottomBarWhenPushed());
     home->navigationController()->popViewController(false);
+    // The news button opens the notice list, without the tab bar.
     home->newsTapAction();
-    EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
+    ASSERT_EQ(home->navigationController()->viewControllers().size(), 2);
+    auto* notices = qobject_cast<NoticeViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(notices->hidesBottomBarWhenPushed());
+    home->navigationController()->popViewController(false);
     // The scan button opens the scan screen, without the tab bar.
     plat::setFrameSourceFactory(
         [](QObject* parent) { return new plat::ImageFrameSource({}, 0, true, parent); });

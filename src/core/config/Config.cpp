@@ -29,6 +29,8 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"push/app_id", "Tq3Vx8Lm2Rk7Ws5Yn9Pb4C"},
         {"push/app_key", "Hd6Jf1Gs8Ka3Zu5Xo2Ne7M"},
         {"push/app_secret", "Bw9Ry4Tc2Qp6Lv1Sm8Dk3F"},
+        {"push/service_url", ""},
+        {"push/keepalive_seconds", "25"},
         {"upgrade/store_id", "5208316947"},
         {"finance/base_url", "http://127.0.0.1:8809/finance"},
         {"finance/salt", "qx_rovk_app"},

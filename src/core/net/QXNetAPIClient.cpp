@@ -22,6 +22,8 @@ const QString kUploadingText = QStringLiteral("正在上传....");
 
 // Characters that may stand in an address path or query as they are.
 const QByteArray kAddressSafe = "!$&'()*+,-./:;=?@_~";
+// The same inside one query key or value, less what separates keys and values ("&", "=", "+", "?").
+const QByteArray kQueryValueSafe = "!$'()*,-./:;@_~";
 
 QString escapedPath(const QString& path) {
     return QString::fromLatin1(QUrl::toPercentEncoding(path, kAddressSafe));
@@ -166,10 +168,11 @@ void QXNetAPIClient::uploadImagesToPath(const QString& path, const QVariantMap& 
 
 QNetworkRequest QXNetAPIClient::creatGetUrlRequest(const QString& path, const QVariantMap& params) {
     const QVariantMap parameters = signedParams(params);
-    QString query;
+    // Each key and value is escaped on its own, so a value holding "&", "=", "+" or "#" stays one value.
+    QByteArray query;
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-        query += "&" + it.key() + "=" + plat::parameterText(it.value());
-    const QString text = NetHelper::baseURLStr() + path + "?" + query;
-    const QByteArray escaped = QUrl::toPercentEncoding(text, kAddressSafe);
-    return QNetworkRequest(QUrl::fromEncoded(escaped, QUrl::StrictMode));
+        query += "&" + QUrl::toPercentEncoding(it.key(), kQueryValueSafe) + "=" +
+                 QUrl::toPercentEncoding(plat::parameterText(it.value()), kQueryValueSafe);
+    const QByteArray address = QUrl::toPercentEncoding(NetHelper::baseURLStr() + path, kAddressSafe);
+    return QNetworkRequest(QUrl::fromEncoded(address + "?" + query, QUrl::StrictMode));
 }

@@ -1,20 +1,307 @@
-// Tessaly worker client — the push-notification service stand-in.
+// Tessaly worker client — the push-notification service: register, bind, one event stream, feedback.
 #include "platform/sdk/PushSdk.h"
 
+#include "core/config/Config.h"
+#include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSysInfo>
 #include <QTimer>
+#include <QUrlQuery>
+#include <algorithm>
+#include <functional>
 
 namespace plat {
 namespace {
+
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLongestRetryMs = 60000;
+
+// This installation, as the service knows it: the same on every run on this machine.
+QString installationId() {
+    QByteArray seed = QSysInfo::machineUniqueId();
+    if (seed.isEmpty())
+        seed = QSysInfo::machineHostName().toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash("tessaly-push-installation:" + seed, QCryptographicHash::Sha256)
+            .toHex()
+            .left(32));
+}
+
+int keepAliveMs() {
+    const int seconds = config::value("push/keepalive_seconds").toInt();
+    return (seconds > 0 ? seconds : 25) * 1000;
+}
+
+class Channel : public QObject {
+public:
+    Channel(QString appId, QString appKey, QString appSecret)
+        : appId_(std::move(appId)), appKey_(std::move(appKey)), appSecret_(std::move(appSecret)) {
+        retry_.setSingleShot(true);
+        watchdog_.setSingleShot(true);
+        connect(&retry_, &QTimer::timeout, this,
+                [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
+        // Silence for three keep-alive intervals means the stream is gone without a word.
+        connect(&watchdog_, &QTimer::timeout, this, [this] {
+            if (stream_)
+                stream_->abort();
+        });
+    }
+    ~Channel() override {
+        for (QNetworkReply* reply : findChildren<QNetworkReply*>()) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+    }
+
+    std::function<PushSdkDelegate*()> delegate;
+
+    QString clientId() const { return clientId_; }
+    bool isConnected() const { return connected_; }
+
+    void registerClient() {
+        QUrlQuery form;
+        form.addQueryItem("appId", appId_);
+        form.addQueryItem("appKey", appKey_);
+        form.addQueryItem("appSecret", appSecret_);
+        form.addQueryItem("installation", installationId());
+        post("register", form, [this](const QJsonObject& answer, const QString& error) {
+            const QString id = answer.value("clientId").toString();
+            if (!error.isEmpty() || id.isEmpty()) {
+                report([&](PushSdkDelegate* d) {
+                    d->onOccurError(error.isEmpty() ? answer.value("msg").toString() : error);
+                });
+                scheduleRetry();
+                return;
+            }
+            clientId_ = id;
+            report([&](PushSdkDelegate* d) { d->onRegisterClient(id); });
+            if (!token_.isNull())
+                bind();
+            openStream();
+        });
+    }
+
+    void setToken(const QString& token) {
+        token_ = token;
+        if (!clientId_.isEmpty())
+            bind();
+    }
+
+    void bind() {
+        QUrlQuery form;
+        form.addQueryItem("clientId", clientId_);
+        form.addQueryItem("deviceToken", token_);
+        post("bind", form, [this](const QJsonObject& answer, const QString& error) {
+            bound_ = error.isEmpty() && answer.value("code").toInt(-1) == 0;
+            if (!bound_)
+                report([&](PushSdkDelegate* d) {
+                    d->onOccurError(error.isEmpty() ? answer.value("msg").toString() : error);
+                });
+        });
+    }
+
+    void feedback(int actionId, const QString& taskId, const QString& messageId) {
+        if (clientId_.isEmpty())
+            return;
+        QUrlQuery form;
+        form.addQueryItem("clientId", clientId_);
+        form.addQueryItem("actionId", QString::number(actionId));
+        form.addQueryItem("taskId", taskId);
+        form.addQueryItem("messageId", messageId);
+        post("feedback", form, {});
+    }
+
+    void setPushMode(bool off) {
+        if (clientId_.isEmpty()) {
+            QTimer::singleShot(0, this, [this, off] {
+                report([&](PushSdkDelegate* d) {
+                    d->onSetPushMode(off, QStringLiteral("push service not registered"));
+                });
+            });
+            return;
+        }
+        QUrlQuery form;
+        form.addQueryItem("clientId", clientId_);
+        form.addQueryItem("off", off ? "1" : "0");
+        post("mode", form, [this, off](const QJsonObject& answer, const QString& error) {
+            const bool ok = error.isEmpty() && answer.value("code").toInt(-1) == 0;
+            const bool isOff = ok ? answer.value("off").toBool() : off;
+            const QString why = ok ? QString() : (error.isEmpty() ? answer.value("msg").toString() : error);
+            report([&](PushSdkDelegate* d) { d->onSetPushMode(isOff, why); });
+        });
+    }
+
+private:
+    template <class F> void report(F&& call) {
+        if (PushSdkDelegate* d = delegate ? delegate() : nullptr)
+            call(d);
+    }
+
+    void post(const QString& path, const QUrlQuery& form,
+              std::function<void(const QJsonObject&, const QString&)> done) {
+        QNetworkRequest request(PushSdk::serviceUrl().resolved(QUrl(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setTransferTimeout(15000);
+        QNetworkReply* reply = nam_.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+        reply->setParent(this);
+        connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+            reply->deleteLater();
+            if (!done)
+                return;
+            if (reply->error() != QNetworkReply::NoError)
+                return done({}, reply->errorString());
+            const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+            done(doc.object(), doc.isObject() ? QString() : QStringLiteral("unreadable answer"));
+        });
+    }
+
+    void scheduleRetry() {
+        retry_.start(retryMs_);
+        retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
+    }
+
+    void openStream() {
+        if (stream_)
+            return;
+        QUrl url = PushSdk::serviceUrl().resolved(QUrl("stream"));
+        QUrlQuery query;
+        query.addQueryItem("clientId", clientId_);
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept", "text/event-stream");
+        request.setRawHeader("Cache-Control", "no-cache");
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setTransferTimeout(0);
+        buffer_.clear();
+        resetEvent();
+        stream_ = nam_.get(request);
+        stream_->setParent(this);
+        connect(stream_, &QNetworkReply::readyRead, this, [this] { readStream(); });
+        connect(stream_, &QNetworkReply::finished, this, [this] {
+            QNetworkReply* reply = stream_;
+            stream_ = nullptr;
+            if (reply) {
+                // The service no longer knows this client (it restarted): register again.
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
+                    clientId_.clear();
+                    bound_ = false;
+                }
+                reply->deleteLater();
+            }
+            watchdog_.stop();
+            const bool wasConnected = connected_;
+            connected_ = false;
+            if (wasConnected)
+                report([](PushSdkDelegate* d) { d->onNotifySdkState(PushSdk::Stopped); });
+            scheduleRetry();
+        });
+    }
+
+    void readStream() {
+        if (!stream_)
+            return;
+        if (!connected_) {
+            const int status = stream_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status != 200) {
+                stream_->abort();
+                return;
+            }
+            connected_ = true;
+            retryMs_ = kFirstRetryMs;
+            // The client id may have changed hands; the token goes with it again.
+            if (!token_.isNull() && !bound_)
+                bind();
+            report([](PushSdkDelegate* d) { d->onNotifySdkState(PushSdk::Started); });
+        }
+        watchdog_.start(3 * keepAliveMs());
+        buffer_ += stream_->readAll();
+        qsizetype start = 0;
+        for (qsizetype nl = buffer_.indexOf('\n'); nl >= 0; nl = buffer_.indexOf('\n', start)) {
+            QByteArray line = buffer_.mid(start, nl - start);
+            start = nl + 1;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            takeLine(line);
+            if (!stream_)
+                return; // reset from inside a callback
+        }
+        buffer_.remove(0, start);
+    }
+
+    void takeLine(const QByteArray& line) {
+        if (line.isEmpty()) {
+            dispatch();
+            return;
+        }
+        if (line.startsWith(':'))
+            return; // comment: keep-alive
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray field = colon < 0 ? line : line.left(colon);
+        QByteArray value = colon < 0 ? QByteArray() : line.mid(colon + 1);
+        if (value.startsWith(' '))
+            value.remove(0, 1);
+        if (field == "event")
+            event_ = value;
+        else if (field == "data")
+            data_ += (data_.isEmpty() ? QByteArray() : QByteArray("\n")) + value;
+    }
+
+    void resetEvent() {
+        event_ = "message";
+        data_.clear();
+    }
+
+    void dispatch() {
+        const QByteArray name = event_;
+        const QJsonObject data = QJsonDocument::fromJson(data_).object();
+        resetEvent();
+        const QString taskId = data.value("taskId").toString();
+        const QString messageId = data.value("messageId").toString();
+        if (name == "payload") {
+            const QByteArray payload = data.value("payload").toString().toUtf8();
+            const bool offline = data.value("offline").toBool();
+            const QString app = data.value("appId").toString();
+            report(
+                [&](PushSdkDelegate* d) { d->onReceivePayload(payload, taskId, messageId, offline, app); });
+        } else if (name == "notification") {
+            // The service acknowledges a notification for the system; the application sees only its
+            // dictionary.
+            feedback(90001, taskId, messageId);
+            RemoteNotifications::deliverRemoteNotification(data.value("userInfo").toObject().toVariantMap(),
+                                                           data.value("tapped").toBool());
+        }
+    }
+
+    QString appId_, appKey_, appSecret_;
+    QString clientId_;
+    QString token_;
+    bool bound_ = false;
+    bool connected_ = false;
+    int retryMs_ = kFirstRetryMs;
+    QNetworkAccessManager nam_;
+    QPointer<QNetworkReply> stream_;
+    QTimer retry_;
+    QTimer watchdog_;
+    QByteArray buffer_;
+    QByteArray event_ = "message";
+    QByteArray data_;
+};
 
 struct State {
     bool started = false;
     QString appId;
     QString token;
     PushSdkDelegate* delegate = nullptr;
+    Channel* channel = nullptr;
     int generation = 0; // a reset() drops callbacks still queued from before it
 };
 
@@ -24,6 +311,19 @@ State& state() {
 }
 
 } // namespace
+
+QUrl PushSdk::serviceUrl() {
+    QString text = config::value("push/service_url");
+    if (text.isEmpty()) {
+        QUrl api(config::value("api/base_url"));
+        api.setPath("/push/");
+        api.setQuery(QString());
+        return api;
+    }
+    if (!text.endsWith('/'))
+        text += '/';
+    return QUrl(text);
+}
 
 void PushSdk::start(const QString& appId, const QString& appKey, const QString& appSecret,
                     PushSdkDelegate* delegate) {
@@ -35,13 +335,15 @@ void PushSdk::start(const QString& appId, const QString& appKey, const QString& 
     s.started = true;
     s.appId = appId;
     s.delegate = delegate;
+    delete s.channel;
+    s.channel = new Channel(appId, appKey, appSecret);
+    s.channel->delegate = [] { return state().delegate; };
+    if (!s.token.isNull())
+        s.channel->setToken(s.token);
     const int generation = s.generation;
-    const QString clientId =
-        QString::fromLatin1(QCryptographicHash::hash(appId.toUtf8(), QCryptographicHash::Md5).toHex());
-    QTimer::singleShot(0, qApp, [generation, clientId] {
-        if (state().generation != generation || !state().delegate)
-            return;
-        state().delegate->onRegisterClient(clientId);
+    QTimer::singleShot(0, s.channel, [generation] {
+        if (state().generation == generation && state().channel)
+            state().channel->registerClient();
     });
 }
 
@@ -51,10 +353,18 @@ bool PushSdk::isStarted() {
 QString PushSdk::appId() {
     return state().appId;
 }
+QString PushSdk::clientId() {
+    return state().channel ? state().channel->clientId() : QString();
+}
+bool PushSdk::isConnected() {
+    return state().channel && state().channel->isConnected();
+}
 
 void PushSdk::registerDeviceToken(const QString& token) {
     sdk::Journal::record("push", "registerDeviceToken", {{"hasToken", !token.isEmpty()}});
     state().token = token;
+    if (state().channel)
+        state().channel->setToken(token);
 }
 
 QString PushSdk::deviceToken() {
@@ -64,15 +374,21 @@ QString PushSdk::deviceToken() {
 void PushSdk::sendFeedback(int actionId, const QString& taskId, const QString& messageId) {
     sdk::Journal::record("push", "sendFeedback",
                          {{"actionId", actionId}, {"taskId", taskId}, {"messageId", messageId}});
+    if (state().channel)
+        state().channel->feedback(actionId, taskId, messageId);
 }
 
 void PushSdk::setPushModeForOff(bool off) {
     sdk::Journal::record("push", "setPushModeForOff", {{"off", off}});
+    if (state().channel) {
+        state().channel->setPushMode(off);
+        return;
+    }
     const int generation = state().generation;
     QTimer::singleShot(0, qApp, [generation, off] {
         if (state().generation != generation || !state().delegate)
             return;
-        state().delegate->onSetPushMode(off, QString());
+        state().delegate->onSetPushMode(off, QStringLiteral("push service not started"));
     });
 }
 
@@ -86,6 +402,7 @@ void PushSdk::deliverPayload(const QByteArray& payload, const QString& taskId, c
 
 void PushSdk::reset() {
     const int generation = state().generation + 1;
+    delete state().channel;
     state() = State();
     state().generation = generation;
 }

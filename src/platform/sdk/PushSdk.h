@@ -1,8 +1,9 @@
-// Tessaly worker client — the push-notification service stand-in.
+// Tessaly worker client — the push-notification service: one event stream to the push channel.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace plat {
 
@@ -19,13 +20,25 @@ public:
     virtual void onSetPushMode(bool /*isModeOff*/, const QString& /*error*/) {}
 };
 
+// The push channel: start() registers this installation with the three credentials and gets a client id,
+// registerDeviceToken() binds the device token to it, and one server-sent event stream stays open to the
+// service, opened again with growing pauses (1 s doubling to 60 s) when it drops or falls silent for
+// three keep-alive intervals. Payload events go to the delegate, notification events to
+// RemoteNotifications. Idle, nothing runs but the reading of the service's keep-alive comments.
+//
+// The service lives at the "push/service_url" setting; empty, at "push/" of the API base address's host.
 class PushSdk {
 public:
-    // Starts the service; the client id is reported through onRegisterClient on a later loop pass.
+    enum SdkState { Starting = 0, Started = 1, Stopped = 2 };
+
+    // Starts the service; the client id is reported through onRegisterClient once the service answers.
     static void start(const QString& appId, const QString& appKey, const QString& appSecret,
                       PushSdkDelegate* delegate);
     static bool isStarted();
     static QString appId();
+    static QString clientId(); // empty until registered
+    static bool isConnected(); // the event stream is open
+    static QUrl serviceUrl();
 
     static void registerDeviceToken(const QString& token);
     static QString deviceToken();
@@ -33,14 +46,15 @@ public:
     // Acknowledges a payload with an action code.
     static void sendFeedback(int actionId, const QString& taskId, const QString& messageId);
 
+    // Switches pushes off (or on again); the service's answer comes through onSetPushMode.
     static void setPushModeForOff(bool off);
 
-    // Hands a payload to the delegate as the service does when one arrives (the sandbox's push and
-    // tests use it). Nothing happens before start().
+    // Hands a payload to the delegate as the service does when one arrives (tests use it). Nothing
+    // happens before start().
     static void deliverPayload(const QByteArray& payload, const QString& taskId, const QString& messageId,
                                bool offline = false);
 
-    // Tests: back to the unstarted state.
+    // Tests: back to the unstarted state; the stream is closed.
     static void reset();
 };
 

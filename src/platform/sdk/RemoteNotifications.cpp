@@ -51,6 +51,11 @@ void RemoteNotifications::registerForRemoteNotifications() {
     });
 }
 
+void RemoteNotifications::deliverRemoteNotification(const QVariantMap& userInfo, bool tapped) {
+    if (state().handlers.notificationReceived)
+        state().handlers.notificationReceived(userInfo, tapped);
+}
+
 int RemoteNotifications::enabledTypes() {
     return state().enabled;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 namespace plat {
@@ -16,6 +17,8 @@ public:
         std::function<void(int types)> settingsRegistered;
         std::function<void(const QByteArray& token)> tokenReceived;
         std::function<void(const QString& error)> registrationFailed;
+        // A remote notification; `tapped`: the user opened it from the notification centre.
+        std::function<void(const QVariantMap& userInfo, bool tapped)> notificationReceived;
     };
     static void setHandlers(Handlers handlers);
 
@@ -23,6 +26,9 @@ public:
     static void registerUserNotificationSettings(int types);
     // Asks for this device's token; reported through tokenReceived (or registrationFailed).
     static void registerForRemoteNotifications();
+
+    // A remote notification reaches the application (the push channel delivers them).
+    static void deliverRemoteNotification(const QVariantMap& userInfo, bool tapped);
 
     // The types the user currently allows (0 before any registration or after switching them off).
     static int enabledTypes();

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -386,6 +387,19 @@ TEST_F(ServiceClient, SignedGetAddress) {
         params.insert(pair.section('=', 0, 0), QUrl::fromPercentEncoding(pair.section('=', 1).toLatin1()));
     EXPECT_EQ(params.value("id").toString(), "5");
     EXPECT_TRUE(text.contains(QRegularExpression(R"(reqTime=\d{4}-\d\d-\d\d%20\d\d:\d\d:\d\d)")));
+    expectSigned(params);
+}
+
+TEST_F(ServiceClient, SignedGetAddressEscapesEachValueOnItsOwn) {
+    const QString odd = "a&b=c+d#e?f 公告";
+    const QNetworkRequest request = QXNetAPIClient::creatGetUrlRequest("platform/toPlatform", {{"id", odd}});
+    const QUrlQuery query(request.url());
+    EXPECT_EQ(query.queryItemValue("id", QUrl::FullyDecoded), odd);
+    QVariantMap params;
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+        if (!key.isEmpty()) // the address has "?&" before the first pair
+            params.insert(key, value);
+    EXPECT_EQ(params.size(), 3) << "no value spills into another";
     expectSigned(params);
 }
 

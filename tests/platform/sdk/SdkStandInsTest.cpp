@@ -5,6 +5,7 @@
 #include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/ShareKits.h"
 #include "platform/sdk/Statistics.h"
+#include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,8 @@ TEST_F(SdkStandIns, RemoteNotificationsAnswerThroughTheHandlersLater) {
     QString failure;
     plat::RemoteNotifications::setHandlers({[&](int t) { granted = t; },
                                             [&](const QByteArray& b) { token = b; },
-                                            [&](const QString& e) { failure = e; }});
+                                            [&](const QString& e) { failure = e; },
+                                            {}});
     plat::RemoteNotifications::registerUserNotificationSettings(7);
     plat::RemoteNotifications::registerForRemoteNotifications();
     EXPECT_EQ(granted, -1) << "answers come through the event loop, not inside the call";
@@ -109,11 +111,19 @@ TEST_F(SdkStandIns, PushServiceDeliversToItsDelegateAfterStart) {
             offline = off;
         }
     } delegate;
+    // The push service answers the registration with the client id.
+    testsupport::ScriptedServer service;
+    service.useAsApiBase();
+    service.answerJson("/push/register", {{"code", 0}, {"clientId", "c0ffee"}});
     plat::PushSdk::deliverPayload("ignored", "t0", "m0");
     EXPECT_TRUE(delegate.payload.isEmpty()) << "nothing arrives before the service starts";
 
     plat::PushSdk::start("Tq3Vx8Lm2Rk7Ws5Yn9Pb4C", "key", "secret", &delegate);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.clientId.isEmpty(); }));
+    EXPECT_EQ(delegate.clientId, "c0ffee");
+    const testsupport::RecordedRequest registration = service.lastRequest("/push/register");
+    EXPECT_EQ(registration.method, "POST");
+    EXPECT_TRUE(registration.body.contains("appId=Tq3Vx8Lm2Rk7Ws5Yn9Pb4C"));
     plat::PushSdk::deliverPayload(R"({"flag":0,"id":"A1"})", "t1", "m1", true);
     EXPECT_EQ(delegate.payload, R"({"flag":0,"id":"A1"})");
     EXPECT_TRUE(delegate.offline);

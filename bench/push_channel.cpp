@@ -1,0 +1,200 @@
+// Tessaly benchmark — a push from the sandbox's send call to the question on the screen, against a bare
+// server-sent event round trip (send call to the event read by a plain QNetworkAccessManager stream) on the
+// same loopback sandbox, in interleaved pairs, medians and their ratio printed (goal: at most 1.5x); then
+// the push channel's idle cost: CPU time and wake-ups of the whole process over an idle period with the
+// channel open (goal: nothing beyond the keep-alive, at most 0.1 % of a core over 60 s).
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_push_channel [pairs] [idle seconds]
+#include "core/config/Config.h"
+#include "messages/PushManager.h"
+#include "platform/sdk/PushSdk.h"
+#include "platform/sdk/RemoteNotifications.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "support/SandboxProcess.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// Posts to the admin endpoint without waiting for the answer (the send call is the start of the clock).
+void sendPush(QNetworkAccessManager& nam, const testsupport::SandboxProcess& sandbox, const QString& client) {
+    QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/push?kind=order&id=2001&clientId=" + client));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call
+    QNetworkReply* reply = nam.post(request, QByteArray("x=1"));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+QString registerBare(QNetworkAccessManager& nam) {
+    QUrlQuery form;
+    form.addQueryItem("appId", config::value("push/app_id"));
+    form.addQueryItem("appKey", config::value("push/app_key"));
+    form.addQueryItem("appSecret", config::value("push/app_secret"));
+    form.addQueryItem("installation", "bench-bare-stream");
+    QNetworkRequest request(plat::PushSdk::serviceUrl().resolved(QUrl("register")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = nam.post(request, form.query().toUtf8());
+    testsupport::waitUntil([&] { return reply->isFinished(); }, 5000);
+    const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("clientId").toString();
+    reply->deleteLater();
+    return id;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Usage {
+    double cpuSeconds;
+    long wakeups; // voluntary context switches of the whole process
+};
+
+Usage usage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+            u.ru_nvcsw};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
+    testsupport::SandboxProcess sandbox;
+    if (!sandbox.isRunning()) {
+        std::fprintf(stderr, "sandbox did not start\n%s", sandbox.log().constData());
+        return 1;
+    }
+    plat::Application::keyWindow()->makeKeyAndVisible();
+    plat::RemoteNotifications::setEnabledTypes(7);
+    PushManager& push = PushManager::shareInstance();
+    plat::PushSdk::start(config::value("push/app_id"), config::value("push/app_key"),
+                         config::value("push/app_secret"), &push);
+    if (!testsupport::waitUntil([] { return plat::PushSdk::isConnected(); }, 10000)) {
+        std::fprintf(stderr, "the push channel did not connect\n");
+        return 1;
+    }
+    const QString client = plat::PushSdk::clientId();
+
+    // The bare stream: its own registration and a plain GET whose readyRead marks the event's arrival.
+    QNetworkAccessManager bareNam;
+    const QString bareClient = registerBare(bareNam);
+    QUrl streamUrl = plat::PushSdk::serviceUrl().resolved(QUrl("stream"));
+    streamUrl.setQuery("clientId=" + bareClient);
+    QNetworkRequest streamRequest(streamUrl);
+    streamRequest.setRawHeader("Accept", "text/event-stream");
+    QNetworkReply* bare = bareNam.get(streamRequest);
+    QByteArray bareBuffer;
+    int bareEvents = 0;
+    QObject::connect(bare, &QNetworkReply::readyRead, [&] {
+        bareBuffer += bare->readAll();
+        for (qsizetype i; (i = bareBuffer.indexOf("\n\n")) >= 0; bareBuffer.remove(0, i + 2))
+            if (bareBuffer.left(i).contains("event: payload"))
+                ++bareEvents;
+    });
+    testsupport::waitUntil([&] { return bare->bytesAvailable() > 0 || !bareBuffer.isEmpty(); }, 5000);
+
+    // The clock stops inside the event loop, at the question's show event and at the bare event's read,
+    // with no polling in between.
+    struct ShowWatch : QObject {
+        QElapsedTimer* clock = nullptr;
+        QEventLoop* loop = nullptr;
+        double ms = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->objectName() == "pushAlert" && ms < 0) {
+                ms = clock->nsecsElapsed() / 1e6;
+                loop->quit();
+            }
+            return false;
+        }
+    } watch;
+    app.installEventFilter(&watch);
+    QNetworkAccessManager adminNam;
+    std::vector<double> client_ms, bare_ms;
+    for (int i = 0; i < pairs + 3; ++i) {
+        QElapsedTimer t;
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watch.clock = &t;
+        watch.loop = &loop;
+        watch.ms = -1;
+        guard.start(5000);
+        t.start();
+        sendPush(adminNam, sandbox, client);
+        loop.exec();
+        if (watch.ms < 0) {
+            std::fprintf(stderr, "no question\n");
+            return 1;
+        }
+        const double c = watch.ms;
+        for (plat::AlertView* a : plat::AlertView::openAlerts())
+            a->dismiss();
+        const int before = bareEvents;
+        double b = -1;
+        const QMetaObject::Connection arrived = QObject::connect(bare, &QNetworkReply::readyRead, &loop, [&] {
+            if (bareEvents > before && b < 0) {
+                b = t.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+        });
+        guard.start(5000);
+        t.restart();
+        sendPush(adminNam, sandbox, bareClient);
+        loop.exec();
+        QObject::disconnect(arrived);
+        if (b < 0) {
+            std::fprintf(stderr, "no bare event\n");
+            return 1;
+        }
+        if (i >= 3) { // the first pairs warm up
+            client_ms.push_back(c);
+            bare_ms.push_back(b);
+        }
+        testsupport::spin(20);
+    }
+    std::vector<double> ratios;
+    for (size_t i = 0; i < client_ms.size(); ++i)
+        ratios.push_back(client_ms[i] / bare_ms[i]);
+    std::printf("push to question: median %.2f ms; bare event: median %.2f ms; paired ratio median %.2fx "
+                "(goal <= 1.5x), %d pairs\n",
+                median(client_ms), median(bare_ms), median(ratios), pairs);
+    bare->abort();
+    testsupport::spin(200);
+
+    // Idle: the channel open, nothing sent.
+    const Usage start = usage();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop idle;
+    QTimer::singleShot(idleSeconds * 1000, &idle, &QEventLoop::quit);
+    idle.exec();
+    const Usage end = usage();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    std::printf(
+        "idle %.0f s with the channel open (keep-alive every %s s): CPU %.3f %% of a core, %ld wake-ups "
+        "(voluntary context switches, all threads), still connected: %s\n",
+        seconds, qPrintable(config::value("push/keepalive_seconds")),
+        100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds, end.wakeups - start.wakeups,
+        plat::PushSdk::isConnected() ? "yes" : "no");
+    plat::PushSdk::reset();
+    return 0;
+}

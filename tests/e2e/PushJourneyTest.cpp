@@ -1,0 +1,190 @@
+// Tessaly tests — pushes from the sandbox to the worker's screen: a message push asked about and opened
+// at its detail, an order push opened at the order detail, and a channel cut by the sandbox's fault switch
+// that brings the waiting push back as an offline one (acknowledged, dropped).
+#include "account/UserLoginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/FirstLaunchViewController.h"
+#include "app/FrameProbes.h"
+#include "app/TabBarViewController.h"
+#include "messages/MyMessageAndRemindViewController.h"
+#include "messages/MyMessageRemindViewController.h"
+#include "messages/PushManager.h"
+#include "orders/HomeViewController.h"
+#include "orders/TaskDetailViewController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "support/SandboxProcess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using frameprobes::presentedChain;
+using frameprobes::presentedRoot;
+using testsupport::waitUntil;
+
+QJsonObject admin(const testsupport::SandboxProcess& sandbox, const QByteArray& method, const QString& what) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/" + what));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call
+    QNetworkReply* reply = network.sendCustomRequest(request, method, method == "GET" ? QByteArray() : "x=1");
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return object;
+}
+
+QJsonObject pushOf(const testsupport::SandboxProcess& sandbox, const QString& taskId) {
+    for (const QJsonValue& p : admin(sandbox, "GET", "push").value("pushes").toArray())
+        if (p.toObject().value("taskId").toString() == taskId)
+            return p.toObject();
+    return {};
+}
+
+plat::AlertView* openAlert() {
+    const QList<plat::AlertView*> alerts = plat::AlertView::openAlerts();
+    return alerts.isEmpty() ? nullptr : alerts.last();
+}
+
+// Taps the alert's button titled `title`.
+void tapAlertButton(plat::AlertView* alert, const QString& title) {
+    for (plat::Button* button : alert->buttonWidgets())
+        if (button->title() == title)
+            return frameprobes::tap(button);
+    ADD_FAILURE() << "no button " << title.toStdString();
+}
+
+class PushJourney : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frameprobes::freshRun();
+        PushManager::shareInstance().reset();
+    }
+    void TearDown() override {
+        for (plat::AlertView* alert : plat::AlertView::openAlerts())
+            alert->dismiss();
+        delegate.reset();
+        PushManager::shareInstance().reset();
+        frameprobes::freshRun();
+    }
+
+    // From the first screen: the guide's end button, the login as "demo", the home page filled, and the
+    // push channel standing with this device bound to the demo worker.
+    void loginAndIdleOnTheHomePage() {
+        ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+        delegate = std::make_unique<AppDelegate>();
+        delegate->didFinishLaunchingWithOptions();
+        first = qobject_cast<FirstLaunchViewController*>(delegate->window()->rootViewController());
+        frameprobes::tap(frameprobes::find<plat::Button>(first->view(), "guideEndButton"));
+        UserLoginViewController* login = nullptr;
+        auto presentedLogin = [&]() -> UserLoginViewController* {
+            for (plat::ViewController* p : presentedChain(first))
+                if (auto* l = presentedRoot<UserLoginViewController>(p))
+                    return l;
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return (login = presentedLogin()) != nullptr; }, 5000));
+        login->uidField()->setText("demo");
+        login->pwdField()->setText("123456");
+        frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
+        ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 5000));
+        auto* home = presentedRoot<HomeViewController>(first->tabbarVc()->viewControllers().value(0));
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return home->hMessage().has_value(); }, 8000));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+        const QString token = PushManager::shareInstance().deviceToken();
+        ASSERT_FALSE(token.isEmpty());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QJsonValue& c : admin(sandbox, "GET", "push").value("clients").toArray())
+                    if (c["deviceToken"].toString() == token && c["connected"].toBool())
+                        return true;
+                return false;
+            },
+            8000));
+    }
+
+    QList<plat::ViewController*> stackOf(int tab) {
+        auto* nav =
+            qobject_cast<plat::NavigationController*>(first->tabbarVc()->viewControllers().value(tab));
+        return nav ? nav->viewControllers() : QList<plat::ViewController*>{};
+    }
+
+    testsupport::SandboxProcess sandbox;
+    std::unique_ptr<AppDelegate> delegate;
+    FirstLaunchViewController* first = nullptr;
+};
+
+TEST_F(PushJourney, AMessagePushOpensTheMessageAndAnOrderPushItsOrder) {
+    loginAndIdleOnTheHomePage();
+    if (HasFatalFailure())
+        return;
+
+    // A new message for the logged-in worker, pushed by the sandbox.
+    const QJsonObject sent = admin(sandbox, "POST",
+                                   "push?kind=message&title=%E5%9B%A2%E9%98%9F%E9%80%9A%E7%9F%A5&content=%E6%"
+                                   "98%8E%E5%A4%A9%E5%BC%80%E4%BC%9A");
+    ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
+    const QJsonObject payload = QJsonDocument::fromJson(sent.value("payload").toString().toUtf8()).object();
+    const QString messageId = payload.value("id").toString();
+    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, 5000));
+    EXPECT_EQ(openAlert()->title(), "通知");
+    EXPECT_EQ(openAlert()->message(), "有新的消息,是否查看");
+    tapAlertButton(openAlert(), "查看");
+    EXPECT_EQ(first->tabbarVc()->selectedIndex(), 2);
+    ASSERT_EQ(stackOf(2).size(), 3);
+    EXPECT_NE(qobject_cast<MyMessageAndRemindViewController*>(stackOf(2).at(1)), nullptr);
+    auto* detail = qobject_cast<MyMessageRemindViewController*>(stackOf(2).at(2));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, 5000));
+    EXPECT_EQ(detail->msgDetail()->ID, messageId);
+    EXPECT_EQ(detail->titleLabel()->text(), "团队通知");
+    EXPECT_EQ(detail->detailMessagelabel()->text(), "明天开会");
+    EXPECT_EQ(detail->title(), "消息详情");
+    ASSERT_TRUE(waitUntil(
+        [&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledgements"].toInt() == 1; }));
+
+    // An order push: "查看" opens that order's detail in the "订单" tab.
+    const QJsonObject order = admin(sandbox, "POST", "push?kind=order&id=2002");
+    ASSERT_EQ(order.value("code").toInt(), 0);
+    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, 5000));
+    EXPECT_EQ(openAlert()->message(), "有新的订单,是否查看");
+    tapAlertButton(openAlert(), "查看");
+    EXPECT_EQ(first->tabbarVc()->selectedIndex(), 1);
+    ASSERT_EQ(stackOf(1).size(), 2);
+    auto* orderDetail = qobject_cast<TaskDetailViewController*>(stackOf(1).at(1));
+    ASSERT_NE(orderDetail, nullptr);
+    EXPECT_EQ(orderDetail->orderId(), "2002");
+    ASSERT_TRUE(waitUntil([&] { return orderDetail->order().has_value(); }, 5000));
+    EXPECT_EQ(orderDetail->order()->idStr, "2002");
+}
+
+TEST_F(PushJourney, ACutChannelComesBackAndTheWaitingPushIsDroppedAsOffline) {
+    loginAndIdleOnTheHomePage();
+    if (HasFatalFailure())
+        return;
+    admin(sandbox, "POST", "fault?path=push/stream&kind=close");
+    ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, 5000));
+    const QJsonObject sent = admin(sandbox, "POST", "push?kind=message&id=9001");
+    ASSERT_EQ(sent.value("code").toInt(), 0);
+    admin(sandbox, "DELETE", "fault?path=push/stream");
+    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 20000)) << "the client reconnects";
+    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); },
+                          10000));
+    const QJsonObject delivered = pushOf(sandbox, sent["taskId"].toString());
+    EXPECT_TRUE(delivered["offline"].toBool());
+    EXPECT_EQ(delivered["acknowledgements"].toInt(), 1);
+    EXPECT_EQ(delivered["actionId"].toInt(), 90001);
+    testsupport::spin(300);
+    EXPECT_EQ(openAlert(), nullptr) << "an offline push is dropped";
+    EXPECT_EQ(stackOf(2).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Tessaly tests — the sandbox's push service with the client's push channel: register, bind, live and
+// offline delivery, acknowledgements, push mode, the cut channel and the message push of a new message.
+#include "core/config/Config.h"
+#include "core/net/QXNetAPIClient.h"
+#include "platform/sdk/PushSdk.h"
+#include "platform/sdk/RemoteNotifications.h"
+#include "support/SandboxProcess.h"
+#include "support/Wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using testsupport::SandboxProcess;
+using testsupport::waitUntil;
+
+namespace {
+
+QJsonObject request(const QString& method, const QUrl& url, const QByteArray& body = {}) {
+    QNetworkAccessManager network;
+    QNetworkRequest r(url);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    r.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call (ignored by the push service)
+    QNetworkReply* reply = network.sendCustomRequest(r, method.toLatin1(), body);
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return object;
+}
+
+QJsonObject admin(const SandboxProcess& sandbox, const QString& method, const QString& what) {
+    return request(method, QUrl(sandbox.rootUrl() + "__admin/" + what),
+                   method == "GET" ? QByteArray() : "x=1");
+}
+
+QJsonObject pushOf(const SandboxProcess& sandbox, const QString& taskId) {
+    for (const QJsonValue& p : admin(sandbox, "GET", "push").value("pushes").toArray())
+        if (p.toObject().value("taskId").toString() == taskId)
+            return p.toObject();
+    return {};
+}
+
+struct Received {
+    QByteArray payload;
+    QString taskId, messageId;
+    bool offline = false;
+};
+
+struct Delegate : plat::PushSdkDelegate {
+    QString clientId;
+    QList<Received> payloads;
+    QList<QPair<bool, QString>> modes;
+    void onRegisterClient(const QString& id) override { clientId = id; }
+    void onReceivePayload(const QByteArray& p, const QString& task, const QString& message, bool offline,
+                          const QString&) override {
+        payloads.append({p, task, message, offline});
+        // As push handling does: every payload is acknowledged.
+        plat::PushSdk::sendFeedback(90001, task, message);
+    }
+    void onSetPushMode(bool off, const QString& error) override { modes.append({off, error}); }
+};
+
+class SandboxPush : public ::testing::Test {
+protected:
+    void TearDown() override {
+        plat::PushSdk::reset();
+        plat::RemoteNotifications::reset();
+    }
+    void startChannel() {
+        plat::PushSdk::start(config::value("push/app_id"), config::value("push/app_key"),
+                             config::value("push/app_secret"), &delegate);
+        ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+    }
+    SandboxProcess sandbox;
+    Delegate delegate;
+};
+
+TEST_F(SandboxPush, RegisterChecksTheCredentials) {
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    const QUrl registerUrl(sandbox.rootUrl() + "push/register");
+    QUrlQuery form;
+    form.addQueryItem("appId", config::value("push/app_id"));
+    form.addQueryItem("appKey", "wrong");
+    form.addQueryItem("appSecret", config::value("push/app_secret"));
+    form.addQueryItem("installation", "i1");
+    EXPECT_EQ(request("POST", registerUrl, form.query().toUtf8()).value("code").toInt(), 401);
+    form.removeAllQueryItems("appKey");
+    form.addQueryItem("appKey", config::value("push/app_key"));
+    const QString id = request("POST", registerUrl, form.query().toUtf8()).value("clientId").toString();
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(request("POST", registerUrl, form.query().toUtf8()).value("clientId").toString(), id)
+        << "the same installation keeps its client id";
+}
+
+TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    startChannel();
+    if (HasFatalFailure())
+        return;
+    const QString client = delegate.clientId;
+    plat::PushSdk::registerDeviceToken("abcdef");
+    ASSERT_TRUE(waitUntil([&] {
+        return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "abcdef";
+    }));
+
+    // Live.
+    const QJsonObject sent = admin(sandbox, "POST", "push?kind=order&id=2001&clientId=" + client);
+    ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 1; }, 5000));
+    const Received live = delegate.payloads.at(0);
+    EXPECT_FALSE(live.offline);
+    EXPECT_EQ(live.taskId, sent.value("taskId").toString());
+    const QJsonObject payload = QJsonDocument::fromJson(live.payload).object();
+    EXPECT_EQ(payload.value("flag").toInt(), 0);
+    EXPECT_EQ(payload.value("id").toString(), "2001");
+    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, live.taskId).value("acknowledged").toBool(); }));
+    EXPECT_EQ(pushOf(sandbox, live.taskId).value("actionId").toInt(), 90001);
+    EXPECT_EQ(pushOf(sandbox, live.taskId).value("acknowledgements").toInt(), 1);
+
+    // The channel is cut: the client is away, the push waits, and comes as an offline one afterwards.
+    admin(sandbox, "POST", "fault?path=push/stream&kind=close");
+    ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, 5000));
+    const QJsonObject queued = admin(sandbox, "POST", "push?kind=message&id=9001&clientId=" + client);
+    testsupport::spin(300);
+    EXPECT_EQ(delegate.payloads.size(), 1);
+    EXPECT_FALSE(pushOf(sandbox, queued.value("taskId").toString()).value("delivered").toBool());
+    admin(sandbox, "DELETE", "fault?path=push/stream");
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 2; }, 15000));
+    EXPECT_TRUE(delegate.payloads.at(1).offline);
+    EXPECT_EQ(QJsonDocument::fromJson(delegate.payloads.at(1).payload)["id"].toString(), "9001");
+    ASSERT_TRUE(waitUntil(
+        [&] { return pushOf(sandbox, queued.value("taskId").toString())["acknowledged"].toBool(); }));
+
+    // Push mode: switched off, answered; the service holds pushes until it is on again.
+    plat::PushSdk::setPushModeForOff(true);
+    ASSERT_TRUE(waitUntil([&] { return delegate.modes.size() == 1; }));
+    EXPECT_TRUE(delegate.modes.at(0).first);
+    EXPECT_TRUE(delegate.modes.at(0).second.isEmpty());
+    admin(sandbox, "POST", "push?kind=order&id=2002&clientId=" + client);
+    testsupport::spin(300);
+    EXPECT_EQ(delegate.payloads.size(), 2);
+    plat::PushSdk::setPushModeForOff(false);
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 3; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return delegate.modes.size() == 2; }));
+}
+
+TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirBody) {
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    startChannel();
+    if (HasFatalFailure())
+        return;
+    plat::PushSdk::registerDeviceToken("feed01");
+    ASSERT_TRUE(waitUntil([&] {
+        return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "feed01";
+    }));
+    // The worker reports its login with this device; a grab gives it a new message record.
+    bool done = false;
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(
+        "login/logState",
+        {{"workerId", "1001"}, {"device", "feed01"}, {"system", 1}, {"deviceType", "x"}, {"state", 1}},
+        QXNetAPIClient::Get, [&](const QJsonValue&, const auto&) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    done = false;
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(
+        "center/grabOrder", {{"workerId", "1001"}, {"orderId", "2001"}}, QXNetAPIClient::Get,
+        [&](const QJsonValue&, const auto&) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 1; }, 5000));
+    const QJsonObject payload = QJsonDocument::fromJson(delegate.payloads.at(0).payload).object();
+    EXPECT_EQ(payload.value("flag").toInt(), 1);
+    EXPECT_EQ(payload.value("title").toString(), "抢单成功");
+
+    // The system road: the body travels single-quoted inside the notification; the service acknowledges it.
+    QVariantMap received;
+    bool tapped = false;
+    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool t) {
+                                                received = info;
+                                                tapped = t;
+                                            }});
+    const QJsonObject sent = admin(sandbox, "POST", "push?kind=message&road=system&tapped=1");
+    ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_TRUE(tapped);
+    const QString body = received.value("aps").toMap().value("alert").toMap().value("body").toString();
+    EXPECT_TRUE(body.startsWith("{'") && body.contains("'flag':1")) << qPrintable(body);
+    ASSERT_TRUE(waitUntil(
+        [&] { return pushOf(sandbox, sent.value("taskId").toString())["acknowledgements"].toInt() == 1; }));
+}
+
+} // namespace
