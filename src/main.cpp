@@ -1,10 +1,12 @@
 // Tessaly worker client — application entry.
 #include "app/AppDelegate.h"
 #include "platform/ui/Application.h"
+#include "platform/widgets/WebPage.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
