@@ -1,5 +1,6 @@
 // Tessaly benchmark — mapping a "home/toOrders" answer of 1,000 orders into records, against parsing it.
 #include "core/model/OrderRecords.h"
+#include "platform/foundation/Allocator.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -155,6 +156,7 @@ void pairedRatio(int pairs) {
 
 // build/bench/bench_model_mapping [--pairs N] [benchmark flags]: the Google Benchmark runs, then the pairs.
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse(); // as the client's main() does
     QCoreApplication app(argc, argv);
     int pairs = 11;
     for (int i = 1; i + 1 < argc; ++i)

@@ -3,6 +3,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_proof_photos [PAIRS]
 #include "core/model/OrderImage.h"
 #include "core/net/MultipartRequest.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/media/PhotoLibrary.h"
 #include "support/Wait.h"
 
@@ -151,6 +152,7 @@ void printRow(const char* what, const std::vector<double>& v, const char* unit) 
 // taken before the bench itself holds the 9 decoded pictures.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_proof_photos [PAIRS]
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse(); // as the client's main() does
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 // Tessaly benchmarks — start-up: the client to the first paint of its populated home page against a minimal
-// Qt Widgets program to its first paint, each timed as a whole process (from its start to its exit right after
-// that paint), in pairs within one run; and the client's idle CPU on the home page.
+// Qt Widgets program to its first paint, each timed as a whole process (from its start to its exit right
+// after that paint), in pairs within one run; and the client's idle CPU on the home page.
 //
 // The client side is tessaly-start-probe (the client's main() plus a probe that ends the process at the first
 // paint of the loaded home page), run as a returning worker (guide seen, credentials stored by an untimed
@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
         bareRss.push_back(b.maxRssMiB);
         clientRss.push_back(c.maxRssMiB);
     }
-    std::printf("start-up, %d pairs (load average %.1f before, %.1f after)\n", pairs, loadBefore, loadAverage());
+    std::printf("start-up, %d pairs (load average %.1f before, %.1f after)\n", pairs, loadBefore,
+                loadAverage());
     std::printf("%-34s %10s %10s %10s\n", "", "min", "median", "max");
     printRow("bare window to first paint", bareMs, "ms wall");
     printRow("client to populated home page", clientMs, "ms wall");

@@ -1,5 +1,6 @@
-// Tessaly benchmarks — the start-up yardstick: a minimal Qt Widgets program (one 375x667 window), which ends at
-// its first paint. It links only Qt Widgets, so it pays for what any Qt Widgets program pays and nothing more.
+// Tessaly benchmarks — the start-up yardstick: a minimal Qt Widgets program (one 375x667 window), which ends
+// at its first paint. It links only Qt Widgets, so it pays for what any Qt Widgets program pays and nothing
+// more.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>

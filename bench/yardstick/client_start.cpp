@@ -1,12 +1,13 @@
-// Tessaly benchmarks — the client as its own main() starts it, ending at the first paint of the populated home
-// page (the offered order shown and counting). With "--idle S" it stays S seconds longer on that page and
-// prints the CPU time it used; "--seed" stores a returning worker (guide seen, credentials) and ends.
+// Tessaly benchmarks — the client as its own main() starts it, ending at the first paint of the populated
+// home page (the offered order shown and counting). With "--idle S" it stays S seconds longer on that page
+// and prints the CPU time it used; "--seed" stores a returning worker (guide seen, credentials) and ends.
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/TabBarViewController.h"
 #include "core/net/ThreeDES.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
             idleSeconds = std::atof(argv[i + 1]);
     }
     // What src/main.cpp does.
+    plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");

@@ -76,7 +76,8 @@ void startThenOpenWebPageAndCamera() {
         10000));
     testsupport::spin(200);
     for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media"})
-        EXPECT_EQ(mapped(part), QStringList()) << part << " is mapped by a start that opened no page or camera";
+        EXPECT_EQ(mapped(part), QStringList())
+            << part << " is mapped by a start that opened no page or camera";
 
     // A web page: the web engine comes with it, and the page loads.
     QTemporaryDir dir;

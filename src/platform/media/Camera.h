@@ -24,9 +24,10 @@ public:
     virtual void cameraDidCancel(Camera* camera) = 0;
 };
 
-// Uses the device's default camera through the media plugin, loaded when a camera is first asked for. It lies over the whole window as a layer with the live picture,
-// "拍照" ("takeButton") and "取消" ("cancelButton"); it does not close itself: the presenter calls
-// dismiss() from the delegate callbacks. Tests inject shots with setResponderForTesting.
+// Uses the device's default camera through the media plugin, loaded when a camera is first asked for. It lies
+// over the whole window as a layer with the live picture, "拍照" ("takeButton") and "取消" ("cancelButton");
+// it does not close itself: the presenter calls dismiss() from the delegate callbacks. Tests inject shots
+// with setResponderForTesting.
 class Camera : public QWidget {
     Q_OBJECT
 public:

@@ -9,8 +9,7 @@ inline constexpr char kMediaPluginName[] = "tessaly-media";
 
 // A new object of a media interface (CameraSession, ...), or null when the media plugin is missing or broken
 // (the reason in *error).
-template <class Interface>
-std::unique_ptr<Interface> createMedia(QString* error = nullptr) {
+template <class Interface> std::unique_ptr<Interface> createMedia(QString* error = nullptr) {
     return PluginLoader::create<Interface>(QString::fromLatin1(kMediaPluginName), error);
 }
 

@@ -35,7 +35,7 @@ public:
     // The spinner form takes the taps on its window from the moment it is shown, but paints its box only
     // once it has been up for the grace time, so a request answered sooner never flashes it. The text form
     // (toasts) paints at once.
-    static int graceTime();          // milliseconds, 300 unless set
+    static int graceTime();           // milliseconds, 300 unless set
     static void setGraceTime(int ms); // for every spinner shown from then on (tests)
     // Whether the box is on screen (false during the grace time and while hidden).
     bool isPainted() const { return isVisible() && !inGrace_; }

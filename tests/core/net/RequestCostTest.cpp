@@ -33,8 +33,8 @@ public:
     ~OverlayPaints() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* overlay = qobject_cast<plat::ProgressOverlay*>(watched);
-        if (overlay && event->type() == QEvent::Paint && overlay->mode() == plat::ProgressOverlay::Indeterminate &&
-            overlay->isPainted())
+        if (overlay && event->type() == QEvent::Paint &&
+            overlay->mode() == plat::ProgressOverlay::Indeterminate && overlay->isPainted())
             ++count;
         return false;
     }
@@ -101,8 +101,9 @@ TEST_F(RequestCost, OverlayBlocksAtOnceAndIsPaintedOnlyForARequestOutlastingTheG
         server.answer("home/index", answer);
         OverlayPaints paints;
         bool done = false;
-        client().requestJsonDataWithPath("home/index", {{"workerId", "7"}}, QXNetAPIClient::Get,
-                                         [&](const QJsonValue&, const std::optional<NetError>&) { done = true; });
+        client().requestJsonDataWithPath(
+            "home/index", {{"workerId", "7"}}, QXNetAPIClient::Get,
+            [&](const QJsonValue&, const std::optional<NetError>&) { done = true; });
         ASSERT_NE(upHud(), nullptr) << "the overlay is up from the first moment";
         tap();
         EXPECT_EQ(taps, 0) << "and takes the taps at once";

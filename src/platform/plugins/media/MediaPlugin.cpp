@@ -6,7 +6,7 @@
 //     with `static constexpr char kFactoryName[] = "..."`, as CameraSession.h does;
 //  2. put the implementation's .h/.cpp into this folder (every .cpp here is built into the plugin) and
 //     register it at the end of its .cpp with TESSALY_PLUGIN_FACTORY(plat::TheInterface, TheImplementation);
-//  3. callers make one with plat::createMedia<plat::TheInterface>() and handle a null result (plugin missing).
+//  3. callers make one with plat::createMedia<plat::TheInterface>() and handle a null result (no plugin).
 // The plugin links only Qt; what it uses of the client's own libraries is resolved from the executable, which
 // exports its symbols.
 #include "platform/foundation/FactoryPlugin.h"
