@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -47,13 +49,16 @@ QHash<QString, QString>& overrides() {
     return map;
 }
 
-quint64 g_generation = 1;
+std::atomic<quint64> g_generation{1};
 
 // Watches the config file and its folder (an editor or QSettings replaces the file, which ends a watch on
 // the file alone), so settings held in memory are read again after a change.
 void watchConfigFile() {
+    // Only the application's own thread watches (the sandbox signs from its server's threads).
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
     static bool started = false;
-    if (started || !QCoreApplication::instance())
+    if (started)
         return;
     started = true;
     auto* watcher = new QFileSystemWatcher(QCoreApplication::instance());

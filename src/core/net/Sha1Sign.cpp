@@ -19,8 +19,9 @@ struct SigningSettings {
 };
 
 const SigningSettings& signingSettings() {
-    static SigningSettings settings;
-    static quint64 readAt = 0;
+    // One copy per thread: the sandbox signs from several server threads at once.
+    thread_local SigningSettings settings;
+    thread_local quint64 readAt = 0;
     const quint64 now = config::generation();
     if (now != readAt) {
         settings = {config::value("sign/constant"), config::value("sign/unique")};
