@@ -1,9 +1,17 @@
 // Tessaly benchmark — mapping a "home/toOrders" answer of 1,000 orders into records, against parsing it.
 #include "core/model/OrderRecords.h"
+#include "platform/foundation/Allocator.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -96,12 +104,67 @@ void BM_ParseAndMapOrders(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndMapOrders)->Unit(benchmark::kMillisecond);
 
+// Parse and map in pairs within one run (each side the mean of a batch of 20), alternating which goes first;
+// printed as min/median/max of the pairs.
+void pairedRatio(int pairs) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 20;
+    const QJsonObject parsed = QJsonDocument::fromJson(answer()).object();
+    auto parseBatch = [] {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            QJsonDocument doc = QJsonDocument::fromJson(answer());
+            benchmark::DoNotOptimize(doc);
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kBatch;
+    };
+    auto mapBatch = [&parsed] {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            QList<Order> orders = Order::listFromJson(parsed.value("ORDER_LIST"));
+            benchmark::DoNotOptimize(orders);
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kBatch;
+    };
+    std::vector<double> parse, map, ratio;
+    for (int i = 0; i < pairs; ++i) {
+        double p = 0, m = 0;
+        if (i % 2) {
+            m = mapBatch();
+            p = parseBatch();
+        } else {
+            p = parseBatch();
+            m = mapBatch();
+        }
+        parse.push_back(p);
+        map.push_back(m);
+        ratio.push_back(m / p);
+    }
+    auto row = [](const char* what, std::vector<double> v, const char* unit) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        std::printf("%-34s %8.3f %8.3f %8.3f  %s\n", what, v.front(),
+                    n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back(), unit);
+    };
+    std::printf("1,000 orders, %d pairs\n%-34s %8s %8s %8s\n", pairs, "", "min", "median", "max");
+    row("parse (QJsonDocument::fromJson)", parse, "ms");
+    row("map 1,000 orders", map, "ms");
+    row("map / parse, pair by pair", ratio, "x (goal <= 1.0)");
+}
+
 } // namespace
 
+// build/bench/bench_model_mapping [--pairs N] [benchmark flags]: the Google Benchmark runs, then the pairs.
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse(); // as the client's main() does
     QCoreApplication app(argc, argv);
+    int pairs = 11;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--pairs") == 0)
+            pairs = std::max(1, std::atoi(argv[i + 1]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    pairedRatio(pairs);
     return 0;
 }

@@ -4,6 +4,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_net_roundtrip
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "support/ScriptedServer.h"
@@ -62,16 +63,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
             times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            cpuTimes[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        }
     }
     std::vector<double> of(const std::string& name) const {
         const auto it = times.find(name);
         return it == times.end() ? std::vector<double>() : it->second;
     }
+    // The main thread's CPU time per request (the scripted server answers from a thread of its own), which
+    // a loaded machine disturbs far less than the wall time.
+    std::vector<double> cpuOf(const std::string& name) const {
+        const auto it = cpuTimes.find(name);
+        return it == cpuTimes.end() ? std::vector<double>() : it->second;
+    }
 
 private:
     std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> cpuTimes;
 };
 
 double median(std::vector<double> values) {
@@ -85,6 +95,7 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse(); // as the client's main() does
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -124,6 +135,19 @@ int main(int argc, char** argv) {
             "vs %.1f us; goal <= 1.10x)\n",
             median(ratios), ratios.size(), *std::min_element(ratios.begin(), ratios.end()),
             *std::max_element(ratios.begin(), ratios.end()), median(client), median(bare));
+        const std::vector<double> bareCpu = reporter.cpuOf("BM_BareGet");
+        const std::vector<double> clientCpu = reporter.cpuOf("BM_ServiceClientGet");
+        std::vector<double> cpuRatios;
+        for (size_t i = 0; i < bareCpu.size() && i < clientCpu.size(); ++i)
+            cpuRatios.push_back(clientCpu[i] / bareCpu[i]);
+        std::printf("main-thread CPU per request, client / bare: min %.3fx, median %.3fx, max %.3fx (medians "
+                    "%.1f us vs %.1f us)\n",
+                    *std::min_element(cpuRatios.begin(), cpuRatios.end()), median(cpuRatios),
+                    *std::max_element(cpuRatios.begin(), cpuRatios.end()), median(clientCpu),
+                    median(bareCpu));
+        std::printf("wall per request, client / bare: min %.3fx, median %.3fx, max %.3fx\n",
+                    *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                    *std::max_element(ratios.begin(), ratios.end()));
     }
     benchmark::Shutdown();
     return 0;

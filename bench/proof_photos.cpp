@@ -1,8 +1,9 @@
 // Tessaly benchmark — 9 proof photos of 12 megapixels through loading, compression and the upload body,
 // against encoding them once with QImage; with peak memory.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_proof_photos
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_proof_photos [PAIRS]
 #include "core/model/OrderImage.h"
 #include "core/net/MultipartRequest.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/media/PhotoLibrary.h"
 #include "support/Wait.h"
 
@@ -14,11 +15,13 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,100 +78,116 @@ void decodePhotos() {
         photos << QImage(url.toLocalFile()).convertToFormat(QImage::Format_RGB32);
 }
 
-double clientPeakMiB = 0;
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
 
-double uploadSeconds = 0, loadSeconds = 0, baselineSeconds = 0, fullSizeSeconds = 0;
-qint64 uploadBodyBytes = 0, fullSizeBodyBytes = 0;
+struct ClientRun {
+    double loadSeconds = 0, totalSeconds = 0;
+    qint64 bodyBytes = 0;
+};
 
 // What the proof-photo screen does: load the chosen library photos, then build the multipart body.
-void BM_LoadAndBuildUploadBody(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        QList<std::shared_ptr<OrderImage>> items;
-        int loaded = 0;
-        for (const QUrl& url : photoUrls) {
-            items << OrderImage::orderImageWithAssetURL(url);
-            items.last()->block = [&loaded](bool ok) { loaded += ok ? 1 : 0; };
-        }
-        testsupport::waitUntil([&] { return loaded == kPhotos; }, 60000);
-        const auto t1 = std::chrono::steady_clock::now();
-        QList<QImage> images;
-        for (const auto& item : items)
-            images << item->image;
-        const plat::UrlRequest request = MultipartRequest::creatPostRequestWithParems(
-            {{"orderId", "3001"}, {"workerId", "7"}}, images, QStringList(images.size(), "finishImgUrls"),
-            QUrl("http://127.0.0.1/app/center/finshOrder"));
-        const auto t2 = std::chrono::steady_clock::now();
-        uploadBodyBytes = request.body.size();
-        loadSeconds = std::chrono::duration<double>(t1 - t0).count();
-        uploadSeconds = std::chrono::duration<double>(t2 - t0).count();
-        benchmark::DoNotOptimize(request.body.data());
+ClientRun loadAndBuildUploadBody() {
+    ClientRun run;
+    const auto t0 = std::chrono::steady_clock::now();
+    QList<std::shared_ptr<OrderImage>> items;
+    int loaded = 0;
+    for (const QUrl& url : photoUrls) {
+        items << OrderImage::orderImageWithAssetURL(url);
+        items.last()->block = [&loaded](bool ok) { loaded += ok ? 1 : 0; };
     }
-    clientPeakMiB = peakMiB();
-    state.counters["body_MiB"] = double(uploadBodyBytes) / 1048576.0;
-    state.counters["peak_MiB"] = clientPeakMiB;
+    testsupport::waitUntil([&] { return loaded == kPhotos; }, 60000);
+    run.loadSeconds = seconds(t0);
+    QList<QImage> images;
+    for (const auto& item : items)
+        images << item->image;
+    const plat::UrlRequest request = MultipartRequest::creatPostRequestWithParems(
+        {{"orderId", "3001"}, {"workerId", "7"}}, images, QStringList(images.size(), "finishImgUrls"),
+        QUrl("http://127.0.0.1/app/center/finshOrder"));
+    run.totalSeconds = seconds(t0);
+    run.bodyBytes = request.body.size();
+    return run;
 }
-BENCHMARK(BM_LoadAndBuildUploadBody)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The upload body built straight from the 12-megapixel pictures (each above 2 MiB, so each is encoded twice).
-void BM_FullSizeUploadBody(benchmark::State& state) {
-    decodePhotos();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const plat::UrlRequest request = MultipartRequest::creatPostRequestWithParems(
-            {{"orderId", "3001"}, {"workerId", "7"}}, photos, QStringList(photos.size(), "finishImgUrls"),
-            QUrl("http://127.0.0.1/app/center/finshOrder"));
-        fullSizeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        fullSizeBodyBytes = request.body.size();
-        benchmark::DoNotOptimize(request.body.data());
-    }
-    state.counters["body_MiB"] = double(fullSizeBodyBytes) / 1048576.0;
-    state.counters["peak_MiB"] = peakMiB();
+std::pair<double, qint64> fullSizeUploadBody() {
+    const auto t0 = std::chrono::steady_clock::now();
+    const plat::UrlRequest request = MultipartRequest::creatPostRequestWithParems(
+        {{"orderId", "3001"}, {"workerId", "7"}}, photos, QStringList(photos.size(), "finishImgUrls"),
+        QUrl("http://127.0.0.1/app/center/finshOrder"));
+    return {seconds(t0), request.body.size()};
 }
-BENCHMARK(BM_FullSizeUploadBody)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: each 12-megapixel picture encoded once as a JPEG with QImage.
-void BM_EncodeOnceWithQImage(benchmark::State& state) {
-    decodePhotos();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        qint64 bytes = 0;
-        for (const QImage& photo : photos) {
-            QByteArray data;
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::WriteOnly);
-            photo.save(&buffer, "JPEG", 100);
-            bytes += data.size();
-        }
-        baselineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        benchmark::DoNotOptimize(bytes);
+double encodeOnceWithQImage() {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const QImage& photo : photos) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 100);
     }
+    return seconds(t0);
 }
-BENCHMARK(BM_EncodeOnceWithQImage)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back()};
+}
+
+void printRow(const char* what, const std::vector<double>& v, const char* unit) {
+    const Spread s = spread(v);
+    std::printf("%-40s %9.2f %9.2f %9.2f  %s\n", what, s.min, s.median, s.max, unit);
+}
 
 } // namespace
 
+// Pairs of (client's path, yardstick) in one run, alternating which goes first; the client's peak memory is
+// taken before the bench itself holds the 9 decoded pictures.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_proof_photos [PAIRS]
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse(); // as the client's main() does
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     makePhotos();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (baselineSeconds > 0) {
-        std::printf(
-            "load + upload body: %.0f ms (load %.0f ms), %.1f MiB; encode once with QImage: %.0f ms -> %.2fx "
-            "(goal <= 2x)\n",
-            uploadSeconds * 1000, loadSeconds * 1000, double(uploadBodyBytes) / 1048576.0,
-            baselineSeconds * 1000, uploadSeconds / baselineSeconds);
-        std::printf("peak memory of the client's path: %.0f MiB (goal <= 400)\n", clientPeakMiB);
-        std::printf(
-            "full-size body: %.0f ms, %.1f MiB -> %.2fx of the yardstick; peak with the 9 pictures held "
-            "decoded: %.0f MiB\n",
-            fullSizeSeconds * 1000, double(fullSizeBodyBytes) / 1048576.0, fullSizeSeconds / baselineSeconds,
-            peakMiB());
+    const ClientRun first = loadAndBuildUploadBody();
+    const double clientPeak = peakMiB();
+    decodePhotos();
+    std::vector<double> client, load, yardstick, ratio;
+    for (int i = 0; i < pairs; ++i) {
+        double y = 0;
+        ClientRun c;
+        if (i % 2) {
+            y = encodeOnceWithQImage();
+            c = loadAndBuildUploadBody();
+        } else {
+            c = loadAndBuildUploadBody();
+            y = encodeOnceWithQImage();
+        }
+        client.push_back(c.totalSeconds * 1000);
+        load.push_back(c.loadSeconds * 1000);
+        yardstick.push_back(y * 1000);
+        ratio.push_back(c.totalSeconds / y);
     }
+    const auto [fullSeconds, fullBytes] = fullSizeUploadBody();
+    std::printf("9 photos of 12 MP, %d pairs\n%-40s %9s %9s %9s\n", pairs, "", "min", "median", "max");
+    printRow("client: load 9 photos + upload body", client, "ms");
+    printRow("  of which loading", load, "ms");
+    printRow("yardstick: encode the 9 once (QImage)", yardstick, "ms");
+    printRow("client / yardstick, pair by pair", ratio, "x (goal <= 2)");
+    std::printf("upload body %.1f MiB; peak resident memory of the client's path %.0f MiB (goal <= 400)\n",
+                double(first.bodyBytes) / 1048576.0, clientPeak);
+    std::printf("full-size body for comparison: %.0f ms, %.1f MiB; peak with the 9 pictures held decoded: "
+                "%.0f MiB\n",
+                fullSeconds * 1000, double(fullBytes) / 1048576.0, peakMiB());
     delete folder;
     return 0;
 }

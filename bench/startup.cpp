@@ -1,291 +1,209 @@
-// Tessaly benchmarks — cold start of the client to its populated home page against a bare Qt window to
-// its first paint, each a fresh process; and the client's idle CPU on the home page with a live countdown.
+// Tessaly benchmarks — start-up: the client to the first paint of its populated home page against a minimal
+// Qt Widgets program to its first paint, each timed as a whole process (from its start to its exit right
+// after that paint), in pairs within one run; and the client's idle CPU on the home page.
 //
-// The program runs itself as the child: "--bare" shows a 375x667 window and reports its first paint;
-// "--client" starts the application as main() does (guide seen and credentials stored by a "--seed" run
-// before, the sandbox answering) and reports when the home page shows the loaded order; "--idle S" then
-// measures its own CPU time over S seconds of the running event loop.
-#include "app/AppDelegate.h"
-#include "app/FirstLaunchViewController.h"
-#include "app/TabBarViewController.h"
+// The client side is tessaly-start-probe (the client's main() plus a probe that ends the process at the first
+// paint of the loaded home page), run as a returning worker (guide seen, credentials stored by an untimed
+// "--seed" run) against a tessaly-sandbox started once, outside the timed runs. The yardstick is
+// tessaly-bare-window, its own executable linking only Qt Widgets. Each pair runs the two back to back,
+// alternating which goes first, so both see the same machine load; the ratio is taken pair by pair.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_startup [--pairs N] [--idle SECONDS] [--serve SECONDS]
+//
+// "--idle S" adds the client's CPU time over S seconds on the loaded home page (three runs). "--serve S" only
+// starts the sandbox and the seeded settings, prints the environment and the two commands (for timing them
+// with an outside tool), and keeps the sandbox up for S seconds.
 #include "core/config/Config.h"
-#include "core/net/ThreeDES.h"
-#include "orders/GrabAtOnceCell.h"
-#include "orders/HomeViewController.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "platform/widgets/TableView.h"
 #include "support/SandboxProcess.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <QThread>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-QString g_self;
-QString g_baseUrl;
-double g_clientMs = 0;
-double g_pairedBareMs = 0;
-double g_idleCpuPercent = -1;
-
-// --- Child side. ---
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void report(const QByteArray& line) {
-    std::fputs((line + "\n").constData(), stdout);
-    std::fflush(stdout);
-}
-
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            QTimer::singleShot(0, qApp, [] {
-                report("READY");
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool done_ = false;
+struct Run {
+    double wallMs = -1;
+    double cpuMs = 0;
+    double maxRssMiB = 0;
+    std::string out;
 };
 
-int runBare(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(375, 667);
-    FirstPaint probe;
-    window.installEventFilter(&probe);
-    window.show();
-    return app.exec();
-}
-
-HomeViewController* homePage(AppDelegate& delegate) {
-    auto* first = qobject_cast<FirstLaunchViewController*>(delegate.window()->rootViewController());
-    if (!first || !first->tabbarVc() || first->tabbarVc()->viewControllers().isEmpty())
-        return nullptr;
-    auto* nav = qobject_cast<plat::NavigationController*>(first->tabbarVc()->viewControllers().first());
-    return nav && !nav->viewControllers().isEmpty()
-               ? qobject_cast<HomeViewController*>(nav->viewControllers().first())
-               : nullptr;
-}
-
-int runClient(int argc, char** argv, double idleSeconds) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("tessaly");
-    QApplication::setOrganizationName("tessaly");
-    plat::Application::setup(QApplication::arguments());
-
-    AppDelegate delegate;
-    delegate.didFinishLaunchingWithOptions();
-    plat::Application::instance()->setActive(true);
-
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        HomeViewController* home = homePage(delegate);
-        if (!home || !home->hMessage() || !home->tbView())
-            return;
-        auto* cell = dynamic_cast<GrabAtOnceCell*>(
-            home->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0)));
-        if (!cell || !cell->isCounting() || !cell->isVisible())
-            return;
-        poll.stop();
-        // The loaded page reaches the screen with the next paint of the window.
-        delegate.window()->repaint();
-        report("READY");
-        if (idleSeconds <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        const double cpuBefore = processCpuSeconds();
-        auto* clock = new QElapsedTimer;
-        clock->start();
-        QTimer::singleShot(int(idleSeconds * 1000), qApp, [cpuBefore, clock] {
-            const double cpu = processCpuSeconds() - cpuBefore;
-            const double wall = clock->elapsed() / 1000.0;
-            report(QByteArray("IDLE ") + QByteArray::number(cpu, 'f', 4) + " " +
-                   QByteArray::number(wall, 'f', 3));
-            QCoreApplication::quit();
-        });
-    });
-    poll.start();
-    return app.exec();
-}
-
-// A worker who has used the client before: guide seen, credentials stored (written by a run of its own,
-// outside the timed start).
-int runSeed(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("tessaly");
-    QApplication::setOrganizationName("tessaly");
-    plat::UserDefaults& defaults = plat::UserDefaults::standard();
-    defaults.setValue("kFirstUse", true);
-    defaults.setValue("username", QString("demo"));
-    defaults.setValue("userpwd", ThreeDES::encrypt3DES("123456"));
-    defaults.synchronize();
-    return 0;
-}
-
-// --- Parent side. ---
-
-QProcessEnvironment childEnvironment(const QTemporaryDir& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("TESSALY_CONFIG", home.path() + "/tessaly.ini");
-    env.insert(config::environmentName("api/base_url"), g_baseUrl);
-    return env;
-}
-
-// Starts the child, waits for its lines; the milliseconds from the start to "READY" (-1 on failure).
-double runChild(const QStringList& args, QByteArray* rest = nullptr, int timeoutMs = 30000) {
-    QTemporaryDir home;
-    QProcess seed;
-    seed.setProcessEnvironment(childEnvironment(home));
-    seed.start(g_self, {"--seed"});
-    seed.waitForFinished(30000);
-    QProcess child;
-    child.setProcessEnvironment(childEnvironment(home));
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer clock;
-    clock.start();
-    child.start(g_self, args);
-    double readyMs = -1;
-    QByteArray out;
-    while (clock.elapsed() < timeoutMs && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(50);
-        out += child.readAllStandardOutput();
-        if (readyMs < 0 && out.contains("READY"))
-            readyMs = clock.nsecsElapsed() / 1e6;
-        if (readyMs >= 0 && (!rest || out.contains("IDLE")))
-            break;
+// Runs `argv` as a process of its own with stdout to a pipe; wall time from the spawn to the reaped exit.
+Run runProcess(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return {};
     }
-    if (!child.waitForFinished(5000)) {
-        child.kill();
-        child.waitForFinished(1000);
-    }
-    out += child.readAllStandardOutput();
-    if (rest)
-        *rest = out;
-    return readyMs;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        run.out.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || run.out.find("READY") == std::string::npos)
+        return run;
+    run.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.maxRssMiB = usage.ru_maxrss / 1024.0;
+    return run;
 }
 
-void BM_BareWindowFirstPaint(benchmark::State& state) {
-    for (auto _ : state) {
-        const double ms = runChild({"--bare"});
-        if (ms < 0) {
-            state.SkipWithError("bare window never painted");
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
-BENCHMARK(BM_BareWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+struct Spread {
+    double min, median, max;
+};
 
-// Each client start is paired with a bare start right before it, so both sides see the same machine load
-// (the shared build machine's load swings within seconds); the ratio is taken over the pairs.
-void BM_ClientColdStartToHomePage(benchmark::State& state) {
-    double total = 0;
-    double pairedBare = 0;
-    for (auto _ : state) {
-        const double bareMs = runChild({"--bare"});
-        const double ms = runChild({"--client"});
-        if (ms < 0 || bareMs < 0) {
-            state.SkipWithError(ms < 0 ? "the home page never showed its order" : "bare window never painted");
-            return;
-        }
-        total += ms;
-        pairedBare += bareMs;
-        state.SetIterationTime(ms / 1000.0);
-    }
-    g_clientMs = total / double(state.iterations());
-    g_pairedBareMs = pairedBare / double(state.iterations());
-    state.counters["bare_ms"] = g_pairedBareMs;
-    state.counters["x_bare"] = g_clientMs / g_pairedBareMs;
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {v.front(), median, v.back()};
 }
-BENCHMARK(BM_ClientColdStartToHomePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_IdleCpuOnHomePage(benchmark::State& state) {
-    constexpr double kIdleSeconds = 10;
-    for (auto _ : state) {
-        QByteArray out;
-        if (runChild({"--client", "--idle", QString::number(kIdleSeconds)}, &out, 60000) < 0 ||
-            !out.contains("IDLE")) {
-            state.SkipWithError("no idle figure");
-            return;
-        }
-        const QList<QByteArray> fields = out.mid(out.indexOf("IDLE")).split('\n').first().split(' ');
-        const double cpu = fields.value(1).toDouble();
-        const double wall = fields.value(2).toDouble();
-        g_idleCpuPercent = wall > 0 ? 100.0 * cpu / wall : -1;
-        state.SetIterationTime(wall);
-    }
-    state.counters["cpu_percent"] = g_idleCpuPercent;
+void printRow(const char* what, const std::vector<double>& values, const char* unit) {
+    const Spread s = spread(values);
+    std::printf("%-34s %10.2f %10.2f %10.2f  %s\n", what, s.min, s.median, s.max, unit);
 }
-BENCHMARK(BM_IdleCpuOnHomePage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+double loadAverage() {
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bare") == 0)
-            return runBare(argc, argv);
-        if (std::strcmp(argv[i], "--seed") == 0)
-            return runSeed(argc, argv);
-        if (std::strcmp(argv[i], "--client") == 0) {
-            double idle = 0;
-            for (int j = 1; j + 1 < argc; ++j)
-                if (std::strcmp(argv[j], "--idle") == 0)
-                    idle = std::atof(argv[j + 1]);
-            return runClient(argc, argv, idle);
-        }
+    int pairs = 20;
+    double idleSeconds = 0;
+    double serveSeconds = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--pairs") == 0)
+            pairs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--idle") == 0)
+            idleSeconds = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--serve") == 0)
+            serveSeconds = std::atof(argv[i + 1]);
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The children's settings, data and cache live in a fresh folder; the client is pointed at the sandbox.
     QTemporaryDir home;
+    const QByteArray config = (home.path() + "/tessaly.ini").toLocal8Bit();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("TESSALY_CONFIG", (home.path() + "/tessaly.ini").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    qputenv("TESSALY_CONFIG", config);
     QApplication app(argc, argv);
-    g_self = QCoreApplication::applicationFilePath();
     testsupport::SandboxProcess sandbox;
     if (!sandbox.isRunning()) {
         std::fprintf(stderr, "tessaly-sandbox did not start\n%s\n", sandbox.log().constData());
         return 1;
     }
-    g_baseUrl = sandbox.baseUrl();
+    const QByteArray baseVar = config::environmentName("api/base_url").toLatin1();
+    qputenv(baseVar.constData(), sandbox.baseUrl().toUtf8());
+    const std::string probe = TESSALY_START_PROBE_BIN;
+    const std::string bare = TESSALY_BARE_WINDOW_BIN;
+    runProcess({probe, "--seed"});
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_pairedBareMs > 0 && g_clientMs > 0)
-        std::printf("cold start to the populated home page: %.1f ms; bare window first paint in the paired "
-                    "runs: %.1f ms; ratio %.2fx\n",
-                    g_clientMs, g_pairedBareMs, g_clientMs / g_pairedBareMs);
-    if (g_idleCpuPercent >= 0)
-        std::printf("idle CPU on the home page: %.3f %% of one core\n", g_idleCpuPercent);
+    if (serveSeconds > 0) {
+        for (const char* name : {"QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "TESSALY_CONFIG", baseVar.constData()})
+            std::printf("export %s=%s\n", name, qgetenv(name).constData());
+        std::printf("# client: %s\n# yardstick: %s\n", probe.c_str(), bare.c_str());
+        std::fflush(stdout);
+        QThread::msleep((unsigned long)(serveSeconds * 1000));
+        return 0;
+    }
+
+    // One warm-up of each (page cache, font cache), not counted.
+    runProcess({probe});
+    runProcess({bare});
+    std::vector<double> bareMs, clientMs, ratio, bareCpu, clientCpu, bareRss, clientRss;
+    const double loadBefore = loadAverage();
+    for (int i = 0; i < pairs; ++i) {
+        Run b, c;
+        if (i % 2 == 0) {
+            b = runProcess({bare});
+            c = runProcess({probe});
+        } else {
+            c = runProcess({probe});
+            b = runProcess({bare});
+        }
+        if (b.wallMs < 0 || c.wallMs < 0) {
+            std::fprintf(stderr, "pair %d: a run did not reach its first paint\n", i);
+            return 1;
+        }
+        bareMs.push_back(b.wallMs);
+        clientMs.push_back(c.wallMs);
+        ratio.push_back(c.wallMs / b.wallMs);
+        bareCpu.push_back(b.cpuMs);
+        clientCpu.push_back(c.cpuMs);
+        bareRss.push_back(b.maxRssMiB);
+        clientRss.push_back(c.maxRssMiB);
+    }
+    std::printf("start-up, %d pairs (load average %.1f before, %.1f after)\n", pairs, loadBefore,
+                loadAverage());
+    std::printf("%-34s %10s %10s %10s\n", "", "min", "median", "max");
+    printRow("bare window to first paint", bareMs, "ms wall");
+    printRow("client to populated home page", clientMs, "ms wall");
+    printRow("client / bare, pair by pair", ratio, "x");
+    printRow("bare window CPU", bareCpu, "ms");
+    printRow("client CPU", clientCpu, "ms");
+    printRow("bare window peak resident", bareRss, "MiB");
+    printRow("client peak resident", clientRss, "MiB");
+
+    if (idleSeconds > 0) {
+        std::vector<double> percent;
+        for (int i = 0; i < 3; ++i) {
+            const Run idle = runProcess({probe, "--idle", std::to_string(idleSeconds)});
+            const size_t at = idle.out.find("IDLE ");
+            if (idle.wallMs < 0 || at == std::string::npos) {
+                std::fprintf(stderr, "no idle figure\n");
+                return 1;
+            }
+            double cpu = 0, wall = 0;
+            std::sscanf(idle.out.c_str() + at, "IDLE %lf %lf", &cpu, &wall);
+            percent.push_back(wall > 0 ? 100.0 * cpu / wall : -1);
+        }
+        std::printf("idle CPU on the home page over %.0f s (3 runs):\n", idleSeconds);
+        printRow("  % of one core", percent, "%");
+    }
     return 0;
 }

@@ -24,7 +24,23 @@ function(tessaly_test dir)
   string(REPLACE "/" "_" name ${dir})
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE tessaly_test_support ${ARGN} GTest::gtest GTest::gmock)
+  add_dependencies(test_${name} tessaly_plugins)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
                        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tessaly_plugin(<name> <folder> <Qt libs...>): the folder's .cpp files become the plugin lib<name>.so, put next
+# to the client's executable. It links only the given libraries; the client's own code it uses comes from the
+# executable that loads it.
+add_custom_target(tessaly_plugins)
+function(tessaly_plugin name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  string(REPLACE "-" "_" target ${name})
+  add_library(${target} MODULE ${sources})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/${dir})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  add_dependencies(tessaly_plugins ${target})
 endfunction()

@@ -1,10 +1,14 @@
 // Tessaly worker client — application entry.
 #include "app/AppDelegate.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/ui/Application.h"
+#include "platform/widgets/WebPage.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse();
+    plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");

@@ -16,6 +16,7 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 #include "platform/widgets/ScrollView.h"
+#include "platform/widgets/WebPage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -62,6 +63,7 @@ bool shoot(const QDir& dir, const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setApplicationVersion(TESSALY_VERSION);

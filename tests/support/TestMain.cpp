@@ -1,5 +1,8 @@
 // Tessaly tests — the one main of every test program: an offscreen QApplication with its own
 // temporary settings, data and cache folders, so no test reads or writes the user's files.
+#include "platform/foundation/PluginLoader.h"
+#include "platform/widgets/WebPage.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,9 +15,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
     qputenv("TESSALY_CONFIG", (home.path() + "/tessaly.ini").toLocal8Bit());
+    plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("tessaly-tests");
     QApplication::setApplicationName("tessaly-tests");
+    // The web and media plugins are built next to the client, not next to the test programs.
+    plat::PluginLoader::addSearchPath(TESSALY_PLUGIN_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,15 @@
 // Tessaly worker client — settings shared by the client, the sandbox and the tests.
 #include "core/config/Config.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -54,7 +59,44 @@ QHash<QString, QString>& overrides() {
     return map;
 }
 
+std::atomic<quint64> g_generation{1};
+
+// Watches the config file and its folder (an editor or QSettings replaces the file, which ends a watch on
+// the file alone), so settings held in memory are read again after a change.
+void watchConfigFile() {
+    // Only the application's own thread watches (the sandbox signs from its server's threads).
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    auto* watcher = new QFileSystemWatcher(QCoreApplication::instance());
+    const QString path = configFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    auto rewatch = [watcher, path, folder] {
+        if (!watcher->files().contains(path) && QFile::exists(path))
+            watcher->addPath(path);
+        if (!watcher->directories().contains(folder) && QFileInfo::exists(folder))
+            watcher->addPath(folder);
+    };
+    rewatch();
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher, [rewatch] {
+        ++g_generation;
+        rewatch();
+    });
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [rewatch] {
+        ++g_generation;
+        rewatch();
+    });
+}
+
 } // namespace
+
+quint64 generation() {
+    watchConfigFile();
+    return g_generation;
+}
 
 QString environmentName(const QString& key) {
     QString name = key.toUpper();
@@ -98,8 +140,12 @@ void setOverride(const QString& key, const QString& value) {
         overrides().remove(key);
     else
         overrides().insert(key, value);
+    ++g_generation;
 }
 
-void clearOverrides() { overrides().clear(); }
+void clearOverrides() {
+    overrides().clear();
+    ++g_generation;
+}
 
 } // namespace config

@@ -24,6 +24,11 @@ QString environmentName(const QString& key);
 // The config file: $TESSALY_CONFIG when set, else <user config dir>/tessaly/tessaly.ini.
 QString configFilePath();
 
+// Changes whenever a setting may have changed: an override set or cleared, the config file written or
+// replaced (watched once an application object exists). Code that holds settings in memory reads them again
+// only when this moved. The environment is the process's own and read as it is at that time.
+quint64 generation();
+
 // Tests: force a value (a null QString removes the override).
 void setOverride(const QString& key, const QString& value);
 void clearOverrides();

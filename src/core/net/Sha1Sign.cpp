@@ -9,6 +9,28 @@
 #include <algorithm>
 
 namespace Sha1Sign {
+namespace {
+
+// The two signing settings, held in memory: every request signs, and a settings look-up reads the
+// environment and checks the config file. Read again only after a setting changed.
+struct SigningSettings {
+    QString constant;
+    QString unique;
+};
+
+const SigningSettings& signingSettings() {
+    // One copy per thread: the sandbox signs from several server threads at once.
+    thread_local SigningSettings settings;
+    thread_local quint64 readAt = 0;
+    const quint64 now = config::generation();
+    if (now != readAt) {
+        settings = {config::value("sign/constant"), config::value("sign/unique")};
+        readAt = now;
+    }
+    return settings;
+}
+
+} // namespace
 
 QVariantMap sha1SignParams(const QVariantMap& params) {
     const QString time = currentTimeStamp();
@@ -19,13 +41,13 @@ QString signatureAt(const QVariantMap& params, const QString& reqTime) {
     QVariantMap working;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         working.insert(it.key(), plat::parameterText(it.value()));
-    working.insert("unique", config::value("sign/unique"));
+    working.insert("unique", signingSettings().unique);
     working.insert("reqTime", reqTime);
     return creatSign(sortDictionaryByKeyAscend(working));
 }
 
 QVariantMap defaultParams() {
-    return {{"unique", config::value("sign/unique")}, {"reqTime", currentTimeStamp()}};
+    return {{"unique", signingSettings().unique}, {"reqTime", currentTimeStamp()}};
 }
 
 QString currentTimeStamp() {
@@ -55,7 +77,7 @@ QString sortDictionaryByKeyAscend(const QVariantMap& params) {
 }
 
 QString creatSign(const QString& text) {
-    const QString constant = config::value("sign/constant");
+    const QString& constant = signingSettings().constant;
     return Hashes::sha1(constant + text + constant).toUpper();
 }
 

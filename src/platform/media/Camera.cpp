@@ -2,25 +2,21 @@
 // album that camera shots are written to.
 #include "platform/media/Camera.h"
 
+#include "platform/media/CameraSession.h"
+#include "platform/media/MediaPlugins.h"
 #include "platform/media/PhotoLibrary.h"
 
-#include <QCamera>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImageCapture>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoWidget>
 
 Q_LOGGING_CATEGORY(lcCamera, "tessaly.platform.camera")
 
@@ -46,12 +42,15 @@ Camera::Camera(QWidget* parent) : QWidget(parent) {
 }
 
 Camera::~Camera() {
-    if (camera_)
-        camera_->stop();
+    if (session_)
+        session_->stop();
 }
 
 bool Camera::isAvailable() {
-    return bool(responder()) || !QMediaDevices::videoInputs().isEmpty();
+    if (responder())
+        return true;
+    const std::unique_ptr<CameraSession> probe = createMedia<CameraSession>();
+    return probe && probe->hasVideoInput();
 }
 
 void Camera::setResponderForTesting(Responder r) {
@@ -78,6 +77,14 @@ void Camera::present(QWidget* window) {
         });
         return;
     }
+    QString error;
+    session_ = createMedia<CameraSession>(&error);
+    if (!session_) {
+        // No media plugin: the camera cannot open, which reads as the worker closing it.
+        qCWarning(lcCamera) << "camera unavailable:" << error;
+        QTimer::singleShot(0, this, [this] { cancel(); });
+        return;
+    }
     QWidget* top = window ? window->window() : nullptr;
     setParent(top);
     if (top)
@@ -85,9 +92,7 @@ void Camera::present(QWidget* window) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* preview = new QVideoWidget(this);
-    preview->setObjectName("cameraPreview");
-    layout->addWidget(preview, 1);
+    layout->addWidget(session_->preview(), 1);
     auto* bar = new QWidget(this);
     bar->setFixedHeight(80);
     auto* barLayout = new QHBoxLayout(bar);
@@ -103,35 +108,27 @@ void Camera::present(QWidget* window) {
     connect(cancelButton, &QPushButton::clicked, this, &Camera::cancel);
     connect(takeButton_, &QPushButton::clicked, this, &Camera::take);
 
-    camera_ = new QCamera(QMediaDevices::defaultVideoInput(), this);
-    session_ = new QMediaCaptureSession(this);
-    capture_ = new QImageCapture(this);
-    session_->setCamera(camera_);
-    session_->setImageCapture(capture_);
-    session_->setVideoOutput(preview);
-    connect(capture_, &QImageCapture::readyForCaptureChanged, takeButton_, &QPushButton::setEnabled);
-    connect(capture_, &QImageCapture::imageAvailable, this, [this](int, const QVideoFrame& frame) {
+    QPointer<QPushButton> takeButton(takeButton_);
+    session_->readyForCaptureChanged = [takeButton](bool ready) {
+        if (takeButton)
+            takeButton->setEnabled(ready);
+    };
+    session_->imageCaptured = [this](const QImage& image) {
         if (answered_)
-            return;
-        const QImage image = frame.toImage();
-        if (image.isNull())
             return;
         answered_ = true;
         if (delegate)
             delegate->cameraDidFinishPicking(this, image);
-    });
-    connect(capture_, &QImageCapture::errorOccurred, this,
-            [](int, QImageCapture::Error, const QString& text) {
-                qCWarning(lcCamera) << "capture failed:" << text;
-            });
-    camera_->start();
+    };
+    session_->captureFailed = [](const QString& text) { qCWarning(lcCamera) << "capture failed:" << text; };
+    session_->start();
     show();
     raise();
 }
 
 void Camera::take() {
-    if (capture_ && capture_->isReadyForCapture())
-        capture_->capture();
+    if (session_)
+        session_->capture();
 }
 
 void Camera::cancel() {
@@ -143,8 +140,8 @@ void Camera::cancel() {
 }
 
 void Camera::dismiss() {
-    if (camera_)
-        camera_->stop();
+    if (session_)
+        session_->stop();
     hide();
     deleteLater();
 }

@@ -6,16 +6,15 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QCamera;
-class QImageCapture;
-class QMediaCaptureSession;
 class QPushButton;
 
 namespace plat {
 
 class Camera;
+class CameraSession;
 
 class CameraDelegate {
 public:
@@ -25,16 +24,18 @@ public:
     virtual void cameraDidCancel(Camera* camera) = 0;
 };
 
-// Uses QtMultimedia's default camera. It lies over the whole window as a layer with the live picture,
-// "拍照" ("takeButton") and "取消" ("cancelButton"); it does not close itself: the presenter calls
-// dismiss() from the delegate callbacks. Tests inject shots with setResponderForTesting.
+// Uses the device's default camera through the media plugin, loaded when a camera is first asked for. It lies
+// over the whole window as a layer with the live picture, "拍照" ("takeButton") and "取消" ("cancelButton");
+// it does not close itself: the presenter calls dismiss() from the delegate callbacks. Tests inject shots
+// with setResponderForTesting.
 class Camera : public QWidget {
     Q_OBJECT
 public:
     explicit Camera(QWidget* parent = nullptr);
     ~Camera() override;
 
-    // Whether the device has a camera source (a test responder counts as one).
+    // Whether the device has a camera source (a test responder counts as one); false when the media plugin
+    // is missing.
     static bool isAvailable();
 
     bool allowsEditing = false; // asked for by callers; the desktop camera has no editing step
@@ -53,9 +54,7 @@ private:
     void take();
     void cancel();
 
-    QCamera* camera_ = nullptr;
-    QMediaCaptureSession* session_ = nullptr;
-    QImageCapture* capture_ = nullptr;
+    std::unique_ptr<CameraSession> session_;
     QPushButton* takeButton_ = nullptr;
     bool answered_ = false;
 };

@@ -24,11 +24,29 @@ const QStringList& imagePatterns() {
     return patterns;
 }
 
+// The size `stored` is shown at on the full screen (no larger than it is).
+QSize fullScreenSize(const QSize& stored) {
+    if (stored.width() <= kFullScreenPixels.width() && stored.height() <= kFullScreenPixels.height())
+        return stored;
+    return stored.scaled(kFullScreenPixels, Qt::KeepAspectRatio);
+}
+
+// Decodes the file at the size the library keeps (the full-screen picture): a JPEG decoder scales while it
+// decodes, so a 12-megapixel photo costs a fraction of its full decode and never sits in memory at full size.
 QImage readFile(const QUrl& url) {
     if (!url.isLocalFile())
         return QImage();
     QImageReader reader(url.toLocalFile());
     reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        // The bound applies to the picture as shown, after its orientation is applied.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize shown = turned ? stored.transposed() : stored;
+        const QSize target = fullScreenSize(shown);
+        if (target != shown)
+            reader.setScaledSize(turned ? target.transposed() : target);
+    }
     return reader.read();
 }
 

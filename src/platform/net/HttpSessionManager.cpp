@@ -75,12 +75,17 @@ QByteArray HttpSessionManager::requestHeader(const QByteArray& name) const {
 
 QNetworkRequest HttpSessionManager::buildRequest(const QByteArray& method, const QString& path,
                                                  const QVariantMap& params) const {
-    QUrl url = baseUrl_.resolved(QUrl(path, QUrl::TolerantMode));
+    // Requests go to a handful of paths: each is resolved against the base address once.
+    auto hit = resolved_.constFind(path);
+    if (hit == resolved_.constEnd())
+        hit = resolved_.insert(path, baseUrl_.resolved(QUrl(path, QUrl::TolerantMode)));
+    QUrl url = *hit;
     if ((method == "GET" || method == "DELETE") && !params.isEmpty()) {
-        const QByteArray query = percentEscapedQuery(params);
-        const QByteArray existing = url.query(QUrl::FullyEncoded).toLatin1();
-        url.setQuery(QString::fromLatin1(existing.isEmpty() ? query : existing + '&' + query),
-                     QUrl::StrictMode);
+        // The escaped query is built once and handed over as it is (already in its encoded form).
+        QByteArray query = percentEscapedQuery(params);
+        if (url.hasQuery())
+            query.prepend(url.query(QUrl::FullyEncoded).toLatin1() + '&');
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     }
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers_)

@@ -5,6 +5,7 @@
 #include "platform/net/NetError.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QNetworkRequest>
 #include <QObject>
@@ -54,7 +55,10 @@ public:
     ~HttpSessionManager() override;
 
     QUrl baseUrl() const { return baseUrl_; }
-    void setBaseUrl(const QUrl& url) { baseUrl_ = url; }
+    void setBaseUrl(const QUrl& url) {
+        baseUrl_ = url;
+        resolved_.clear();
+    }
 
     // Request serializer: headers set on every request ("Accept" and the like).
     void setRequestHeader(const QByteArray& name, const QByteArray& value);
@@ -90,6 +94,7 @@ private:
     void finish(QNetworkReply* reply, const Success& success, const Failure& failure);
 
     QUrl baseUrl_;
+    mutable QHash<QString, QUrl> resolved_; // path -> address against baseUrl_
     QNetworkAccessManager* nam_;
     QList<QPair<QByteArray, QByteArray>> headers_;
     QSet<QByteArray> acceptableContentTypes_{"application/json", "text/json", "text/javascript"};

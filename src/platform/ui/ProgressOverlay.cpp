@@ -20,6 +20,7 @@ constexpr int kSpinnerSize = 37;
 constexpr int kSpokes = 12;
 constexpr int kMaxTextWidthMargin = 40; // the box keeps this far from the window's edges
 constexpr int kGap = 4;
+int g_graceMs = 300;
 
 // Swallows the pointer input the platform delivers to a window that shows a spinner overlay, except on
 // what lies above the overlay (alerts put up later, the overlay itself). Installed on the application
@@ -141,8 +142,25 @@ ProgressOverlay* ProgressOverlay::showReusedOn(QWidget* window, Mode mode, const
     return overlay;
 }
 
+int ProgressOverlay::graceTime() {
+    return g_graceMs;
+}
+
+void ProgressOverlay::setGraceTime(int ms) {
+    g_graceMs = std::max(0, ms);
+}
+
 void ProgressOverlay::present() {
     ++shownCount_;
+    if (graceTimer_) {
+        killTimer(graceTimer_);
+        graceTimer_ = 0;
+    }
+    // Shown at once (it takes the taps and counts as up), but reduced to a point until the grace time is
+    // over: nothing of the window is repainted for a request that ends sooner.
+    inGrace_ = mode_ == Indeterminate && g_graceMs > 0;
+    if (inGrace_)
+        graceTimer_ = startTimer(g_graceMs);
     place();
     auto* win = qobject_cast<Window*>(parentWidget());
     const QList<QWidget*> stacked = win ? win->overlays() : QList<QWidget*>();
@@ -167,6 +185,12 @@ QList<ProgressOverlay*> ProgressOverlay::overlaysOn(QWidget* window) {
 void ProgressOverlay::setMode(Mode mode) {
     const bool changed = mode != mode_;
     mode_ = mode;
+    if (mode == Text && inGrace_) {
+        killTimer(graceTimer_);
+        graceTimer_ = 0;
+        inGrace_ = false;
+        place();
+    }
     // The spinner form takes every tap (so nothing is sent twice); the text form lets taps through.
     setAttribute(Qt::WA_TransparentForMouseEvents, mode == Text);
     updateSpinAndGuard();
@@ -269,7 +293,9 @@ void ProgressOverlay::relayout() {
 }
 
 void ProgressOverlay::place() {
-    const QRect box = boxRect();
+    // In the grace time a single transparent point at the box's centre: it keeps its place in the stack
+    // and its centre, and showing or hiding it repaints nothing that matters.
+    const QRect box = inGrace_ ? QRect(boxRect().center(), QSize(1, 1)) : boxRect();
     if (geometry() != box)
         setGeometry(box);
 }
@@ -289,14 +315,15 @@ bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProgressOverlay::updateSpinAndGuard() {
-    const bool spinning = mode_ == Indeterminate && isVisible();
+    const bool blocking = mode_ == Indeterminate && isVisible();
+    const bool spinning = blocking && !inGrace_;
     if (spinning && !spinTimer_)
         spinTimer_ = startTimer(80);
     if (!spinning && spinTimer_) {
         killTimer(spinTimer_);
         spinTimer_ = 0;
     }
-    TapGuard::instance().setBlocking(this, spinning);
+    TapGuard::instance().setBlocking(this, blocking);
 }
 
 void ProgressOverlay::showEvent(QShowEvent* event) {
@@ -306,6 +333,11 @@ void ProgressOverlay::showEvent(QShowEvent* event) {
 
 void ProgressOverlay::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (graceTimer_) {
+        killTimer(graceTimer_);
+        graceTimer_ = 0;
+    }
+    inGrace_ = false;
     updateSpinAndGuard();
 }
 
@@ -341,6 +373,8 @@ QPixmap spinnerFrame(int step, qreal dpr) {
 } // namespace
 
 void ProgressOverlay::paintEvent(QPaintEvent*) {
+    if (inGrace_)
+        return;
     const qreal dpr = devicePixelRatioF();
     // The box and its texts change only with a new text or layout; painted once, then copied.
     if (face_.isNull() || face_.devicePixelRatio() != dpr || face_.size() != size() * dpr) {
@@ -369,6 +403,15 @@ void ProgressOverlay::paintEvent(QPaintEvent*) {
 }
 
 void ProgressOverlay::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == graceTimer_ && graceTimer_) {
+        killTimer(graceTimer_);
+        graceTimer_ = 0;
+        inGrace_ = false;
+        place();
+        updateSpinAndGuard();
+        update();
+        return;
+    }
     if (event->timerId() != spinTimer_)
         return QWidget::timerEvent(event);
     spinStep_ = (spinStep_ + 1) % kSpokes;

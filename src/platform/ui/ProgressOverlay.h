@@ -32,6 +32,14 @@ public:
     void setDetailsFont(const QFont& font);
     void setMargin(int margin);
     int margin() const { return margin_; }
+    // The spinner form takes the taps on its window from the moment it is shown, but paints its box only
+    // once it has been up for the grace time, so a request answered sooner never flashes it. The text form
+    // (toasts) paints at once.
+    static int graceTime();           // milliseconds, 300 unless set
+    static void setGraceTime(int ms); // for every spinner shown from then on (tests)
+    // Whether the box is on screen (false during the grace time and while hidden).
+    bool isPainted() const { return isVisible() && !inGrace_; }
+
     // Moves the box down (positive) or up from the window's centre.
     void setVerticalOffset(int offset);
 
@@ -74,6 +82,8 @@ private:
     int offset_ = 0;
     bool removeOnHide_ = true;
     int spinTimer_ = 0;
+    int graceTimer_ = 0;
+    bool inGrace_ = false;
     int spinStep_ = 0;
     int shownCount_ = 0; // tells a delayed dismissal of an earlier showing from the current one
 };

@@ -1,10 +1,12 @@
-// Tessaly worker client — web view on QtWebEngine, made on first load.
+// Tessaly worker client — web view; the web engine is a plugin loaded on the first load.
 #include "platform/widgets/WebView.h"
+#include "platform/foundation/PluginLoader.h"
+#include "platform/widgets/WebPage.h"
 #include "platform/widgets/WidgetsLogging.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineView>
 
 namespace plat {
 
@@ -13,57 +15,74 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    // The page's widget is a child of this view: the page goes first, while its widget still exists.
+    page_.reset();
+}
 
-QWebEngineView* WebView::engineView() {
-    if (view_)
-        return view_;
-    view_ = new QWebEngineView(this);
-    view_->setObjectName("webEngineView");
-    layout()->addWidget(view_);
-    connect(view_, &QWebEngineView::loadStarted, this, [this] {
+WebPage* WebView::page() {
+    if (page_)
+        return page_.get();
+    QString error;
+    page_ = PluginLoader::create<WebPage>(QString::fromLatin1(kWebPluginName), &error);
+    if (!page_) {
+        qCWarning(lcWidgets) << "no web engine:" << error;
+        // Reported like a page that could not be loaded, from the event loop.
+        QTimer::singleShot(0, this, [this] {
+            loading_ = false;
+            emit didFailLoad(QStringLiteral("page could not be loaded"));
+        });
+        return nullptr;
+    }
+    QWidget* engine = page_->widget();
+    engine->setObjectName("webEngineView");
+    layout()->addWidget(engine);
+    page_->loadStarted = [this] {
         loading_ = true;
         emit didStartLoad();
-    });
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    };
+    page_->loadFinished = [this](bool ok) {
         loading_ = false;
         if (ok) {
             emit didFinishLoad();
         } else {
-            qCDebug(lcWidgets) << "page failed" << view_->url().toString(QUrl::RemoveQuery);
+            qCDebug(lcWidgets) << "page failed" << page_->url().toString(QUrl::RemoveQuery);
             emit didFailLoad(QStringLiteral("page could not be loaded"));
         }
-    });
-    return view_;
+    };
+    return page_.get();
 }
 
 void WebView::load(const QUrl& url) {
-    engineView()->load(url);
+    if (WebPage* p = page())
+        p->load(url, {});
 }
 
 void WebView::load(const QNetworkRequest& request) {
-    QWebEngineHttpRequest http(request.url());
+    WebPage::Headers headers;
     for (const QByteArray& name : request.rawHeaderList())
-        http.setHeader(name, request.rawHeader(name));
-    engineView()->load(http);
+        headers.append({name, request.rawHeader(name)});
+    if (WebPage* p = page())
+        p->load(request.url(), headers);
 }
 
 void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
-    engineView()->setHtml(html, baseUrl);
+    if (WebPage* p = page())
+        p->setHtml(html, baseUrl);
 }
 
 void WebView::stop() {
-    if (view_)
-        view_->stop();
+    if (page_)
+        page_->stop();
 }
 
 void WebView::reload() {
-    if (view_)
-        view_->reload();
+    if (page_)
+        page_->reload();
 }
 
 QUrl WebView::url() const {
-    return view_ ? view_->url() : QUrl();
+    return page_ ? page_->url() : QUrl();
 }
 
 } // namespace plat

@@ -1,16 +1,18 @@
-// Tessaly worker client — web view on QtWebEngine, made on first load.
+// Tessaly worker client — web view; the web engine is a plugin loaded on the first load.
 #pragma once
 
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QWidget>
-
-class QWebEngineView;
+#include <memory>
 
 namespace plat {
 
-// Shows web pages. The engine is slow to start, so it is made on the first load, not with the view.
-// Signals follow each load: didStartLoad(), then didFinishLoad() or didFailLoad(error text).
+class WebPage;
+
+// Shows web pages. The engine is slow to start and large, so it is loaded and made on the first load, not
+// with the view. Signals follow each load: didStartLoad(), then didFinishLoad() or didFailLoad(error text);
+// without the web plugin a load fails with didFailLoad alone.
 // (As root, QtWebEngine needs QTWEBENGINE_DISABLE_SANDBOX=1 in the environment.)
 class WebView : public QWidget {
     Q_OBJECT
@@ -27,10 +29,8 @@ public:
 
     bool isLoading() const { return loading_; }
     QUrl url() const;
-    // The engine view, made on first use.
-    QWebEngineView* engineView();
-    // True once the engine view exists (tests check that construction stays lazy).
-    bool hasEngine() const { return view_ != nullptr; }
+    // True once the engine's page exists (tests check that construction stays lazy).
+    bool hasEngine() const { return page_ != nullptr; }
 
 signals:
     void didStartLoad();
@@ -38,7 +38,9 @@ signals:
     void didFailLoad(const QString& error);
 
 private:
-    QWebEngineView* view_ = nullptr;
+    // The engine's page, made on first use; null (after reporting the failure) without the web plugin.
+    WebPage* page();
+    std::unique_ptr<WebPage> page_;
     bool loading_ = false;
 };
 

@@ -1,0 +1,61 @@
+// Tessaly worker client — the web page on Qt WebEngine.
+#include "platform/foundation/PluginFactories.h"
+#include "platform/widgets/WebPage.h"
+
+#include <QPointer>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineView>
+
+namespace {
+
+class QtWebPage : public plat::WebPage {
+public:
+    QtWebPage() : view_(new QWebEngineView) {
+        QObject::connect(view_, &QWebEngineView::loadStarted, [this] {
+            if (loadStarted)
+                loadStarted();
+        });
+        QObject::connect(view_, &QWebEngineView::loadFinished, [this](bool ok) {
+            if (loadFinished)
+                loadFinished(ok);
+        });
+    }
+    // The view belongs to the widget it was put into; one never put anywhere goes with the page.
+    ~QtWebPage() override {
+        if (view_) {
+            QObject::disconnect(view_, nullptr, nullptr, nullptr);
+            if (!view_->parent())
+                delete view_;
+        }
+    }
+
+    QWidget* widget() override { return view_; }
+    void load(const QUrl& url, const Headers& headers) override {
+        if (!view_)
+            return;
+        QWebEngineHttpRequest request(url);
+        for (const auto& [name, value] : headers)
+            request.setHeader(name, value);
+        view_->load(request);
+    }
+    void setHtml(const QString& html, const QUrl& baseUrl) override {
+        if (view_)
+            view_->setHtml(html, baseUrl);
+    }
+    void stop() override {
+        if (view_)
+            view_->stop();
+    }
+    void reload() override {
+        if (view_)
+            view_->reload();
+    }
+    QUrl url() const override { return view_ ? view_->url() : QUrl(); }
+
+private:
+    QPointer<QWebEngineView> view_;
+};
+
+} // namespace
+
+TESSALY_PLUGIN_FACTORY(plat::WebPage, QtWebPage)

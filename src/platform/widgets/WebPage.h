@@ -1,0 +1,44 @@
+// Tessaly worker client — the web engine behind plat::WebView, made by the web plugin on the first load.
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace plat {
+
+class WebPage {
+public:
+    static constexpr char kFactoryName[] = "web-page";
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    virtual ~WebPage() = default;
+
+    // The page's widget, made with the page and parentless: the caller puts it into its own widgets.
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url, const Headers& headers) = 0;
+    virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+    virtual QUrl url() const = 0;
+
+    // Called from the event loop.
+    std::function<void()> loadStarted;
+    std::function<void(bool ok)> loadFinished;
+};
+
+inline constexpr char kWebPluginName[] = "tessaly-web";
+
+// Call before the application object is made: the web engine, loaded later with the first page, renders
+// through an OpenGL context shared with the application's, which only an application made with this
+// attribute has (without it the first page crashes the engine).
+inline void prepareApplicationForWebPages() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+} // namespace plat

@@ -1,0 +1,146 @@
+// Tessaly tests — the web engine and the camera are loaded on first use: a start that reaches the filled home
+// page maps neither (read from the process's own mapped files), opening a web page maps the web engine,
+// opening the camera maps the media libraries; without the plugins the page and the camera fail plainly.
+#include "app/AppDelegate.h"
+#include "app/FirstLaunchViewController.h"
+#include "app/FrameProbes.h"
+#include "app/QXWebViewController.h"
+#include "app/TabBarViewController.h"
+#include "core/net/ThreeDES.h"
+#include "orders/GrabAtOnceCell.h"
+#include "orders/HomeViewController.h"
+#include "platform/foundation/PluginLoader.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/Camera.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/WebView.h"
+#include "support/SandboxProcess.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The files mapped into this process whose names contain `part`.
+QStringList mapped(const QString& part) {
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return {"(cannot read /proc/self/maps)"};
+    QStringList out;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        const QString file = slash < 0 ? QString() : QString::fromUtf8(line.mid(slash));
+        if (file.contains(part) && !out.contains(file))
+            out << file;
+    }
+    return out;
+}
+
+HomeViewController* homeOf(const AppDelegate& delegate) {
+    auto* first = qobject_cast<FirstLaunchViewController*>(delegate.window()->rootViewController());
+    TabBarViewController* tabs = first ? first->tabbarVc() : nullptr;
+    return tabs ? frameprobes::presentedRoot<HomeViewController>(tabs->viewControllers().value(0)) : nullptr;
+}
+
+class RecordingCameraDelegate : public plat::CameraDelegate {
+public:
+    void cameraDidFinishPicking(plat::Camera*, const QImage&) override { ++finished; }
+    void cameraDidCancel(plat::Camera*) override { ++cancelled; }
+    int finished = 0;
+    int cancelled = 0;
+};
+
+// Runs in a process of its own (the death-test child), so nothing an earlier test opened is mapped.
+void startThenOpenWebPageAndCamera() {
+    frameprobes::freshRun();
+    testsupport::SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    // A returning worker: guide seen, credentials stored; the start logs in silently and loads the page.
+    plat::UserDefaults::standard().setValue("kFirstUse", true);
+    plat::UserDefaults::standard().setValue("username", QString("demo"));
+    plat::UserDefaults::standard().setValue("userpwd", ThreeDES::encrypt3DES("123456"));
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->didFinishLaunchingWithOptions();
+    HomeViewController* home = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            home = homeOf(*delegate);
+            return home && home->hMessage() &&
+                   dynamic_cast<GrabAtOnceCell*>(
+                       home->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0)));
+        },
+        10000));
+    testsupport::spin(200);
+    for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media"})
+        EXPECT_EQ(mapped(part), QStringList())
+            << part << " is mapped by a start that opened no page or camera";
+
+    // A web page: the web engine comes with it, and the page loads.
+    QTemporaryDir dir;
+    QFile page(dir.filePath("page.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>关于</p></body></html>");
+    page.close();
+    auto* browser = new QXWebViewController;
+    browser->setWebUrl(QUrl::fromLocalFile(page.fileName()).toString());
+    home->navigationController()->pushViewController(browser, false);
+    ASSERT_NE(browser->webView(), nullptr);
+    QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return loaded.count() > 0; }, 30000));
+    EXPECT_FALSE(mapped("libtessaly-web").isEmpty());
+    EXPECT_FALSE(mapped("libQt6WebEngineCore").isEmpty());
+    EXPECT_EQ(mapped("libQt6Multimedia"), QStringList()) << "a web page needs no media libraries";
+
+    // The camera: asking whether the device has one (as the photo screen does) brings the media libraries.
+    plat::Camera::isAvailable();
+    EXPECT_FALSE(mapped("libtessaly-media").isEmpty());
+    EXPECT_FALSE(mapped("libQt6Multimedia").isEmpty());
+    browser->backAction();
+    delegate.reset();
+    frameprobes::freshRun();
+}
+
+TEST(FirstUseLoadingDeathTest, StartMapsNeitherEngineUntilAPageOrTheCameraOpens) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startThenOpenWebPageAndCamera();
+            std::fflush(stderr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(FirstUseLoading, WithoutThePluginsThePageFailsAndTheCameraIsUnavailable) {
+    frameprobes::freshRun();
+    const QStringList searched = plat::PluginLoader::searchPaths();
+    plat::PluginLoader::resetForTesting({QStringLiteral("/nonexistent")});
+    plat::Application::keyWindow()->makeKeyAndVisible();
+
+    auto* nav = new plat::NavigationController(new plat::ViewController);
+    plat::Application::keyWindow()->setRootViewController(nav);
+    auto* browser = new QXWebViewController;
+    browser->setWebUrl("http://127.0.0.1:1/page");
+    nav->pushViewController(browser, false);
+    ASSERT_NE(browser->webView(), nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::toastShown("加载失败"); }, 5000));
+    EXPECT_FALSE(browser->webView()->isLoading());
+
+    EXPECT_FALSE(plat::Camera::isAvailable());
+    RecordingCameraDelegate recorder;
+    auto* camera = new plat::Camera;
+    camera->delegate = &recorder;
+    camera->present(plat::Application::keyWindow());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return recorder.cancelled == 1; }, 5000));
+    EXPECT_EQ(recorder.finished, 0);
+    camera->dismiss();
+
+    plat::PluginLoader::resetForTesting(searched);
+    frameprobes::freshRun();
+}
+
+} // namespace
