@@ -1,7 +1,7 @@
 // Tessaly worker client — frame sources: injected images, and the choice of the source for a scanner.
 #include "platform/media/FrameSource.h"
 
-#include "platform/media/QtVideoCapture.h"
+#include "platform/media/MediaPlugins.h"
 
 #include <QTimer>
 
@@ -83,7 +83,14 @@ void ImageFrameSource::setImages(QList<QImage> images) {
 FrameSource* createFrameSource(QObject* parent) {
     if (factory())
         return factory()(parent);
-    return new QtVideoCapture(parent);
+    if (std::unique_ptr<FrameSource> camera = createMedia<FrameSource>()) {
+        camera->setParent(parent);
+        return camera.release();
+    }
+    // Without the media plugin there is no camera: the screen says so and offers the photo road.
+    auto* none = new ImageFrameSource({}, 0, false, parent);
+    none->setStatus(FrameSource::Status::NoCamera);
+    return none;
 }
 
 void setFrameSourceFactory(FrameSourceFactory f) {

@@ -43,6 +43,9 @@ public:
         Failed,        // the camera reported an error
     };
 
+    // The device's camera comes from the media plugin under this name (see MediaPlugins.h).
+    static constexpr char kFactoryName[] = "frame-source";
+
     explicit FrameSource(QObject* parent = nullptr) : QObject(parent) {}
 
     virtual void start() = 0;

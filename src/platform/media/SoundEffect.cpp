@@ -1,7 +1,7 @@
 // Tessaly worker client — short sounds by name.
 #include "platform/media/SoundEffect.h"
 
-#include "platform/media/QtSoundEffect.h"
+#include "platform/media/MediaPlugins.h"
 
 namespace plat {
 namespace {
@@ -21,8 +21,12 @@ QStringList& playedNames() {
 void SoundEffect::playSound(const QString& name, const QString& type) {
     playedNames().append(name);
     // Made on first use: starts that never scan do not load the audio stack.
-    if (!player())
-        player() = std::make_unique<QtSoundEffect>();
+    if (!player()) {
+        // Without the media plugin the scan stays silent.
+        player() = createMedia<SoundEffect>();
+        if (!player())
+            player() = std::make_unique<SilentSoundEffect>();
+    }
     player()->play(name, type);
 }
 

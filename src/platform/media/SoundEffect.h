@@ -11,6 +11,9 @@ namespace plat {
 // and nothing fails.
 class SoundEffect {
 public:
+    // Qt's sound effect comes from the media plugin under this name (see MediaPlugins.h).
+    static constexpr char kFactoryName[] = "sound-effect";
+
     virtual ~SoundEffect() = default;
     virtual void play(const QString& name, const QString& type) = 0;
 

@@ -4,7 +4,6 @@
 #include "platform/media/CodeScanner.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/media/FrameSource.h"
-#include "platform/media/QtVideoCapture.h"
 #include "platform/media/SoundEffect.h"
 #include "support/Wait.h"
 
@@ -166,7 +165,7 @@ TEST(DecodeCodesAsync, AnswersOnTheMainThreadUnlessTheContextIsGone) {
     EXPECT_FALSE(called);
 }
 
-TEST(QtVideoCapture, WhatKeepsTheCameraFromScanningIsReported) {
+TEST(CameraFrameSource, WhatKeepsTheCameraFromScanningIsReported) {
     struct Case {
         const char* name;
         plat::AuthorizationStatus permission;
@@ -184,13 +183,15 @@ TEST(QtVideoCapture, WhatKeepsTheCameraFromScanningIsReported) {
         SCOPED_TRACE(c.name);
         plat::Permissions::setCameraStatus(c.permission);
         plat::Permissions::setCameraAvailable(c.cameraPresent);
-        plat::QtVideoCapture capture;
-        EXPECT_EQ(capture.status(), c.status);
-        capture.start();
-        EXPECT_FALSE(capture.isActive());
-        EXPECT_FALSE(capture.hasTorch());
-        EXPECT_FALSE(capture.setTorchOn(true));
-        EXPECT_EQ(capture.createPreview(nullptr), nullptr);
+        // The camera from the media plugin, as the scan screen gets it.
+        std::unique_ptr<plat::FrameSource> capture(plat::createFrameSource(nullptr));
+        ASSERT_NE(capture, nullptr);
+        EXPECT_EQ(capture->status(), c.status);
+        capture->start();
+        EXPECT_FALSE(capture->isActive());
+        EXPECT_FALSE(capture->hasTorch());
+        EXPECT_FALSE(capture->setTorchOn(true));
+        EXPECT_EQ(capture->createPreview(nullptr), nullptr);
     }
     plat::Permissions::reset();
 }

@@ -1,5 +1,7 @@
 // Tessaly worker client — sounds through Qt Multimedia's QSoundEffect.
-#include "platform/media/QtSoundEffect.h"
+#include "QtSoundEffect.h"
+
+#include "platform/foundation/PluginFactories.h"
 
 #include <QAudioDevice>
 #include <QLoggingCategory>
@@ -31,5 +33,7 @@ void QtSoundEffect::play(const QString& name, const QString& type) {
     }
     effect->play();
 }
+
+TESSALY_PLUGIN_FACTORY(SoundEffect, QtSoundEffect)
 
 } // namespace plat

@@ -1,5 +1,4 @@
-// Tessaly worker client — sounds through Qt Multimedia's QSoundEffect (Qt Multimedia lives in this file pair
-// only).
+// Tessaly worker client — sounds through Qt Multimedia's QSoundEffect (in the media plugin).
 #pragma once
 
 #include "platform/media/SoundEffect.h"

@@ -1,5 +1,7 @@
 // Tessaly worker client — the device's camera as a frame source.
-#include "platform/media/QtVideoCapture.h"
+#include "QtVideoCapture.h"
+
+#include "platform/foundation/PluginFactories.h"
 
 #include "platform/foundation/Permissions.h"
 
@@ -157,5 +159,7 @@ QImage QtVideoCapture::frameImage(const QVideoFrame& source) {
         image = source.toImage();
     return image;
 }
+
+TESSALY_PLUGIN_FACTORY(FrameSource, QtVideoCapture)
 
 } // namespace plat

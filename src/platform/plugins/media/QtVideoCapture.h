@@ -1,4 +1,4 @@
-// Tessaly worker client — the device's camera as a frame source (Qt Multimedia lives in this file pair only).
+// Tessaly worker client — the device's camera as a frame source (in the media plugin).
 #pragma once
 
 #include "platform/media/FrameSource.h"
