@@ -207,6 +207,7 @@ plat::TableView* HomeMyViewController::layoutTableView() {
     headView_ = head;
     zoomImageView_ = qobject_cast<plat::ImageView*>(
         plat::viewWithTag(plat::viewWithTag(head, kUpperAreaTag), kBackgroundTag));
+    table->setPullBackdrop(zoomImageView_); // the picture stretches into the strip a pull opens
     if (auto* avatar = qobject_cast<plat::ImageView*>(plat::viewWithTag(head, kAvatarTag)))
         avatar->setCornerRadius(avatar->width() / 2.0);
 

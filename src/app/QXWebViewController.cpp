@@ -63,20 +63,19 @@ void QXWebViewController::webViewDidStartLoad() {
 void QXWebViewController::webViewDidFinishLoad() {
     if (closed_)
         return;
-    hiddenHUD();
+    dismissOwnOverlays();
 }
 
 void QXWebViewController::webViewDidFailLoad() {
     if (closed_)
         return;
-    hiddenHUD();
+    dismissOwnOverlays();
     showToast(QStringLiteral("加载失败"));
 }
 
 void QXWebViewController::dismissOwnOverlays() {
-    for (const auto& hud : std::as_const(huds_))
-        if (hud)
-            hud->dismiss(false);
+    for (const HUDShowing& hud : std::as_const(huds_))
+        hiddenHUD(hud);
     huds_.clear();
 }
 

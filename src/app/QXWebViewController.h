@@ -7,6 +7,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include <QString>
 
+#include "core/util/Toast.h"
 #include "platform/ui/ViewController.h"
 #include "platform/widgets/WebView.h"
 
@@ -43,6 +44,6 @@ private:
     void dismissOwnOverlays();
     QString webUrl_;
     QPointer<plat::WebView> webView_;
-    QList<QPointer<plat::ProgressOverlay>> huds_; // the overlays this browser put up
+    QList<HUDShowing> huds_; // the overlay showings this browser put up
     bool closed_ = false;
 };

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMargin = 15;
 constexpr int kFigureHeight = 22;
+constexpr int kCaptionGap = 3;
 constexpr int kGrabWidth = 90;
 constexpr int kGrabHeight = 36;
 constexpr int kSecondsPerDay = 86400;
@@ -159,18 +160,20 @@ void GrabAtOnceCell::layoutRow() {
     int x = kMargin;
     timeCaption_->setGeometry(x, timeY, 70, kFigureHeight);
     x += 70;
-    auto place = [&](QWidget* widget, int width) {
-        widget->setGeometry(x, timeY, width, kFigureHeight);
-        x += width;
+    auto place = [&](QWidget* widget, int width, int gap) {
+        // A caption keeps a little room on both sides, so it never touches the figures' boxes.
+        const int room = width > 0 ? gap : 0;
+        widget->setGeometry(x + room, timeY, width, kFigureHeight);
+        x += width + 2 * room;
     };
-    place(dayButton_, dayBtnWidth_);
-    place(dayLabel_, dayLblWidth_);
-    place(hourButton_, hourWidth_);
-    place(hourLabel_, hourLblWidth_);
-    place(minButton_, kFigureWidth);
-    place(minLabel_, kCaptionWidth);
-    place(secondButton_, kFigureWidth);
-    place(secondLabel_, kCaptionWidth);
+    place(dayButton_, dayBtnWidth_, 0);
+    place(dayLabel_, dayLblWidth_, kCaptionGap);
+    place(hourButton_, hourWidth_, 0);
+    place(hourLabel_, hourLblWidth_, kCaptionGap);
+    place(minButton_, kFigureWidth, 0);
+    place(minLabel_, kCaptionWidth, kCaptionGap);
+    place(secondButton_, kFigureWidth, 0);
+    place(secondLabel_, kCaptionWidth, kCaptionGap);
 
     const int grabY = std::min(h - kMargin - kGrabHeight, kMargin + 3 * line + (line - kGrabHeight) / 2);
     grabButton_->setGeometry(w - kMargin - kGrabWidth, std::max(0, grabY), kGrabWidth, kGrabHeight);

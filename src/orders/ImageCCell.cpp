@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
 
@@ -30,6 +31,17 @@ ImageCCell::ImageCCell(QWidget* parent) : plat::GridViewCell(QStringLiteral("Ima
     deleteButton_->setObjectName("deleteButton");
     deleteButton_->setImage(plat::imageNamed("photo_delete", QSize(kDeleteSide, kDeleteSide)));
     connect(deleteButton_, &plat::Button::clicked, this, &ImageCCell::deleteTapped);
+    auto* failed = new plat::Label(contentView());
+    failed->setObjectName("failedLabel");
+    failed->setText(QStringLiteral("加载失败\n点击重试"));
+    failed->setFont(plat::systemFont(11));
+    failed->setTextColor(Qt::white);
+    failed->setAlignment(Qt::AlignHCenter);
+    failed->setNumberOfLines(0);
+    failed->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15, 0.85));
+    failed->setAttribute(Qt::WA_TransparentForMouseEvents);
+    failed->hide();
+    failedLabel_ = failed;
     contentView()->setObjectName("tileContent");
     addTileBorder(contentView());
 }
@@ -40,17 +52,20 @@ void ImageCCell::setPhoto(const std::shared_ptr<ProofPhoto>& photo) {
         imageView_->setImage(QPixmap::fromImage(photo->oImage->thumbnailImage));
     else
         imageView_->setImageNamed("pic_none");
+    failedLabel_->setVisible(photo && photo->state == ProofPhoto::State::Failed);
 }
 
 void ImageCCell::prepareForReuse() {
     plat::GridViewCell::prepareForReuse();
     photo_.reset();
     imageView_->setImageNamed("pic_none");
+    failedLabel_->hide();
 }
 
 void ImageCCell::resizeEvent(QResizeEvent* event) {
     plat::GridViewCell::resizeEvent(event);
     imageView_->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, height() - 2));
+    failedLabel_->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, height() - 2));
     deleteButton_->setGeometry(width() - kDeleteSide, 0, kDeleteSide, kDeleteSide);
     deleteButton_->raise();
 }

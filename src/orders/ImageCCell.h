@@ -21,7 +21,8 @@ struct ProofPhoto {
 };
 using ProofPhotoList = QList<std::shared_ptr<ProofPhoto>>;
 
-// A photo tile, 70 x 70 with a grey border; its corner button ("deleteButton") removes the photo.
+// A photo tile, 70 x 70 with a grey border; its corner button ("deleteButton") removes the photo. A photo
+// that could not be loaded says so on its tile ("failedLabel"); tapping the tile loads it again.
 class ImageCCell : public plat::GridViewCell {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
     std::shared_ptr<OrderImage> oImage() const { return photo_ ? photo_->oImage : nullptr; }
     plat::ImageView* imageView() const { return imageView_; }
     plat::Button* deleteButton() const { return deleteButton_; }
+    QWidget* failedLabel() const { return failedLabel_; }
 
     void prepareForReuse() override;
 
@@ -51,4 +53,5 @@ private:
     std::shared_ptr<ProofPhoto> photo_;
     plat::ImageView* imageView_ = nullptr;
     plat::Button* deleteButton_ = nullptr;
+    QWidget* failedLabel_ = nullptr;
 };

@@ -29,6 +29,7 @@ constexpr int kSaveBarHeight = 60;
 
 const QString kUploadPath = QStringLiteral("center/finshOrder");
 const QString kPhotoField = QStringLiteral("finishImgUrls");
+const QString kUnloadedPhotoText = QStringLiteral("有照片加载失败，请删除或点击该照片重新加载后再保存");
 
 } // namespace
 
@@ -144,8 +145,11 @@ void UpLoadImageViewController::saveAction() {
             showToast(QStringLiteral("照片正在加载，请稍候再保存"));
             return;
         }
-        if (photo->state == ProofPhoto::State::Loaded && !photo->oImage->image.isNull())
-            images << QVariant::fromValue(photo->oImage->image);
+        if (photo->state == ProofPhoto::State::Failed || photo->oImage->image.isNull()) {
+            showToast(kUnloadedPhotoText);
+            return;
+        }
+        images << QVariant::fromValue(photo->oImage->image);
     }
     if (images.size() < UploadImageCell::kMinPhotos) {
         showToast(QStringLiteral("请至少上传二张图片"));

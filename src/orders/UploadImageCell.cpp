@@ -68,6 +68,9 @@ public:
         grid->deselectItemAtIndexPath(ip);
         if (ip.item() == cell_->photos_.size())
             cell_->actionSheet();
+        else if (ip.item() < cell_->photos_.size() &&
+                 cell_->photos_.at(ip.item())->state == ProofPhoto::State::Failed)
+            cell_->reloadPhotoAt(ip.item());
     }
 
 private:
@@ -178,6 +181,16 @@ void UploadImageCell::removePhotoAt(int index) {
         return;
     ProofPhotoList photos = photos_;
     photos.removeAt(index);
+    changed(photos);
+}
+
+void UploadImageCell::reloadPhotoAt(int index) {
+    if (index < 0 || index >= photos_.size())
+        return;
+    ProofPhotoList photos = photos_;
+    auto fresh = std::make_shared<ProofPhoto>();
+    fresh->oImage = OrderImage::orderImageWithAssetURL(photos.at(index)->assetURL());
+    photos[index] = fresh;
     changed(photos);
 }
 

@@ -46,6 +46,8 @@ public:
     void actionSheet();
     // Removes photo `index` (its tile's delete button).
     void removePhotoAt(int index);
+    // Loads photo `index` again from its address (a tap on a tile that could not be loaded).
+    void reloadPhotoAt(int index);
 
     plat::GridView* collectionView() const { return collectionView_; }
     plat::TextView* textView() const { return textView_; }

@@ -7,9 +7,11 @@
 #include "app/FrameProbes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
+#include "platform/widgets/Gestures.h"
 #include "support/ScriptedServer.h"
 
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +256,39 @@ TEST_F(HomeMyTest, PullingDownStretchesTheHeaderPictureFromItsTop) {
     my->scrollViewDidScroll(table);
     const double h = H + 40, w = h * 375 / H;
     EXPECT_EQ(my->zoomImageView()->geometry(), QRectF(-(w - 375) / 2, -40, w, h).toRect());
+}
+
+TEST_F(HomeMyTest, APullStartedOnTheHeaderReloadsAndTheHeaderPictureFillsTheOpenedStrip) {
+    QXUser::sharedUser().uSkill = "5"; // a tap on the header would say "默认团队不能编辑个人信息"
+    server.answerJson("center/index", centerIndex());
+    show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().LEVEL == "4"; })) << "loaded";
+    plat::TableView* table = my->layoutTableView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table->window()));
+    const double H = my->imageHeight();
+
+    // Held down on the header's picture past the refresh height.
+    widgetstest::windowDrag(table, QPoint(200, 60), QPoint(200, 320), 9, false);
+    const double y = table->contentOffset().y();
+    ASSERT_LT(y, -plat::TableView::kRefreshHeaderHeight);
+    EXPECT_EQ(table->refreshHeaderText(), "释放立即刷新");
+    const double h = H - y, w = h * 375 / H;
+    EXPECT_EQ(my->zoomImageView()->geometry(), QRectF(-(w - 375) / 2, y, w, h).toRect());
+    QWidget* strip = table->pullBackdropStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->geometry(), QRect(0, 0, 375, qRound(-y)));
+    const QImage shot = table->grab().toImage();
+    const QImage picture = my->zoomImageView()->grab().toImage();
+    EXPECT_NE(shot.pixelColor(10, 4), QColor(0xf2, 0xf2, 0xf2)) << "the picture, not the list's background";
+    EXPECT_EQ(shot.pixelColor(187, 4), picture.pixelColor(187 - my->zoomImageView()->x(), 4));
+
+    QTest::mouseRelease(table->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        table->mapTo(table->window(), QPoint(200, 320)));
+    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/index")) << "the pull reloads";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return table->contentOffset().y() == 0; }, 5000));
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_FALSE(frameprobes::toastShown("默认团队不能编辑个人信息")) << "the pull is no tap on the header";
 }
 
 } // namespace

@@ -80,4 +80,33 @@ TEST_F(QXWebViewControllerTest, ClosingWhileLoadingTakesItsOverlayAwayAndShowsNo
     EXPECT_TRUE(overlays().isEmpty());
 }
 
+TEST_F(QXWebViewControllerTest, TakesAwayOnlyTheOverlayItsOwnLoadPutUp) {
+    auto* root = new plat::ViewController;
+    auto* nav = new plat::NavigationController(root);
+    window->setRootViewController(nav);
+    auto* browser = new QXWebViewController;
+    nav->pushViewController(browser);
+    QPointer<plat::WebView> web = browser->webView();
+
+    // A request starts while the page loads: the page's end leaves the request's overlay up.
+    Q_EMIT web->didStartLoad();
+    const HUDShowing request = showHUD();
+    Q_EMIT web->didFinishLoad();
+    EXPECT_EQ(overlays(), QStringList{"正在获取数据..."});
+    hiddenHUD(request);
+
+    // The page's overlay, hidden when it loaded, serves a later request: closing the page leaves it up,
+    // and it still takes the taps.
+    Q_EMIT web->didStartLoad();
+    Q_EMIT web->didFinishLoad();
+    const HUDShowing later = showHUD();
+    Q_EMIT web->didStartLoad();
+    Q_EMIT web->didFailLoad("refused");
+    browser->backAction();
+    EXPECT_TRUE(overlays().contains("正在获取数据..."));
+    EXPECT_FALSE(later.overlay->isHidden());
+    hiddenHUD(later);
+    EXPECT_FALSE(overlays().contains("正在获取数据..."));
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "platform/widgets/Gestures.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/TableView.h"
 #include "support/ScriptedServer.h"
@@ -34,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::ScriptedAnswer;
@@ -450,6 +452,20 @@ TEST_F(HomePage, FirstAppearanceDecidesTheLoginOnce) {
             EXPECT_EQ(tabs->presentedViewController(), nullptr);
         }
     }
+}
+
+TEST_F(HomePage, AVerticalDragStartedOnTheBannerPullsThePage) {
+    open();
+    plat::TableView* table = home->tbView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table->window()));
+    testsupport::spin(300); // the pictures' answers (refused here) have come in
+    auto* carousel = static_cast<QXBannarsView*>(plat::viewWithTag(row(0), HomeViewController::kCarouselTag));
+    const QPoint middle = carousel->mapTo(table, carousel->rect().center());
+    server.clearRequests();
+
+    widgetstest::windowDrag(table, middle, middle + QPoint(6, 250), 9);
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index")) << "the page reloads";
+    EXPECT_TRUE(waitUntil([&] { return !table->isRefreshing() && table->contentOffset().y() == 0; }, 5000));
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(ProofPhotos, SaveRefusesWithFewerThanTwoLoadedPhotosOrWhileOneIsLoading) 
         {"two photos, one unreadable",
          {photoUrl(1), QUrl("file:///proof/missing.jpg")},
          true,
-         "请至少上传二张图片"},
+         "有照片加载失败，请删除或点击该照片重新加载后再保存"},
         {"two photos still loading", {photoUrl(1), photoUrl(2)}, false, "照片正在加载，请稍候再保存"},
     };
     for (const Case& c : cases) {
@@ -244,6 +244,73 @@ TEST_F(ProofPhotos, SaveRefusesWithFewerThanTwoLoadedPhotosOrWhileOneIsLoading) 
         testsupport::spin(50);
     }
     EXPECT_EQ(server.requests("center/finshOrder").size(), 0);
+}
+
+TEST_F(ProofPhotos, AnUnreadablePhotoShowsOnItsTileAndHoldsTheSaveUntilRemovedOrLoaded) {
+    const QUrl missing("file:///proof/missing.jpg");
+    const QString refusal = "有照片加载失败，请删除或点击该照片重新加载后再保存";
+    server.answerJson("center/finshOrder", {{"RESULT", 1}});
+    plat::GridView* grid = cell()->collectionView();
+    auto tile = [&](int item) {
+        return dynamic_cast<ImageCCell*>(grid->cellForItemAtIndexPath(plat::IndexPath::forItem(item, 0)));
+    };
+    // Chosen in the library, as the worker does.
+    auto pick = [&](const QList<QUrl>& urls) {
+        plat::ImagePicker::setResponderForTesting([urls](const plat::ImagePicker&) { return urls; });
+        tapAddTile();
+        plat::ActionSheet* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheet->pressButton(1);
+        ASSERT_TRUE(waitUntil([&] {
+            if (screen->selectedAssetURLs() != urls)
+                return false;
+            for (const auto& p : screen->photos())
+                if (p->state == ProofPhoto::State::Loading)
+                    return false;
+            return true;
+        }));
+        testsupport::spin(20);
+    };
+
+    pick({photoUrl(1), missing, photoUrl(2)});
+    ASSERT_NE(tile(1), nullptr);
+    EXPECT_TRUE(tile(1)->failedLabel()->isVisible());
+    EXPECT_FALSE(tile(0)->failedLabel()->isVisible());
+    tapSave();
+    EXPECT_TRUE(waitUntil([&] { return toastShown(refusal); }, 2000));
+    testsupport::spin(50);
+    EXPECT_EQ(server.requests("center/finshOrder").size(), 0) << "never uploaded without it";
+
+    // Readable now: a tap on its tile loads it again, and all three go.
+    plat::PhotoLibrary::shared().setImageSourceForTesting([](const QUrl&) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    });
+    QTest::mouseClick(grid, Qt::LeftButton, {}, tile(1)->mapTo(grid, QPoint(20, tile(1)->height() - 20)));
+    ASSERT_TRUE(waitUntil([&] { return screen->photos().at(1)->state == ProofPhoto::State::Loaded; }, 3000));
+    EXPECT_FALSE(tile(1)->failedLabel()->isVisible());
+    EXPECT_EQ(screen->selectedAssetURLs(), QList<QUrl>({photoUrl(1), missing, photoUrl(2)}));
+    tapSave();
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/finshOrder"));
+    EXPECT_EQ(server.lastRequest("center/finshOrder").partsNamed("finishImgUrls").size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isUploading(); }, 5000));
+
+    // Or removed: the others go without it.
+    plat::PhotoLibrary::shared().setImageSourceForTesting([](const QUrl& url) {
+        if (url.path().contains("missing"))
+            return QImage();
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    });
+    pick({photoUrl(3), photoUrl(4), QUrl("file:///proof/missing-too.jpg")});
+    ASSERT_NE(tile(2), nullptr);
+    ASSERT_TRUE(tile(2)->failedLabel()->isVisible());
+    QTest::mouseClick(tile(2)->deleteButton(), Qt::LeftButton);
+    tapSave();
+    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/finshOrder"));
+    EXPECT_EQ(server.lastRequest("center/finshOrder").partsNamed("finishImgUrls").size(), 2);
 }
 
 TEST_F(ProofPhotos, TheUploadSendsEveryPhotoAsAJpegPartWithTheOrder) {

@@ -81,10 +81,10 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
 
 void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                              bool autoShowError, QXNetCompletion block) {
-    showHUD(kLoadingText);
+    const HUDShowing hud = showHUD(kLoadingText);
     if (path.isEmpty() || methodType < Get || methodType > Delete) {
         // Nothing will be sent, so nothing would ever take this overlay away.
-        hiddenHUD();
+        hiddenHUD(hud);
         return;
     }
     // Follows the setting, so a changed base address (tests, a config reload) takes effect at once.
@@ -98,8 +98,8 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
     const QVariantMap parameters = signedParams(params);
     const QString relative = escapedPath(path);
 
-    auto success = [block, autoShowError](const plat::HttpTask&, const QJsonValue& answer) {
-        hiddenHUD();
+    auto success = [hud, block, autoShowError](const plat::HttpTask&, const QJsonValue& answer) {
+        hiddenHUD(hud);
         const std::optional<NetError> error = NetHelper::handleResponse(answer, autoShowError);
         if (!block)
             return;
@@ -108,8 +108,8 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
         else
             block(answer, std::nullopt);
     };
-    auto failure = [block](const plat::HttpTask&, const NetError& error) {
-        hiddenHUD();
+    auto failure = [hud, block](const plat::HttpTask&, const NetError& error) {
+        hiddenHUD(hud);
         if (block)
             block(QJsonValue(QJsonValue::Undefined), error);
     };
@@ -134,8 +134,9 @@ void QXNetAPIClient::uploadImagesToPath(const QString& path, const QVariantMap& 
                                         const QVariantMap& params, QXNetCompletion block, bool isCompress) {
     if (path.isEmpty())
         return;
+    HUDShowing hud;
     if (!imgParams.isEmpty())
-        showHUD(kUploadingText);
+        hud = showHUD(kUploadingText);
 
     QList<QImage> images;
     QStringList names;
@@ -150,8 +151,8 @@ void QXNetAPIClient::uploadImagesToPath(const QString& path, const QVariantMap& 
     request.maxAnswerBytes = NetHelper::maxJsonAnswerBytes();
     qCDebug(lcClient) << "upload" << path << images.size() << "photos";
     plat::UrlSession::upload(request,
-                             [block](const QByteArray& data, int, const std::optional<NetError>& error) {
-                                 hiddenHUD();
+                             [hud, block](const QByteArray& data, int, const std::optional<NetError>& error) {
+                                 hiddenHUD(hud);
                                  if (!block)
                                      return;
                                  if (error) {

@@ -28,12 +28,12 @@ void get(const QString& path, const QVariantMap& params, QXNetCompletion complet
 
 // The manager's own overlay: up before the request, down when its answer (or failure) arrives.
 QXNetCompletion withOverlay(QXNetCompletion completion) {
-    showHUD();
-    return
-        [completion = std::move(completion)](const QJsonValue& answer, const std::optional<NetError>& error) {
-            hiddenHUD();
-            completion(answer, error);
-        };
+    const HUDShowing hud = showHUD();
+    return [hud, completion = std::move(completion)](const QJsonValue& answer,
+                                                     const std::optional<NetError>& error) {
+        hiddenHUD(hud);
+        completion(answer, error);
+    };
 }
 
 // An answer that arrived but cannot be read where the caller looks.
@@ -121,7 +121,7 @@ QXNetCompletion passThrough(QXNetCompletion completion) {
 
 // The finance platform: a form-encoded POST on a loading context of its own, no signature, no envelope.
 void financePost(const QUrl& url, const QVariantMap& params, QXNetCompletion completion) {
-    showHUD();
+    const HUDShowing hud = showHUD();
     plat::UrlRequest request;
     request.request = QNetworkRequest(url);
     request.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -129,9 +129,9 @@ void financePost(const QUrl& url, const QVariantMap& params, QXNetCompletion com
     request.body = QXHelper::getFormDataStringWithDictParams(params).toUtf8();
     request.timeoutMs = NetHelper::requestTimeoutMs();
     request.maxAnswerBytes = NetHelper::maxJsonAnswerBytes();
-    plat::UrlSession::upload(request, [completion = std::move(completion)](
+    plat::UrlSession::upload(request, [hud, completion = std::move(completion)](
                                           const QByteArray& data, int, const std::optional<NetError>& error) {
-        hiddenHUD();
+        hiddenHUD(hud);
         if (!completion)
             return;
         if (error) {

@@ -16,6 +16,7 @@ namespace {
 constexpr double kToastSeconds = 1.0;
 constexpr int kOverlayMargin = 10;
 constexpr double kOverlayFontSize = 15;
+constexpr char kShowingProperty[] = "hudShowing";
 } // namespace
 
 void showToast(const QString& text) {
@@ -32,7 +33,7 @@ void showToast(const QString& text) {
     toast->dismissAfter(kToastSeconds);
 }
 
-plat::ProgressOverlay* showHUD(const QString& text) {
+HUDShowing showHUD(const QString& text) {
     // One overlay per window serves request after request (shown, hidden, shown again); a second one
     // is made only while the first is up.
     auto* hud = plat::ProgressOverlay::showReusedOn(
@@ -42,7 +43,16 @@ plat::ProgressOverlay* showHUD(const QString& text) {
     hud->setLabelFont(font);
     hud->setMargin(kOverlayMargin);
     hud->setLabelText(text.isEmpty() ? QStringLiteral("正在获取数据...") : text);
-    return hud;
+    static quint64 lastSerial = 0;
+    const quint64 serial = ++lastSerial;
+    hud->setProperty(kShowingProperty, serial);
+    return HUDShowing{hud, serial};
+}
+
+void hiddenHUD(const HUDShowing& showing) {
+    plat::ProgressOverlay* hud = showing.overlay;
+    if (hud && !hud->isHidden() && hud->property(kShowingProperty).toULongLong() == showing.serial)
+        hud->dismiss(false);
 }
 
 void hiddenHUD() {

@@ -1,11 +1,10 @@
 // Tessaly worker client — toasts, the progress overlay and the network watch, callable from anywhere.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
-namespace plat {
-class ProgressOverlay;
-}
+#include "platform/ui/ProgressOverlay.h"
 
 // The tag every progress overlay of showHUD carries; hiddenHUD removes them all at once.
 inline constexpr int kHUDTag = 1000;
@@ -13,9 +12,20 @@ inline constexpr int kHUDTag = 1000;
 // A text-only overlay on the key window for one second; taps go through it. Empty text shows nothing.
 void showToast(const QString& text);
 
+// One showing of showHUD's overlay. The overlay is reused request after request, so what a request
+// takes away when its answer arrives is its own showing, never the one a later request put up.
+struct HUDShowing {
+    QPointer<plat::ProgressOverlay> overlay;
+    quint64 serial = 0;
+    operator plat::ProgressOverlay*() const { return overlay; }
+};
+
 // A progress overlay with a spinner on the key window, tagged kHUDTag; it takes every tap until
 // removed. Empty text shows "正在获取数据...".
-plat::ProgressOverlay* showHUD(const QString& text = {});
+HUDShowing showHUD(const QString& text = {});
+
+// Takes away `showing` if its overlay still shows it (nothing when it was hidden or shown again since).
+void hiddenHUD(const HUDShowing& showing);
 
 // Removes, at once, every progress overlay tagged kHUDTag on the key window (toasts stay).
 void hiddenHUD();

@@ -287,9 +287,13 @@ plat::BarButtonItem* barButtonItemWithLeftTitle(const QString& title, const QStr
     auto* button = new plat::Button;
     button->resize(kWidth, kHeight);
     button->setBackgroundColor(Qt::white);
-    button->setBorder(2, plat::rgba(0.95, 0.95, 0.95, 1));
+    // A rounded outline in the accent colour and a dark title: a very light frame around a grey title
+    // read as a disabled text field, not as something to tap.
+    button->setBorder(1, plat::rgba(0.83, 0.04, 0.13, 1));
+    button->setCornerRadius(kHeight / 2.0);
     button->setTitle(title);
-    button->setTitleColor(plat::rgba(0.68, 0.67, 0.68, 1));
+    button->setTitleColor(plat::rgba(0.2, 0.2, 0.2, 1));
+    button->setTitleColor(plat::rgba(0.68, 0.67, 0.68, 1), plat::Button::Highlighted);
     button->setTitleEdgeInsets({0, -kShift, 0, 0});
     const QPixmap image = plat::imageNamed(imageName);
     button->setImage(image);

@@ -7,11 +7,15 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "platform/foundation/SecretStore.h"
+
 namespace plat {
 
 struct UserDefaults::Impl {
     QString path;
     QSettings* settings = nullptr;
+    SecretStore secrets;
+    QStringList secretKeys; // held by the store when it answered
 };
 
 namespace {
@@ -65,11 +69,15 @@ UserDefaults& UserDefaults::standard() {
 }
 
 QVariant UserDefaults::value(const QString& key, const QVariant& fallback) const {
+    if (d->secrets.holds(key)) {
+        const auto secret = d->secrets.value(key);
+        return secret ? QVariant(*secret) : d->settings->value(key, fallback);
+    }
     return d->settings->value(key, fallback);
 }
 
 QString UserDefaults::stringValue(const QString& key) const {
-    return d->settings->contains(key) ? d->settings->value(key).toString() : QString();
+    return contains(key) ? value(key).toString() : QString();
 }
 
 bool UserDefaults::boolValue(const QString& key) const {
@@ -77,10 +85,17 @@ bool UserDefaults::boolValue(const QString& key) const {
 }
 
 bool UserDefaults::contains(const QString& key) const {
-    return d->settings->contains(key);
+    return (d->secrets.holds(key) && d->secrets.value(key)) || d->settings->contains(key);
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
+    if (d->secrets.holds(key)) {
+        if (d->secrets.value(key) == value.toString() && !d->settings->contains(key))
+            return;
+        storeSecret(key, value.toString());
+        return;
+    }
+
     // Rewriting an unchanged entry would still replace (and flush) the whole file.
     if (d->settings->contains(key) && sameStoredValue(d->settings->value(key), value))
         return;
@@ -89,6 +104,8 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
 }
 
 void UserDefaults::remove(const QString& key) {
+    if (d->secrets.holds(key))
+        d->secrets.remove(key);
     d->settings->remove(key);
     synchronize();
 }
@@ -99,11 +116,50 @@ void UserDefaults::synchronize() {
     restrictToOwner(d->path);
 }
 
+void UserDefaults::storeSecret(const QString& key, const QString& value) {
+    // In memory at once (readers see it now); the file keeps it only if the store refuses it.
+    Impl* impl = d;
+    d->secrets.write(key, value, [impl, key, value](bool stored) {
+        if (stored) {
+            if (!impl->settings->contains(key))
+                return;
+            impl->settings->remove(key);
+        } else {
+            impl->settings->setValue(key, value);
+        }
+        impl->settings->sync();
+        restrictToOwner(impl->path);
+    });
+}
+
+bool UserDefaults::useSecretStore(const QString& service, const QStringList& keys, int timeoutMs) {
+    d->secretKeys = keys;
+    if (!d->secrets.open(service, keys, timeoutMs))
+        return false;
+    // Values left in the file (by an earlier run without a store, or a refused write) move to the store.
+    for (const QString& key : keys)
+        if (d->settings->contains(key))
+            storeSecret(key, d->settings->value(key).toString());
+    return true;
+}
+
+bool UserDefaults::usesSecretStore() const {
+    return d->secrets.isOpen();
+}
+
+void UserDefaults::flushSecrets(int timeoutMs) {
+    if (d->secrets.isOpen())
+        d->secrets.waitForPending(timeoutMs);
+}
+
 QString UserDefaults::filePath() const {
     return d->path;
 }
 
 void UserDefaults::clearAll() {
+    for (const QString& key : std::as_const(d->secretKeys))
+        if (d->secrets.holds(key) && d->secrets.value(key))
+            d->secrets.remove(key);
     d->settings->clear();
     synchronize();
 }

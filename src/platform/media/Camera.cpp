@@ -156,9 +156,10 @@ void writeImageToSavedPhotosAlbum(const QImage& image, QObject* context, std::fu
             path = QDir(folder).filePath(QString("%1_%2.jpg").arg(stem).arg(n));
         QImageWriter writer(path, "jpeg");
         writer.setQuality(95);
-        if (writer.write(image))
+        if (writer.write(image)) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             url = QUrl::fromLocalFile(path);
-        else
+        } else
             qCWarning(lcCamera) << "could not write a camera shot:" << writer.errorString();
     }
     QPointer<QObject> guard(context);

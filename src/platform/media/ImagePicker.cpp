@@ -9,15 +9,18 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcImagePicker, "tessaly.platform.imagepicker")
 
 namespace plat {
 namespace {
 
-constexpr int kTile = 100;
+constexpr int kTile = 100; // the tiles' pictures; shown at the grid's cell size
+constexpr int kColumns = 4;
 constexpr int kUrlRole = Qt::UserRole + 1;
 
 ImagePicker::Responder& responder() {
@@ -131,8 +134,10 @@ void ImagePicker::buildGrid() {
     grid_->setObjectName("photoGrid");
     grid_->setViewMode(QListView::IconMode);
     grid_->setIconSize(QSize(kTile, kTile));
-    grid_->setGridSize(QSize(kTile + 6, kTile + 6));
     grid_->setResizeMode(QListView::Adjust);
+    grid_->setFrameShape(QFrame::NoFrame);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setMovement(QListView::Static);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(grid_, 1);
@@ -155,7 +160,6 @@ void ImagePicker::buildGrid() {
     for (const QUrl& url : urls) {
         auto* item = new QListWidgetItem(tileIcon({}, 0), QString(), grid_);
         item->setData(kUrlRole, url);
-        item->setSizeHint(QSize(kTile, kTile));
         QPointer<ImagePicker> self(this);
         PhotoLibrary::shared().assetForURL(url, [self, url](std::optional<PhotoAsset> asset) {
             if (!self || !asset)
@@ -169,7 +173,24 @@ void ImagePicker::buildGrid() {
             }
         });
     }
+    fitGrid();
     refreshCount();
+}
+
+void ImagePicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitGrid();
+}
+
+void ImagePicker::fitGrid() {
+    if (!grid_)
+        return;
+    const int width = this->width(); // the grid spans the picker
+    const int cell = std::max(1, width / kColumns);
+    grid_->setGridSize(QSize(cell, cell));
+    grid_->setIconSize(QSize(std::max(1, cell - 4), std::max(1, cell - 4)));
+    for (int i = 0; i < grid_->count(); ++i)
+        grid_->item(i)->setSizeHint(QSize(cell, cell));
 }
 
 void ImagePicker::refreshCount() {

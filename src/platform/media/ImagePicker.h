@@ -70,8 +70,13 @@ public:
     bool toggleAsset(const QUrl& assetURL);
     int selectedCount() const { return int(selectedAssetURLs.size()); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildGrid();
+    // Four tiles a line across the whole width, as the phone's picker shows them.
+    void fitGrid();
     void refreshCount();
     void finish();
     void cancel();

@@ -1,13 +1,16 @@
 // Tessaly worker client — the photo library on a folder of image files.
 #include "platform/media/PhotoLibrary.h"
 
+#include <QCollator>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcPhotoLibrary, "tessaly.media.photolibrary")
 
@@ -84,9 +87,18 @@ QList<QUrl> PhotoLibrary::assetURLs() const {
     QList<QUrl> urls;
     if (root_.isEmpty())
         return urls;
-    const QFileInfoList files =
-        QDir(root_).entryInfoList(imagePatterns(), QDir::Files | QDir::Readable, QDir::Time);
-    for (const QFileInfo& file : files)
+    QFileInfoList files = QDir(root_).entryInfoList(imagePatterns(), QDir::Files | QDir::Readable);
+    // Newest first by the second; photos of the same second (copied or unpacked together) by name, so
+    // "2" comes before "10" and the order is the same on every run.
+    QCollator names;
+    names.setNumericMode(true);
+    std::stable_sort(files.begin(), files.end(), [&names](const QFileInfo& a, const QFileInfo& b) {
+        const qint64 ta = a.lastModified().toSecsSinceEpoch(), tb = b.lastModified().toSecsSinceEpoch();
+        if (ta != tb)
+            return ta > tb;
+        return names.compare(a.fileName(), b.fileName()) < 0;
+    });
+    for (const QFileInfo& file : std::as_const(files))
         urls.append(QUrl::fromLocalFile(file.absoluteFilePath()));
     return urls;
 }

@@ -27,7 +27,8 @@ public:
     QString rootPath() const;
     void setRootPath(const QString& path);
 
-    // Asset addresses of the library's image files (png, jpg, jpeg, bmp, gif, webp), newest first.
+    // Asset addresses of the library's image files (png, jpg, jpeg, bmp, gif, webp), newest first (by the
+    // second; files of the same second by name).
     QList<QUrl> assetURLs() const;
 
     // Looks an asset up. `done` runs once, from the event loop (never inside this call), with the asset,

@@ -62,13 +62,13 @@ QSize Application::screenSize() {
 void Application::setScreenSize(const QSize& size) {
     screen() = size;
     if (window())
-        window()->resize(size);
+        window()->setFixedSize(size); // a phone's screen: the window never takes another size
 }
 
 Window* Application::keyWindow() {
     if (!window()) {
         window() = new Window;
-        window()->resize(screen());
+        window()->setFixedSize(screen());
     }
     return window();
 }

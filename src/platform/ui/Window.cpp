@@ -18,7 +18,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
-    resize(Application::screenSize());
+    setFixedSize(Application::screenSize()); // a phone's screen: never resized by the desktop
 }
 
 Window::~Window() {
@@ -60,7 +60,7 @@ void Window::setRootViewController(ViewController* controller) {
 }
 
 void Window::makeKeyAndVisible() {
-    resize(Application::screenSize());
+    setFixedSize(Application::screenSize());
     show();
     if (root_ && !root_->isAppearing()) {
         root_->beginAppearanceTransition(true, false);

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -119,11 +120,18 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
         ok = pixmap.loadFromData(data);
     if (ok) {
         memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
-        if (QDir().mkpath(diskCacheFolder())) {
+        // Pictures of the worker's orders and account: the folder and every file are the owner's only.
+        const QString folder = diskCacheFolder();
+        if (QDir().mkpath(folder)) {
+            constexpr auto kFolderRights =
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+            QFile::setPermissions(folder, kFolderRights);
+            QFile::setPermissions(QFileInfo(folder).absolutePath(), kFolderRights);
             QSaveFile file(diskPath(url));
             if (file.open(QIODevice::WriteOnly)) {
                 file.write(data);
-                file.commit();
+                if (file.commit())
+                    QFile::setPermissions(diskPath(url), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             }
         }
     } else {

@@ -1,6 +1,7 @@
 // Tessaly worker client — scroll view: drag, wheel, bounce, paging and scroll callbacks.
 #include "platform/widgets/ScrollView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -57,6 +58,10 @@ ScrollView::ScrollView(QWidget* parent) : QWidget(parent) {
     connect(animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { applyOffset(value.toPointF()); });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
+        // The last step of the easing may stop a hair short of the end; a pager waits for the end itself.
+        const QPointF end = animation_->endValue().toPointF();
+        if (offset_ != end)
+            applyOffset(end);
         if (animationDecelerates_) {
             animationDecelerates_ = false;
             if (scrollDelegate_)
@@ -71,6 +76,7 @@ ScrollView::ScrollView(QWidget* parent) : QWidget(parent) {
 }
 
 ScrollView::~ScrollView() {
+    watchReleases(false);
     // No callbacks into a delegate that may already be half destroyed.
     scrollDelegate_ = nullptr;
     animation_->stop();
@@ -236,6 +242,7 @@ void ScrollView::mousePressEvent(QMouseEvent* event) {
     stopAnimation();
     pressed_ = true;
     dragging_ = false;
+    gaveUp_ = false;
     pressPos_ = lastPos_ = event->globalPosition();
     pressOffset_ = offset_;
     velocity_ = QPointF();
@@ -251,13 +258,18 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event) {
     const bool vertical =
         scrollEnabled_ && canScrollVertically() && !(horizontal && paging_ && !alwaysBounceVertical_);
     if (!pressed_) {
-        // A drag that an inner view gave up on (it cannot scroll that way) continues here.
-        if (!(event->buttons() & Qt::LeftButton) || !(horizontal || vertical)) {
+        // A drag that an inner view gave up on (it cannot scroll that way) continues here, but never one
+        // that this view gave up on itself: the view it went to keeps it.
+        if (!(event->buttons() & Qt::LeftButton) || !(horizontal || vertical) || gaveUp_) {
             event->ignore();
             return;
         }
         stopAnimation();
         pressed_ = true;
+        // The press went to the inner view, so its release does too (the window delivers it there, and
+        // that view may take it as a tap). This view takes the release first: it ends the drag here.
+        tookOver_ = true;
+        watchReleases(true);
         pressStoppedMotion_ = true;
         pressPos_ = lastPos_ = pos;
         pressOffset_ = offset_;
@@ -275,6 +287,8 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event) {
         const bool along = std::abs(moved.x()) >= std::abs(moved.y()) ? horizontal : vertical;
         if (!along) {
             pressed_ = false;
+            gaveUp_ = true;
+            watchReleases(true); // the release may go to a view that keeps it
             pressCancelled();
             event->ignore();
             return;
@@ -316,6 +330,12 @@ void ScrollView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ScrollView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        // The drag ends; the next one is free to come here again.
+        gaveUp_ = false;
+        tookOver_ = false;
+        watchReleases(false);
+    }
     if (!pressed_ || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -422,6 +442,41 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
     event->accept();
     indicatorTimer_->start();
     applyOffset(next);
+}
+
+void ScrollView::watchReleases(bool on) {
+    if (on == watchingReleases_)
+        return;
+    watchingReleases_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool ScrollView::eventFilter(QObject* watched, QEvent* event) {
+    if (watchingReleases_ && event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (!tookOver_) {
+            // A drag given up here ended somewhere else.
+            gaveUp_ = false;
+            watchReleases(false);
+        } else {
+            const QPointF local = mapFromGlobal(release->globalPosition());
+            QMouseEvent mine(QEvent::MouseButtonRelease, local, local, release->globalPosition(),
+                             release->button(), release->buttons(), release->modifiers());
+            mouseReleaseEvent(&mine);
+            // The views inside that gave this drag up never see its end: it ends for them here.
+            for (ScrollView* inner : findChildren<ScrollView*>()) {
+                inner->gaveUp_ = false;
+                if (!inner->tookOver_)
+                    inner->watchReleases(false);
+            }
+            return true; // the drag ends here; the view pressed first sees no tap
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScrollView::paintEvent(QPaintEvent*) {

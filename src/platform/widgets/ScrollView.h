@@ -107,6 +107,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
@@ -118,6 +119,8 @@ private:
     void settleAfterRelease(const QPointF& velocity);
     QPointF clamped(const QPointF& offset) const;
     void updateIndicators();
+    // Sees every release in the application (a drag's end may be delivered to another view).
+    void watchReleases(bool on);
 
     QWidget* content_ = nullptr;
     QColor background_ = Qt::transparent;
@@ -141,6 +144,9 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
     bool pressStoppedMotion_ = false; // the press caught a moving view: it is no tap
+    bool gaveUp_ = false;             // this view handed the current drag to the views around it
+    bool tookOver_ = false;           // this view continues a drag that a view inside it was pressed for
+    bool watchingReleases_ = false;   // the application event filter is installed
     QPointF pressPos_;                // global
     QPointF pressOffset_;
     QPointF lastPos_;  // global

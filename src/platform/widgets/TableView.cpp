@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QTransform>
 
@@ -830,6 +831,36 @@ void TableView::endRefreshing() {
         setContentOffset(QPointF(contentOffset().x(), 0), true);
 }
 
+namespace {
+// The strip above a pulled list's content, showing the backdrop view where that view's geometry
+// reaches above the content (widgets themselves are cut off at their parents' edges).
+class PullBackdropStrip : public QWidget {
+public:
+    PullBackdropStrip(QWidget* source, QWidget* table) : QWidget(table), source_(source) {
+        setObjectName("pullBackdrop");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QPointer<QWidget> source_;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!source_ || !parentWidget())
+            return;
+        QPainter painter(this);
+        const QPoint at = mapFrom(parentWidget(), source_->mapTo(parentWidget(), QPoint(0, 0)));
+        source_->render(&painter, at, QRegion(), QWidget::DrawChildren);
+    }
+};
+} // namespace
+
+void TableView::setPullBackdrop(QWidget* view) {
+    delete backdrop_;
+    backdrop_ = view ? new PullBackdropStrip(view, this) : nullptr;
+    if (backdrop_)
+        backdrop_->hide();
+    positionOverlays();
+}
+
 // ---- load-more footer ----
 
 void TableView::setLoadMoreFooter(std::function<void()> onLoadMore, LoadMoreMode mode) {
@@ -943,6 +974,16 @@ void TableView::adjustInsets() {
 
 void TableView::positionOverlays() {
     const qreal y = contentOffset().y();
+    if (backdrop_) {
+        const bool show = y < 0 && static_cast<PullBackdropStrip*>(backdrop_)->source_;
+        if (show) {
+            backdrop_->setGeometry(0, 0, width(), qRound(-y));
+            backdrop_->raise();
+            backdrop_->update();
+        }
+        if (backdrop_->isVisible() != show)
+            backdrop_->setVisible(show);
+    }
     if (refreshHeader_) {
         const bool show = y < 0;
         if (show) {

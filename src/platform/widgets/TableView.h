@@ -173,6 +173,11 @@ public:
     void beginRefreshing();
     void endRefreshing();
     bool isRefreshing() const { return headerState_ == RefreshState::Refreshing; }
+    // While the list is pulled down past its top, the strip that opens above the content shows `view`
+    // as it is laid out (a header picture that the screen stretches upwards as the list is pulled)
+    // instead of the background; the pull-to-refresh header stays in front of it. Null: the background.
+    void setPullBackdrop(QWidget* view);
+    QWidget* pullBackdropStrip() const { return backdrop_; }
     RefreshState refreshHeaderState() const { return headerState_; }
     QString refreshHeaderText() const;
 
@@ -272,6 +277,7 @@ private:
     QPointer<QWidget> emptyView_;
 
     QWidget* refreshHeader_ = nullptr;
+    QWidget* backdrop_ = nullptr; // paints the pull backdrop's view into the strip above the content
     QLabel* refreshLabel_ = nullptr;
     QLabel* refreshArrow_ = nullptr;
     std::function<void()> onRefresh_;

@@ -91,6 +91,27 @@ TEST_F(ToastTest, OneHUDServesRequestAfterRequestAndTakesTapsOnTheWholeWindow) {
     EXPECT_EQ(taps, 2);
 }
 
+TEST_F(ToastTest, ARequestTakesAwayOnlyItsOwnShowingOfTheOverlay) {
+    // The reused overlay shown again by a later request is not the earlier request's to take away.
+    const HUDShowing earlier = showHUD("加载中...");
+    hiddenHUD(earlier);
+    const HUDShowing later = showHUD();
+    EXPECT_EQ(later.overlay, earlier.overlay) << "the same overlay, shown again";
+    hiddenHUD(earlier);
+    EXPECT_EQ(overlayTexts(), QStringList{"hud:正在获取数据..."});
+
+    // Two at once: each goes with its own request, in either order.
+    const HUDShowing second = showHUD("正在上传....");
+    EXPECT_NE(second.overlay, later.overlay);
+    hiddenHUD(later);
+    EXPECT_EQ(overlayTexts(), QStringList{"hud:正在上传...."});
+    hiddenHUD(later);
+    EXPECT_EQ(overlayTexts(), QStringList{"hud:正在上传...."});
+    hiddenHUD(second);
+    EXPECT_TRUE(overlayTexts().isEmpty());
+    hiddenHUD(HUDShowing{}); // a request that showed nothing
+}
+
 TEST_F(ToastTest, NetworkWatchToastsOncePerLossAndNothingOnRegain) {
     auto& reachability = plat::Reachability::shared();
     startMonitorNet();

@@ -6,7 +6,9 @@
 
 #include "support/Wait.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
@@ -106,6 +108,41 @@ TEST_F(Picker, ACameraShotIsWrittenToTheAlbumAndReportedLater) {
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, 2000));
     EXPECT_TRUE(written.isEmpty()) << "nothing written, no address";
+}
+
+TEST_F(Picker, PhotosComeNewestFirstThenByNameAndFourTilesFillEachLine) {
+    // p01..p11 written within the same second: by name. One made older, one newer: last and first.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 1; i <= 11; ++i) {
+        QFile file(url(i).toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QDateTime when = i == 5 ? now.addSecs(-3600) : i == 9 ? now.addSecs(60) : now;
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    QList<QUrl> expected{url(9)};
+    for (int i : {1, 2, 3, 4, 6, 7, 8, 10, 11})
+        expected << url(i);
+    expected << url(5);
+    EXPECT_EQ(plat::PhotoLibrary::shared().assetURLs(), expected);
+
+    auto* picker = new plat::ImagePicker;
+    picker->delegate = &recorder;
+    picker->present(&window);
+    auto* grid = picker->findChild<QListWidget*>("photoGrid");
+    ASSERT_NE(grid, nullptr);
+    testsupport::spin(50);
+    ASSERT_EQ(grid->count(), 11);
+    for (int i = 0; i < grid->count(); ++i)
+        EXPECT_EQ(grid->item(i)->data(Qt::UserRole + 1).toUrl(), expected.at(i)) << i;
+    // Four to a line, edge to edge: what is left over on the right is under one point per tile.
+    const QRect first = grid->visualItemRect(grid->item(0));
+    const QRect fourth = grid->visualItemRect(grid->item(3));
+    const QRect fifth = grid->visualItemRect(grid->item(4));
+    EXPECT_EQ(first.left(), 0);
+    EXPECT_EQ(fourth.top(), first.top());
+    EXPECT_GT(fifth.top(), first.top()) << "the fifth starts the second line";
+    EXPECT_GE(fourth.right() + 1, grid->viewport()->width() - 3);
+    picker->dismiss();
 }
 
 } // namespace

@@ -172,4 +172,22 @@ TEST_F(ViewsTest, RendersASampleScreenWithBarTableAlertAndToast) {
     EXPECT_EQ(image.size(), QSize(375, 667));
 }
 
+TEST_F(ViewsTest, TheWindowKeepsTheScreenSizeItWasStartedWith) {
+    plat::Application::resetKeyWindow();
+    plat::Application::setup({"tessaly", "--screen", "320x480"});
+    plat::Window* phone = plat::Application::keyWindow();
+    phone->makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(phone));
+    EXPECT_EQ(phone->size(), QSize(320, 480));
+    // The program cannot give it another size, and the desktop is told it has none other (minimum and
+    // maximum are the same), so dragging the window's edge does nothing.
+    phone->resize(800, 600);
+    testsupport::spin(50);
+    EXPECT_EQ(phone->size(), QSize(320, 480));
+    EXPECT_EQ(phone->minimumSize(), QSize(320, 480));
+    EXPECT_EQ(phone->maximumSize(), QSize(320, 480));
+    plat::Application::setScreenSize(QSize(375, 667));
+    EXPECT_EQ(phone->size(), QSize(375, 667));
+}
+
 } // namespace

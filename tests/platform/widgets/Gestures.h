@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace widgetstest {
 
@@ -43,6 +45,24 @@ inline void drag(QWidget* root, const QPoint& from, const QPoint& to, int steps 
     }
     testsupport::spin(120);
     send(root, current(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// A drag through the window system, as a finger's: the window hands the press to the widget under the
+// point, which keeps every move and the release (Qt's implicit grab), and what a widget ignores goes up
+// its parents. `from` and `to` are in `widget`'s coordinates; `steps` moves of equal length.
+inline void windowDrag(QWidget* widget, const QPoint& from, const QPoint& to, int steps = 9,
+                       bool release = true) {
+    QWindow* window = widget->window()->windowHandle();
+    const QWidget* top = widget->window();
+    const QPoint start = widget->mapTo(top, from);
+    const QPoint end = widget->mapTo(top, to);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, start + (end - start) * i / steps);
+    if (!release)
+        return;
+    testsupport::spin(120); // rests, so no flick remains
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
 }
 
 // `notches` turns of the wheel towards the user (the content moves up). Sent to `view` itself: Qt hands

@@ -6,6 +6,9 @@
 #include "support/Wait.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -106,6 +109,27 @@ TEST_F(RemoteImages, LoadsOnceThenAnswersFromMemoryAndDisk) {
         EXPECT_TRUE(ok);
         EXPECT_EQ(centre(got), QColor(Qt::red));
         EXPECT_EQ(server.requestCount() - before, step.newRequests);
+    }
+}
+
+TEST_F(RemoteImages, TheDiskCacheIsTheOwnersOnly) {
+    auto& cache = RemoteImageCache::instance();
+    bool done = false;
+    cache.load(url("/blue.png"), [&](const QPixmap&, bool) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    const QString folder = cache.diskCacheFolder();
+    const QDir dir(folder);
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& path : QStringList{folder, QFileInfo(folder).absolutePath()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(int(QFile::permissions(path) & 0x0077), 0) << "no rights for the group or others";
+    }
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QFileDevice::Permissions rights = QFile::permissions(dir.filePath(name));
+        EXPECT_EQ(int(rights & 0x0077), 0);
+        EXPECT_TRUE(rights.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 }
 

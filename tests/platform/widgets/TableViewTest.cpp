@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -315,6 +316,70 @@ TEST_F(TableViewTest, ABannerInTheListPagesSidewaysAndHandsVerticalDragsToTheLis
     widgetstest::drag(&table, QPoint(300, 75), QPoint(60, 75));
     EXPECT_TRUE(waitUntil([&] { return banner->contentOffset().x() == 375; }));
     EXPECT_EQ(table.contentOffset().y(), 0);
+}
+
+// A header area that takes taps: it keeps the press and the release but lets moves go to the list.
+class TapStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+    int taps = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        ++taps;
+    }
+};
+
+TEST_F(TableViewTest, DragsThroughTheWindowEndWhereTheyStartedWhateverTheyStartOn) {
+    rows.sections = {30};
+    int refreshes = 0;
+    table.setRefreshHeader([&] { ++refreshes; });
+    auto* header = new QWidget;
+    header->resize(375, 300);
+    auto* strip = new TapStrip(header);
+    strip->setGeometry(0, 0, 375, 150);
+    auto* banner = new plat::ScrollView(header);
+    banner->setGeometry(0, 150, 375, 150);
+    banner->setPagingEnabled(true);
+    banner->setContentSize(QSizeF(3 * 375, 150));
+    table.setTableHeaderView(header);
+    table.reloadData();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+
+    struct Case {
+        const char* name;
+        QPoint from, to;
+        int steps;
+        bool refreshes;
+        int bannerPage;
+    };
+    const Case cases[] = {
+        {"sideways on a row: the list lets it go", {300, 400}, {40, 405}, 9, false, 0},
+        {"a pull on a tap area refreshes, and is no tap", {180, 40}, {180, 300}, 9, true, 0},
+        {"a pull on the banner, odd moves", {180, 200}, {180, 460}, 9, true, 0},
+        {"a pull on the banner, even moves", {180, 200}, {180, 460}, 10, true, 0},
+        {"a short pull on the banner springs back", {180, 200}, {180, 260}, 7, false, 0},
+        {"sideways on the banner pages it", {300, 220}, {40, 230}, 9, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refreshes = 0;
+        widgetstest::windowDrag(&table, c.from, c.to, c.steps);
+        EXPECT_EQ(table.isRefreshing(), c.refreshes);
+        spin(20);
+        EXPECT_EQ(refreshes, c.refreshes ? 1 : 0);
+        EXPECT_EQ(strip->taps, 0);
+        if (c.refreshes)
+            table.endRefreshing();
+        EXPECT_TRUE(waitUntil([&] { return table.contentOffset().y() == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return banner->contentOffset().x() == c.bannerPage * 375; }));
+        banner->setContentOffset(QPointF(0, 0));
+    }
+    // A tap is still a tap.
+    QTest::mouseClick(table.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    EXPECT_EQ(strip->taps, 1);
 }
 
 } // namespace

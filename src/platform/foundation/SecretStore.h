@@ -1,0 +1,41 @@
+// Tessaly worker client — the desktop's secret store (Secret Service over D-Bus, through QtKeychain) for
+// the few user-defaults values that stand for a password.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace plat {
+
+// Values are read once, at the start (waiting for the store, before any window shows), and kept in
+// memory; writes and removals go to the store in the background. Used through UserDefaults.
+class SecretStore : public QObject {
+    Q_OBJECT
+public:
+    // Opens the store of `service` and reads `keys` from it, waiting at most `timeoutMs`. False (nothing
+    // read) when no session bus is set or no store answers in time.
+    bool open(const QString& service, const QStringList& keys, int timeoutMs);
+    bool isOpen() const { return open_; }
+    bool holds(const QString& key) const { return open_ && keys_.contains(key); }
+
+    // The value read at the start or written since (nullopt when the store has none).
+    std::optional<QString> value(const QString& key) const;
+    // Stores `value` in the background; `done` is told (from the event loop) whether the store took it.
+    void write(const QString& key, const QString& value, std::function<void(bool stored)> done);
+    void remove(const QString& key);
+    // Waits (running the event loop) until every write and removal has been answered, at most `timeoutMs`.
+    bool waitForPending(int timeoutMs);
+
+private:
+    QString service_;
+    QStringList keys_;
+    QHash<QString, QString> values_;
+    bool open_ = false;
+    int pending_ = 0;
+};
+
+} // namespace plat
