@@ -3,6 +3,7 @@
 
 #include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
+#include "account/UserInformationDetailViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
@@ -388,7 +389,11 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
 void HomeMyViewController::gotoDetailAction() {
     if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
         return showToast(kDefaultTeamNoProfile);
-    openNotYetBuilt("personal information");
+    if (plat::NavigationController* nav = navigationController()) {
+        auto* detail = new UserInformationDetailViewController;
+        detail->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(detail, true);
+    }
 }
 
 void HomeMyViewController::gotoMessageAction(int areaTag) {
