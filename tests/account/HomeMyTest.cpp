@@ -1,6 +1,7 @@
 // Tessaly tests — the "我的" tab filled from "center/index", its texts, refusals, header and pull.
 #include "account/HomeMyCells.h"
 #include "account/HomeMyViewController.h"
+#include "account/UserInformationDetailViewController.h"
 #include "app/FrameProbes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -171,13 +172,17 @@ TEST_F(HomeMyTest, DefaultTeamMayEditNeitherServiceTypeNorProfile) {
     frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
     EXPECT_TRUE(frameprobes::toastShown("默认团队不能编辑个人信息"));
 
-    // Everyone else: no refusal (the screens themselves come later).
+    // Everyone else: no refusal (the service type screen comes later); the header opens the personal
+    // information.
     QXUser::sharedUser().uSkill = "2";
     const int overlays = plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()).size();
     my->didSelectRowAtIndexPath(my->layoutTableView(), plat::IndexPath{2, 0});
-    my->gotoDetailAction();
     EXPECT_EQ(plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()).size(), overlays);
     EXPECT_EQ(nav->viewControllers().size(), 1);
+    frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
+    ASSERT_EQ(nav->viewControllers().size(), 2);
+    EXPECT_NE(qobject_cast<UserInformationDetailViewController*>(nav->viewControllers().last()), nullptr);
+    EXPECT_TRUE(nav->viewControllers().last()->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomeMyTest, EveryAppearanceReloadsAndTheUpdateNotificationOnlyMarks) {
