@@ -1,6 +1,7 @@
 // Tessaly benchmark — the order hall with 2,000 orders loaded (100 pages): memory, the time of a reload
 // against 20 orders, and idle CPU over 10 seconds with live countdowns.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_order_hall
+#include "BenchProcess.h"
 #include "core/model/QXUser.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/TaskCell.h"
@@ -31,22 +32,8 @@ using testsupport::ScriptedAnswer;
 
 constexpr int kPages = 100;
 
-// Resident memory of this process in KiB (VmRSS).
-long residentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double processCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using benchprocess::processCpuSeconds;
+using benchprocess::residentKiB;
 
 QJsonObject orderJson(int id) {
     return {{"ID", id},

@@ -1,10 +1,12 @@
-// Tessaly worker client — renders the guide, login, home, "我的", order hall and order detail screens to PNG files.
+// Tessaly worker client — renders the guide, login, home, "我的", the worker's orders, order hall and order detail screens to PNG files.
 #include "account/UserLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/TabBarViewController.h"
 #include "core/model/QXUser.h"
 #include "orders/HomeTaskViewController.h"
+#include "orders/MyTaskContainerViewController.h"
+#include "orders/MyTaskFilterViewController.h"
 #include "orders/TaskDetailViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -115,6 +117,17 @@ int main(int argc, char** argv) {
     first->tabbarVc()->tapTab(2);
     settle(2000);
     failures += !shoot(dir, "my");
+
+    // The worker's own orders, as the order shortcuts' row opens them.
+    if (auto* myNav = qobject_cast<plat::NavigationController*>(first->tabbarVc()->selectedViewController())) {
+        auto* orders = new MyTaskContainerViewController;
+        orders->setHidesBottomBarWhenPushed(true);
+        myNav->pushViewController(orders, false);
+        waitUntil([&] { return orders->tab(0) && !orders->tab(0)->taskList().isEmpty(); }, 5000);
+        settle(1500);
+        failures += !shoot(dir, "orders");
+        myNav->popToRootViewController(false);
+    }
 
     first->tabbarVc()->tapTab(1);
     auto* hall = [&]() -> HomeTaskViewController* {

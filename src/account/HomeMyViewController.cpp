@@ -8,6 +8,9 @@
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
+#include "orders/MyTaskContainerViewController.h"
+#include "orders/MyTaskFilterViewController.h"
+#include "settings/MyMoneyRecordViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -371,9 +374,9 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
                                                    const plat::IndexPath& indexPath) {
     tableView->deselectRowAtIndexPath(indexPath);
     if (indexPath.section == 0)
-        return openNotYetBuilt("the worker's orders by state");
+        return pushScreen(new MyTaskContainerViewController);
     if (indexPath.section == 1)
-        return openNotYetBuilt("money records");
+        return pushScreen(new MyMoneyRecordViewController);
     switch (indexPath.row) {
     case 0:
         if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
@@ -389,11 +392,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
 void HomeMyViewController::gotoDetailAction() {
     if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
         return showToast(kDefaultTeamNoProfile);
-    if (plat::NavigationController* nav = navigationController()) {
-        auto* detail = new UserInformationDetailViewController;
-        detail->setHidesBottomBarWhenPushed(true);
-        nav->pushViewController(detail, true);
-    }
+    pushScreen(new UserInformationDetailViewController);
 }
 
 void HomeMyViewController::gotoMessageAction(int areaTag) {
@@ -404,10 +403,19 @@ void HomeMyViewController::gotoMessageAction(int areaTag) {
 void HomeMyViewController::goTaskAction(plat::Button* button) {
     if (!button)
         return;
-    const QString title = button->title(plat::Button::Normal);
-    const int state = orderStateForShortcutTag(plat::tag(button));
-    qCInfo(lcMy) << "order list asked for:" << title << "state" << state;
-    openNotYetBuilt("the worker's order list");
+    auto* list = new MyTaskFilterViewController;
+    list->setOState(quint64(qint64(orderStateForShortcutTag(plat::tag(button)))));
+    list->setTaskType(MyTaskFilterViewController::kTaskTypeAlone);
+    list->setTitle(button->title(plat::Button::Normal));
+    pushScreen(list);
+}
+
+void HomeMyViewController::pushScreen(plat::ViewController* screen) {
+    screen->setHidesBottomBarWhenPushed(true);
+    if (auto* nav = navigationController())
+        nav->pushViewController(screen, true);
+    else
+        delete screen;
 }
 
 void HomeMyViewController::openNotYetBuilt(const char* screen) {

@@ -10,7 +10,6 @@
 #include "account/UserDetailHeadTableViewCell.h"
 #include "account/UserDetailInformationTableViewCell.h"
 #include "account/UserRealName1ViewController.h"
-#include "core/model/PlaceData.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
@@ -276,8 +275,15 @@ void UserInformationDetailViewController::approvalRouting() {
 }
 
 void UserInformationDetailViewController::openPlacePicker() {
-    // The place picker comes with the registration screens; until then the row only says so here.
-    qCInfo(lcUserDetail) << "service area picker asked for";
+    plat::NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    auto* picker = new SelectPlacesViewController;
+    picker->setSType(0);
+    picker->setAppointPopVc(this);
+    picker->setDelegate(this);
+    picker->setIsNest(true);
+    nav->pushViewController(picker, true);
 }
 
 void UserInformationDetailViewController::selectPlacesDidFinish(PlaceData& data) {

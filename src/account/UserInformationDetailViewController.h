@@ -2,6 +2,7 @@
 // ways to the real-name verification, the deposit, the driving licence and the vehicles.
 #pragma once
 
+#include "app/SelectPlacesViewController.h"
 #include "app/SuperViewController.h"
 #include "platform/widgets/TableView.h"
 
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <optional>
 
-class PlaceData;
 class UserDetailHeadTableViewCell;
 class UserDetailInformationTableViewCell;
 
@@ -18,7 +18,8 @@ class UserDetailInformationTableViewCell;
 // "login/getWorkerAppove" into the current worker.
 class UserInformationDetailViewController : public SuperViewController,
                                             public plat::TableViewDataSource,
-                                            public plat::TableViewDelegate {
+                                            public plat::TableViewDelegate,
+                                            public SelectPlacesDidFinishDelegate {
     Q_OBJECT
 public:
     // Posted when a saved service area changed the worker's service city.
@@ -45,7 +46,7 @@ public:
     void getUserMoreInformation();
     void getWorkerApporve();
     // The nested place picker's answer.
-    void selectPlacesDidFinish(PlaceData& data);
+    void selectPlacesDidFinish(PlaceData& data) override;
     // "保存".
     void saveAction();
     bool isSaving() const { return saving_; }

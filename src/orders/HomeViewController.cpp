@@ -20,9 +20,11 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "settings/HomeLessionViewController.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -241,8 +243,11 @@ void HomeViewController::homeIconAction(int index) {
         qCDebug(lcHome) << "share panel not available";
         break;
     case LessonTile:
-        // The help lessons are not part of this client yet: the tile stays inert.
-        qCDebug(lcHome) << "help lessons not available";
+        if (auto* nav = navigationController()) {
+            auto* help = new HomeLessionViewController;
+            help->setHidesBottomBarWhenPushed(true);
+            nav->pushViewController(help, true);
+        }
         break;
     default:
         break;

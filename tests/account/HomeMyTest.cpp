@@ -2,6 +2,8 @@
 #include "account/HomeMyCells.h"
 #include "account/HomeMyViewController.h"
 #include "account/UserInformationDetailViewController.h"
+#include "orders/MyTaskContainerViewController.h"
+#include "orders/MyTaskFilterViewController.h"
 #include "app/FrameProbes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -161,6 +163,32 @@ TEST_F(HomeMyTest, SkillTextsAndShortcutStates) {
         SCOPED_TRACE(tag);
         EXPECT_EQ(HomeMyViewController::orderStateForShortcutTag(tag), state);
     }
+}
+
+TEST_F(HomeMyTest, OrderShortcutsOpenTheListOfTheirStateAndTheRowOpensAllTabs) {
+    server.setFallback(ScriptedAnswer::json({{"code", 0}, {"CODE", 0}}));
+    show();
+    HomeMyTaskTableViewCell* shortcuts = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (shortcuts = cell<HomeMyTaskTableViewCell>(0)) != nullptr; }));
+    struct Case {
+        int tag;
+        quint64 state;
+    };
+    for (const Case& c : {Case{100, 0}, Case{200, 1}, Case{300, 2}, Case{400, 4}}) {
+        SCOPED_TRACE(c.tag);
+        auto* button = qobject_cast<plat::Button*>(plat::viewWithTag(shortcuts, c.tag));
+        ASSERT_NE(button, nullptr);
+        frameprobes::tap(button);
+        auto* list = qobject_cast<MyTaskFilterViewController*>(nav->topViewController());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->oState(), c.state);
+        EXPECT_EQ(list->taskType(), MyTaskFilterViewController::kTaskTypeAlone);
+        EXPECT_EQ(list->title(), button->title());
+        EXPECT_TRUE(list->hidesBottomBarWhenPushed());
+        nav->popViewController(false);
+    }
+    my->didSelectRowAtIndexPath(my->layoutTableView(), plat::IndexPath{0, 0});
+    EXPECT_NE(qobject_cast<MyTaskContainerViewController*>(nav->topViewController()), nullptr);
 }
 
 TEST_F(HomeMyTest, DefaultTeamMayEditNeitherServiceTypeNorProfile) {

@@ -1,153 +1,156 @@
-// Tessaly tests — a worker's road through one order against the sandbox: from the home page through the
-// order hall into the detail, grab, the detail again, pick-up, the customer's code (wrong, then right)
-// and the proof photos.
+// Tessaly tests — a worker's road through one order against the sandbox, only through the window: the home
+// page's "可接单" tile, the order hall, the detail, grab, then the "我的" tab's shortcut for orders awaiting
+// pick-up, the order's row, pick-up, the customer's code (wrong, then right) and the proof-photo step.
+#include "Journey.h"
+
+#include "account/HomeMyCells.h"
+#include "account/HomeMyViewController.h"
 #include "orders/CancelOrderTipView.h"
+#include "orders/HomeCell.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/HomeViewController.h"
+#include "orders/MyTaskFilterViewController.h"
 #include "orders/OrderInputCodeView.h"
 #include "orders/TaskDetailViewController.h"
 #include "orders/UpLoadImageViewController.h"
+#include "platform/foundation/Tags.h"
+#include "platform/widgets/GridView.h"
 
-#include "../orders/DetailTestHelpers.h"
-#include "account/UserLoginViewController.h"
-#include "app/TabBarViewController.h"
-#include "core/model/QXUser.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PopupPresenter.h"
-#include "platform/ui/TextField.h"
-#include "support/SandboxProcess.h"
-
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The code the sandbox sent to the customer of an order, as its log shows it.
-QString customerCode(testsupport::SandboxProcess& sandbox, const QString& orderId) {
-    const QRegularExpression line(QStringLiteral("order %1: completion code (\\d+)").arg(orderId));
-    QString code;
-    testsupport::waitUntil(
-        [&] {
-            const auto match = line.match(QString::fromUtf8(sandbox.log()));
-            if (match.hasMatch())
-                code = match.captured(1);
-            return !code.isEmpty();
-        },
-        3000);
-    return code;
-}
+using testsupport::waitUntil;
 
-TEST(OrderDetailJourney, GrabPickUpAndCompleteWithTheCustomersCode) {
+class OrderDetailJourney : public ::testing::Test {
+protected:
+    void SetUp() override { frameprobes::freshRun(); }
+    void TearDown() override {
+        delegate.reset();
+        frameprobes::freshRun();
+    }
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithTheCustomersCode) {
     testsupport::SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
-    QXUser::resetSharedUser();
-    plat::Application::resetKeyWindow();
-    // No stored login: the first start of the application on this device.
-    plat::UserDefaults::standard().remove(kUserNameDefaultsKey);
-    plat::UserDefaults::standard().remove(kUserPwdDefaultsKey);
-
-    // The application's frame: the home page's first appearance asks for a login.
-    auto* tabs = new TabBarViewController;
-    plat::Window* window = plat::Application::keyWindow();
-    window->setRootViewController(tabs);
-    window->makeKeyAndVisible();
-    UserLoginViewController* login = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            return (login = qobject_cast<UserLoginViewController*>(window->topViewController())) != nullptr;
-        },
-        5000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return login->uidField() && login->pwdField(); }));
-    login->uidField()->setText("demo");
-    login->pwdField()->setText("123456");
-    login->loginAction();
-    ASSERT_TRUE(testsupport::waitUntil([] { return !QXUser::sharedUser().uid.isEmpty(); }, 5000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tabs->presentedViewController() == nullptr; }, 5000));
+    FirstLaunchViewController* first = journey::startAndLogIn(delegate, "demo", "123456");
+    ASSERT_NE(first, nullptr);
+    TabBarViewController* tabs = first->tabbarVc();
 
     // Home: the "可接单" tile leads to the order hall.
-    auto* homeNav = qobject_cast<plat::NavigationController*>(tabs->viewControllers().value(0));
-    ASSERT_TRUE(homeNav);
-    auto* home = qobject_cast<HomeViewController*>(homeNav->viewControllers().value(0));
-    ASSERT_TRUE(home);
-    home->homeIconAction(0);
+    auto* home = frameprobes::presentedRoot<HomeViewController>(tabs->viewControllers().value(0));
+    ASSERT_NE(home, nullptr);
+    HomeCell* tiles = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return home->hMessage() &&
+                   (tiles = dynamic_cast<HomeCell*>(home->tbView()->cellForRowAtIndexPath({0, 3}))) !=
+                       nullptr;
+        },
+        8000));
+    home->tbView()->scrollToRowAtIndexPath({0, 3}, plat::TableView::ScrollPosition::Top);
+    testsupport::spin(0);
+    plat::GridView* grid = tiles->findChild<plat::GridView*>();
+    ASSERT_NE(grid, nullptr);
+    plat::GridViewCell* tile = grid->cellForItemAtIndexPath(plat::IndexPath::forItem(0, 0));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, tile->mapTo(grid, tile->rect().center()));
     ASSERT_EQ(tabs->selectedIndex(), 1);
     auto* hallNav = qobject_cast<plat::NavigationController*>(tabs->selectedViewController());
-    ASSERT_TRUE(hallNav);
-    auto* hall = qobject_cast<HomeTaskViewController*>(hallNav->viewControllers().value(0));
-    ASSERT_TRUE(hall);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !hall->taskList().isEmpty(); }, 5000));
-    testsupport::spin(50);
-    // An order within the worker's skill (delivery, installation or both) among the rows in view.
+    auto* hall = journey::waitForTop<HomeTaskViewController>(hallNav);
+    ASSERT_NE(hall, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty(); }, 8000));
+
+    // An order within the worker's skill (delivery, installation or both).
     int rowIndex = -1;
     for (int i = 0; i < hall->taskList().size() && rowIndex < 0; ++i)
-        if (hall->taskList().at(i).type <= 2 && hall->tableView()->cellForRowAtIndexPath({0, i}))
+        if (hall->taskList().at(i).type <= 2)
             rowIndex = i;
     ASSERT_GE(rowIndex, 0);
     const Order offered = hall->taskList().at(rowIndex);
-
-    // Into the detail, as a tap on the row does.
-    plat::TableViewCell* row = hall->tableView()->cellForRowAtIndexPath({0, rowIndex});
-    ASSERT_TRUE(row);
-    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->rect().center());
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return qobject_cast<TaskDetailViewController*>(hallNav->topViewController()); }, 3000));
-    auto* detail = qobject_cast<TaskDetailViewController*>(hallNav->topViewController());
+    journey::tapRow(hall->tableView(), plat::IndexPath::forRow(rowIndex, 0));
+    auto* detail = journey::waitForTop<TaskDetailViewController>(hallNav);
+    ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), offered.idStr);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return detail->order().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value(); }, 8000));
     EXPECT_EQ(detail->currentBarView(), detail->orderView());
     EXPECT_TRUE(detail->hideProcess());
 
     // Grab: the detail closes and the hall shows again.
-    detailtest::tap(detail->acceptOrderButton());
-    EXPECT_TRUE(detailtest::waitForToast("抢单成功"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return hallNav->topViewController() == hall; }, 3000));
-    const QString code = customerCode(sandbox, offered.idStr);
+    frameprobes::tap(detail->acceptOrderButton());
+    EXPECT_TRUE(journey::toastShown("抢单成功"));
+    ASSERT_TRUE(waitUntil([&] { return hallNav->topViewController() == hall; }, 5000));
+    const QString code = journey::customerCode(sandbox, offered.idStr);
     ASSERT_EQ(code.size(), 4);
 
-    // The detail again, as the worker's order lists open it: now awaiting pick-up, contacts shown.
-    detail = new TaskDetailViewController;
-    detail->setOrderId(offered.idStr);
-    detail->setOState(0);
-    hallNav->pushViewController(detail, false);
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return detail->currentBarView() == detail->backOrderView(); }, 5000));
-    EXPECT_FALSE(detail->hideProcess());
+    // "我的": the shortcut for orders awaiting pick-up lists the grabbed order.
+    plat::NavigationController* myNav = journey::tapTab(first, 2);
+    ASSERT_NE(myNav, nullptr);
+    auto* my = journey::waitForTop<HomeMyViewController>(myNav);
+    ASSERT_NE(my, nullptr);
+    HomeMyTaskTableViewCell* shortcuts = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (shortcuts = dynamic_cast<HomeMyTaskTableViewCell*>(
+                        my->layoutTableView()->cellForRowAtIndexPath({0, 0}))) != nullptr;
+        },
+        5000));
+    frameprobes::tap(plat::viewWithTag(shortcuts, 100));
+    auto* list = journey::waitForTop<MyTaskFilterViewController>(myNav);
+    ASSERT_NE(list, nullptr);
+    int section = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < list->taskList().size(); ++i)
+                if (list->taskList().at(i).idStr == offered.idStr)
+                    section = i;
+            return section >= 0;
+        },
+        8000));
+    journey::tapRow(list->layoutTableView(), plat::IndexPath::forRow(0, section));
+    detail = journey::waitForTop<TaskDetailViewController>(myNav);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->orderId(), offered.idStr);
+    ASSERT_TRUE(waitUntil([&] { return detail->currentBarView() == detail->backOrderView(); }, 8000));
+    EXPECT_FALSE(detail->hideProcess()) << "the worker's own order shows the contacts";
 
     // Pick-up confirmed: the detail shows the order awaiting completion.
-    detailtest::tap(detail->deliveryButton());
-    CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
-    ASSERT_TRUE(tip);
-    detailtest::tap(tip->backButton());
-    EXPECT_TRUE(detailtest::waitForToast("更新成功"));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return detail->currentBarView() == detail->completeInstallView(); }, 5000));
+    frameprobes::tap(detail->deliveryButton());
+    auto* tip = journey::waitForPopup<CancelOrderTipView>();
+    ASSERT_NE(tip, nullptr);
+    frameprobes::tap(tip->backButton());
+    EXPECT_TRUE(journey::toastShown("更新成功"));
+    ASSERT_TRUE(waitUntil([&] { return detail->currentBarView() == detail->completeInstallView(); }, 8000));
     EXPECT_EQ(detail->oState(), 1u);
 
     // The customer's code: a wrong one first, then the right one.
-    detailtest::tap(detail->completeInstallButton());
-    OrderInputCodeView* popup = detailtest::waitForPopup<OrderInputCodeView>();
-    ASSERT_TRUE(popup);
-    const QString wrong = code == "1234" ? "4321" : "1234";
-    popup->codeTextField()->setFocus();
-    QTest::keyClicks(popup->codeTextField(), wrong);
-    detailtest::tap(popup->nextButton());
-    EXPECT_TRUE(detailtest::waitForToast("验证码错误"));
+    frameprobes::tap(detail->completeInstallButton());
+    auto* popup = journey::waitForPopup<OrderInputCodeView>();
+    ASSERT_NE(popup, nullptr);
+    journey::type(popup->codeTextField(), code == "1234" ? "4321" : "1234");
+    frameprobes::tap(popup->nextButton());
+    EXPECT_TRUE(journey::toastShown("验证码错误"));
     EXPECT_TRUE(plat::PopupPresenter::isPresented(popup));
-    popup->codeTextField()->clear();
-    QTest::keyClicks(popup->codeTextField(), code);
-    detailtest::tap(popup->nextButton());
+    journey::type(popup->codeTextField(), code);
+    frameprobes::tap(popup->nextButton());
 
     // The proof-photo step opens for this order.
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return qobject_cast<UpLoadImageViewController*>(hallNav->topViewController()); }, 5000));
-    auto* photos = qobject_cast<UpLoadImageViewController*>(hallNav->topViewController());
+    auto* photos = journey::waitForTop<UpLoadImageViewController>(myNav, 8000);
+    ASSERT_NE(photos, nullptr);
     EXPECT_EQ(photos->order().idStr, offered.idStr);
-    EXPECT_FALSE(
-        plat::Application::keyWindow()->findChild<OrderInputCodeView*>() &&
-        plat::PopupPresenter::isPresented(plat::Application::keyWindow()->findChild<OrderInputCodeView*>()));
-    QXUser::resetSharedUser();
-    plat::Application::resetKeyWindow();
+
+    // Back to the list: the order has left the orders awaiting pick-up.
+    myNav->popToViewController(list, false);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const Order& o : list->taskList())
+                if (o.idStr == offered.idStr)
+                    return false;
+            return true;
+        },
+        8000));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // outcomes, loading and its failure, the tiles, the pull while logged out and the first-appearance
 // login decision.
 #include "orders/HomeViewController.h"
+#include "settings/HomeLessionViewController.h"
 
 #include "account/UserLoginViewController.h"
 #include "app/FrameProbes.h"
@@ -357,12 +358,18 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
     home->homeIconAction(2);
     EXPECT_EQ(tabs->selectedIndex(), 2);
     tabs->setSelectedIndex(0);
-    for (int inert : {1, 3, 4, -1}) {
+    for (int inert : {1, 4, -1}) {
         SCOPED_TRACE(inert);
         home->homeIconAction(inert);
         EXPECT_EQ(tabs->selectedIndex(), 0);
         EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
     }
+    // The help tile opens "帮助" on this tab, without the tab bar.
+    home->homeIconAction(3);
+    auto* help = qobject_cast<HomeLessionViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->hidesBottomBarWhenPushed());
+    home->navigationController()->popViewController(false);
     home->newsTapAction();
     home->scanTapAction();
     EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using testsupport::SandboxProcess;
@@ -160,6 +161,44 @@ TEST_F(SandboxTest, GrabOutcomes) {
              .toArray())
         listed = listed || v.toObject().value("ID").toString() == kOpenDelivery;
     EXPECT_TRUE(listed);
+}
+
+// The worker's order lists: each tab's state filter over the demo worker's orders in every state.
+TEST_F(SandboxTest, OwnOrderListsFilterByTheTabsStates) {
+    auto statesListed = [&](const QVariantMap& extra) {
+        QVariantMap params{{"workerId", kDemoWorker}, {"currPage", 1}, {"pageSize", 20}};
+        params.insert(extra);
+        QSet<int> states;
+        for (const QJsonValue& v : call("center/toOrders", params).value("ORDER_LIST").toArray())
+            states.insert(v.toObject().value("STATE").toInt());
+        return states;
+    };
+    struct Case {
+        const char* name;
+        QVariantMap params;
+        QSet<int> states;
+    };
+    const std::vector<Case> cases = {
+        {"全部: no state", {}, {0, 1, 2, 3, 4, 5, 7}},
+        {"待提货 covers 7", {{"state", 0}}, {0, 7}},
+        {"待完成", {{"state", 1}}, {1}},
+        {"待审核", {{"state", 2}}, {2}},
+        {"已完成", {{"state", 4}}, {4}},
+        {"已取消", {{"state", 5}}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(statesListed(c.params), c.states);
+    }
+    // Someone else's orders are never listed, and a page past the end is empty.
+    EXPECT_TRUE(call("center/toOrders", {{"workerId", "1006"}, {"currPage", 1}, {"pageSize", 20}})
+                    .value("ORDER_LIST")
+                    .toArray()
+                    .isEmpty());
+    EXPECT_TRUE(call("center/toOrders", {{"workerId", kDemoWorker}, {"currPage", 2}, {"pageSize", 20}})
+                    .value("ORDER_LIST")
+                    .toArray()
+                    .isEmpty());
 }
 
 TEST_F(SandboxTest, CancelIsRefusedAfterPickUp) {
