@@ -174,6 +174,7 @@ void UserRealName1ViewController::commitFields() {
 }
 
 void UserRealName1ViewController::getWorkerAuth() {
+    loading_ = true;
     QPointer<UserRealName1ViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         kAuthPath, {{"workerId", QXUser::sharedUser().uid}},
@@ -185,6 +186,7 @@ void UserRealName1ViewController::getWorkerAuth() {
 }
 
 void UserRealName1ViewController::handleWorkerAuth(const std::optional<QJsonObject>& answer) {
+    loading_ = false;
     if (QXHelper::validCode(answer) != 0)
         return;
     const QString name = textOf(*answer, "AUTOYM");

@@ -57,6 +57,8 @@ public:
     void backAction() override;
     // Whether a submission is on its way ("提交" is not taken again meanwhile).
     bool isSubmitting() const { return submitting_; }
+    // Whether the stored data is still being loaded.
+    bool isLoading() const { return loading_; }
 
     int numberOfRowsInSection(plat::TableView*, int) override { return 3; }
     plat::TableViewCell* cellForRowAtIndexPath(plat::TableView* tableView,
@@ -85,4 +87,5 @@ private:
     UserRealName2TableViewCell* fieldsCell_ = nullptr;
     UserRealName4TableViewCell* photoCell_ = nullptr;
     bool submitting_ = false;
+    bool loading_ = false;
 };

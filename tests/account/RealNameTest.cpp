@@ -48,7 +48,7 @@ protected:
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(server.waitForRequests(1, 5000, "login/getWorkerAuth"));
         ASSERT_TRUE(waitUntil([&] { return screen->fieldsCell() && screen->photoCell(); }));
-        testsupport::spin(30);
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     }
     void type(plat::TextField* field, const QString& text) {
         field->setFocus();
