@@ -85,7 +85,8 @@ QJsonObject loginModifyWorker(const Request& r) {
     if (!r.param("nickname").isEmpty())
         worker->insert("NICKNAME", r.param("nickname"));
     if (r.has("provinceId") && r.has("cityId") && r.has("countyId")) {
-        const QString province = r.param("provinceId"), city = r.param("cityId"), county = r.param("countyId");
+        const QString province = r.param("provinceId"), city = r.param("cityId"),
+                      county = r.param("countyId");
         if (store.placeName(store.counties, county).isEmpty())
             return outcome(2);
         worker->insert("PROVINCE_ID", province);
@@ -114,13 +115,16 @@ QJsonObject centerCarInfo(const Request& r) {
     } else {
         if (!store.workerById(r.param("workerId")) || r.param("licencePlate").trimmed().isEmpty())
             return outcome(1);
-        added = {{"ID", store.nextId("car")}, {"WORKER_ID", r.param("workerId")}, {"CREATETIME", store.nowText()},
-                 {"AUDITTIME", ""}, {"CAR_LICENCE_URL", ""}, {"CAR_IMG_URL", ""}};
+        added = {{"ID", store.nextId("car")},     {"WORKER_ID", r.param("workerId")},
+                 {"CREATETIME", store.nowText()}, {"AUDITTIME", ""},
+                 {"CAR_LICENCE_URL", ""},         {"CAR_IMG_URL", ""}};
         car = &added;
     }
-    const QList<QPair<const char*, const char*>> texts = {
-        {"licencePlate", "LICENCE_PLATE"}, {"length", "LENGTH"}, {"width", "WIDTH"}, {"height", "HEIGHT"},
-        {"load", "LOAD"}};
+    const QList<QPair<const char*, const char*>> texts = {{"licencePlate", "LICENCE_PLATE"},
+                                                          {"length", "LENGTH"},
+                                                          {"width", "WIDTH"},
+                                                          {"height", "HEIGHT"},
+                                                          {"load", "LOAD"}};
     for (const auto& [param, key] : texts)
         if (r.has(param))
             car->insert(key, r.param(param));

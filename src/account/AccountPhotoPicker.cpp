@@ -46,7 +46,8 @@ void usePhotoLibrarySetting() {
 
 } // namespace
 
-AccountPhotoPicker::AccountPhotoPicker(QObject* context, Done done) : context_(context), done_(std::move(done)) {}
+AccountPhotoPicker::AccountPhotoPicker(QObject* context, Done done)
+    : context_(context), done_(std::move(done)) {}
 
 bool AccountPhotoPicker::pick(Source source, QWidget* window, QObject* context, Done done) {
     if (source == Source::Camera) {
@@ -76,18 +77,20 @@ bool AccountPhotoPicker::pick(Source source, QWidget* window, QObject* context, 
     return true;
 }
 
-void AccountPhotoPicker::imagePickerDidFinishPicking(plat::ImagePicker* picker, const QList<QUrl>& assetURLs) {
+void AccountPhotoPicker::imagePickerDidFinishPicking(plat::ImagePicker* picker,
+                                                     const QList<QUrl>& assetURLs) {
     picker->dismiss();
     if (assetURLs.isEmpty())
         return deleteLater();
-    plat::PhotoLibrary::shared().assetForURL(assetURLs.first(), [this](std::optional<plat::PhotoAsset> asset) {
-        if (!asset || asset->fullScreenImage.isNull()) {
-            if (context_)
-                showToast(QStringLiteral("照片读取失败，请重试"));
-            return deleteLater();
-        }
-        finish(asset->fullScreenImage);
-    });
+    plat::PhotoLibrary::shared().assetForURL(assetURLs.first(),
+                                             [this](std::optional<plat::PhotoAsset> asset) {
+                                                 if (!asset || asset->fullScreenImage.isNull()) {
+                                                     if (context_)
+                                                         showToast(QStringLiteral("照片读取失败，请重试"));
+                                                     return deleteLater();
+                                                 }
+                                                 finish(asset->fullScreenImage);
+                                             });
 }
 
 void AccountPhotoPicker::imagePickerDidCancel(plat::ImagePicker* picker) {

@@ -12,10 +12,9 @@
 
 namespace {
 const char* const kTitle = "提取保证金";
-const char* const kExplanation =
-    "1. 保证金用于保障服务质量，提取后将无法继续接单。\n"
-    "2. 申请提取前，请确认您没有未完成的订单。\n"
-    "3. 申请提交后，平台将在7个工作日内审核并退还保证金。";
+const char* const kExplanation = "1. 保证金用于保障服务质量，提取后将无法继续接单。\n"
+                                 "2. 申请提取前，请确认您没有未完成的订单。\n"
+                                 "3. 申请提交后，平台将在7个工作日内审核并退还保证金。";
 // A request that got no answer must not look like a tap that did nothing.
 const char* const kNoAnswer = "申请失败，请检查网络后重试";
 const QString kRefundPath = QStringLiteral("center/toRefund");

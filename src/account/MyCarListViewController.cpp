@@ -46,7 +46,8 @@ void MyCarListViewController::viewDidLoad() {
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("tbView"));
     table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight());
+                       screen.height() - plat::NavigationBar::kBarHeight -
+                           plat::Application::statusBarHeight());
     table->setBackgroundColor(QColor(240, 240, 240));
     table->setDataSource(this);
     table->setDelegate(this);
@@ -115,11 +116,13 @@ plat::TableViewCell* MyCarListViewController::cellForRowAtIndexPath(plat::TableV
         pal.setColor(QPalette::WindowText, plat::rgba(0.33, 0.33, 0.33));
         cell->textLabel()->setPalette(pal);
     }
-    cell->textLabel()->setText(QStringLiteral("车牌号:%1").arg(carList_.value(indexPath.section).licencePlate));
+    cell->textLabel()->setText(
+        QStringLiteral("车牌号:%1").arg(carList_.value(indexPath.section).licencePlate));
     return cell;
 }
 
-void MyCarListViewController::didSelectRowAtIndexPath(plat::TableView* tableView, const plat::IndexPath& indexPath) {
+void MyCarListViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
+                                                      const plat::IndexPath& indexPath) {
     tableView->deselectRowAtIndexPath(indexPath, true);
     auto* form = new MyTruckViewController;
     form->setCarIndex(indexPath.section);

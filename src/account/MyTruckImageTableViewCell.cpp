@@ -34,8 +34,8 @@ MyTruckImageTableViewCell::MyTruckImageTableViewCell(QWidget* parent)
 
 void MyTruckImageTableViewCell::setIsupLoad(bool uploaded) {
     isupLoad_ = uploaded;
-    identifyMark_->setImage(plat::imageNamed(uploaded ? QStringLiteral("right.png") : QStringLiteral("warning.png"),
-                                             {kMarkSize, kMarkSize}));
+    identifyMark_->setImage(plat::imageNamed(
+        uploaded ? QStringLiteral("right.png") : QStringLiteral("warning.png"), {kMarkSize, kMarkSize}));
     identifyStatus_->setText(uploaded ? QStringLiteral("已上传") : QStringLiteral("请上传"));
     identifyStatus_->setTextColor(uploaded ? plat::rgba(0.21, 0.62, 0.21) : plat::rgba(0.33, 0.33, 0.33));
 }
@@ -50,5 +50,6 @@ void MyTruckImageTableViewCell::resizeEvent(QResizeEvent* event) {
     const int x = kMargin * 2 + imageWidth;
     identifyName_->setGeometry(x, h / 2 - 30, std::max(0, w - x - kMargin), 26);
     identifyMark_->setGeometry(x, h / 2 + 6, kMarkSize, kMarkSize);
-    identifyStatus_->setGeometry(x + kMarkSize + 6, h / 2 + 2, std::max(0, w - x - kMarkSize - 6 - kMargin), 24);
+    identifyStatus_->setGeometry(x + kMarkSize + 6, h / 2 + 2, std::max(0, w - x - kMarkSize - 6 - kMargin),
+                                 24);
 }

@@ -58,7 +58,8 @@ plat::TableView* MyTruckImageViewController::layoutTableView() {
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
     table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight());
+                       screen.height() - plat::NavigationBar::kBarHeight -
+                           plat::Application::statusBarHeight());
     table->setSeparatorStyle(plat::TableView::SeparatorStyle::SingleLine);
     table->setSeparatorColor(QColor(0xdd, 0xdd, 0xdd));
     table->setShowsVerticalScrollIndicator(false);
@@ -114,7 +115,8 @@ plat::TableViewCell* MyTruckImageViewController::cellForRowAtIndexPath(plat::Tab
     const int section = indexPath.section;
     cell->identifyName()->setText(nameArray_.value(section));
     const QString address = serverAddress(section);
-    const QVariant chosen = uploadImgParams_ ? uploadImgParams_->value(photoKey(vcType_, section)) : QVariant();
+    const QVariant chosen =
+        uploadImgParams_ ? uploadImgParams_->value(photoKey(vcType_, section)) : QVariant();
     if (chosen.canConvert<QImage>() && !chosen.value<QImage>().isNull())
         cell->identifyImage()->setImage(QPixmap::fromImage(chosen.value<QImage>()));
     else if (!address.isEmpty())
@@ -148,7 +150,8 @@ void MyTruckImageViewController::choosePhoto(int section) {
 void MyTruckImageViewController::sheetClickedButtonAtIndex(int index) {
     if (index != 0 && index != 1)
         return;
-    const auto source = index == 0 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
+    const auto source =
+        index == 0 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
     QPointer<MyTruckImageViewController> self(this);
     AccountPhotoPicker::pick(source, view()->window(), this, [self](const QImage& image) {
         if (self)
@@ -180,8 +183,8 @@ void MyTruckImageViewController::submitAction() {
     }
     const bool vehicle = vcType_ == Vehicle;
     const QString path = vehicle ? QStringLiteral("center/carInfo") : QStringLiteral("login/modifyWorker");
-    const QVariantMap params = vehicle ? QVariantMap{{"id", cMessage_.carId}}
-                                       : QVariantMap{{"workerId", QXUser::sharedUser().uid}};
+    const QVariantMap params =
+        vehicle ? QVariantMap{{"id", cMessage_.carId}} : QVariantMap{{"workerId", QXUser::sharedUser().uid}};
     uploading_ = true;
     QPointer<MyTruckImageViewController> self(this);
     QXNetAPIClient::sharedJsonClient().uploadImagesToPath(

@@ -28,8 +28,9 @@ const char* const kLoadUnit = "(吨)";
 const QString kCarInfoPath = QStringLiteral("center/carInfo");
 const QString kUserInfoPath = QStringLiteral("center/userInfo");
 
-const QStringList kCarTypes = {QStringLiteral("大型货车"), QStringLiteral("中型货车"), QStringLiteral("小型货车"),
-                               QStringLiteral("小型面包"), QStringLiteral("其他")};
+const QStringList kCarTypes = {QStringLiteral("大型货车"), QStringLiteral("中型货车"),
+                               QStringLiteral("小型货车"), QStringLiteral("小型面包"),
+                               QStringLiteral("其他")};
 const QStringList kCompartments = {QStringLiteral("敞篷"), QStringLiteral("厢车")};
 const QStringList kInsurance = {QStringLiteral("无"), QStringLiteral("有")};
 
@@ -50,13 +51,17 @@ MyTruckViewController::~MyTruckViewController() = default;
 void MyTruckViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
     setTitle(add_ ? QStringLiteral("添加车辆") : QStringLiteral("车辆信息"));
-    userNameArray_ = {QStringLiteral("车牌号"),     QStringLiteral("车型"),     QStringLiteral("车厢长宽高"),
-                      QStringLiteral("载重"),       QStringLiteral("车厢类型"), QStringLiteral("是否有保险"),
-                      QStringLiteral("行车证"),     QStringLiteral("与车辆合影")};
-    placeHolders_ = {QStringLiteral("请输入车牌号"),        QStringLiteral("请选择车型"),
-                     QStringLiteral("请输入车厢数值(m)"),   QStringLiteral("请输入核准载重量(吨)"),
-                     QStringLiteral("请选择"),              QStringLiteral("请选择"),
-                     QStringLiteral("请上传图片"),          QStringLiteral("请上传图片")};
+    userNameArray_ = {QStringLiteral("车牌号"), QStringLiteral("车型"),      QStringLiteral("车厢长宽高"),
+                      QStringLiteral("载重"),   QStringLiteral("车厢类型"),  QStringLiteral("是否有保险"),
+                      QStringLiteral("行车证"), QStringLiteral("与车辆合影")};
+    placeHolders_ = {QStringLiteral("请输入车牌号"),
+                     QStringLiteral("请选择车型"),
+                     QStringLiteral("请输入车厢数值(m)"),
+                     QStringLiteral("请输入核准载重量(吨)"),
+                     QStringLiteral("请选择"),
+                     QStringLiteral("请选择"),
+                     QStringLiteral("请上传图片"),
+                     QStringLiteral("请上传图片")};
     const QList<CarMessage>& cars = QXUser::sharedUser().uCar_List;
     if (add_)
         cMessage_ = CarMessage{};
@@ -135,7 +140,8 @@ QString MyTruckViewController::valueText(int row) const {
     }
 }
 
-plat::TableViewCell* MyTruckViewController::cellForRowAtIndexPath(plat::TableView*, const plat::IndexPath& indexPath) {
+plat::TableViewCell* MyTruckViewController::cellForRowAtIndexPath(plat::TableView*,
+                                                                  const plat::IndexPath& indexPath) {
     const int row = indexPath.row;
     // A fixed form: every row keeps a cell of its own.
     if (row == LoadRow) {
@@ -143,11 +149,13 @@ plat::TableViewCell* MyTruckViewController::cellForRowAtIndexPath(plat::TableVie
             loadCell_ = new InputWithUnitCell(QString());
             loadCell_->setSelectionStyle(plat::TableViewCell::SelectionStyle::None);
             loadCell_->userValue()->setTextColor(QColor(0x99, 0x99, 0x99));
-            connect(loadCell_->userValue(), &plat::TextField::textDidChange, this, [this](const QString& text) {
-                // An erased load is empty, not the last typed value.
-                cMessage_.load = text;
-                loadCell_->unitLabel()->setText(text.isEmpty() ? QString("") : QString::fromUtf8(kLoadUnit));
-            });
+            connect(loadCell_->userValue(), &plat::TextField::textDidChange, this,
+                    [this](const QString& text) {
+                        // An erased load is empty, not the last typed value.
+                        cMessage_.load = text;
+                        loadCell_->unitLabel()->setText(text.isEmpty() ? QString("")
+                                                                       : QString::fromUtf8(kLoadUnit));
+                    });
         }
         loadCell_->setIndexPath(indexPath);
         loadCell_->setInputValid(true);
@@ -157,7 +165,8 @@ plat::TableViewCell* MyTruckViewController::cellForRowAtIndexPath(plat::TableVie
         loadCell_->userValue()->blockSignals(true);
         loadCell_->userValue()->setText(cMessage_.load);
         loadCell_->userValue()->blockSignals(false);
-        loadCell_->unitLabel()->setText(cMessage_.load.isEmpty() ? QString("") : QString::fromUtf8(kLoadUnit));
+        loadCell_->unitLabel()->setText(cMessage_.load.isEmpty() ? QString("")
+                                                                 : QString::fromUtf8(kLoadUnit));
         return loadCell_;
     }
     while (cells_.size() < kRowCount)
@@ -191,11 +200,14 @@ void MyTruckViewController::didSelectRowAtIndexPath(plat::TableView*, const plat
         focused->clearFocus();
     switch (indexPath.row) {
     case TypeRow:
-        return showOptions(kCarTypes, int(cMessage_.carType), [this](int i) { cMessage_.carType = quint64(i); });
+        return showOptions(kCarTypes, int(cMessage_.carType),
+                           [this](int i) { cMessage_.carType = quint64(i); });
     case CompartmentRow:
-        return showOptions(kCompartments, int(cMessage_.comType), [this](int i) { cMessage_.comType = quint64(i); });
+        return showOptions(kCompartments, int(cMessage_.comType),
+                           [this](int i) { cMessage_.comType = quint64(i); });
     case InsuranceRow:
-        return showOptions(kInsurance, int(cMessage_.insuType), [this](int i) { cMessage_.insuType = quint64(i); });
+        return showOptions(kInsurance, int(cMessage_.insuType),
+                           [this](int i) { cMessage_.insuType = quint64(i); });
     case SizeRow:
         return showSizeInput();
     case LicencePhotoRow:
@@ -206,8 +218,10 @@ void MyTruckViewController::didSelectRowAtIndexPath(plat::TableView*, const plat
     }
 }
 
-void MyTruckViewController::showOptions(const QStringList& options, int selected, std::function<void(int)> chosen) {
-    auto* popup = qobject_cast<QXOptionView*>(QXHelper::getCustomerView(QStringLiteral("QXOptionView"), this));
+void MyTruckViewController::showOptions(const QStringList& options, int selected,
+                                        std::function<void(int)> chosen) {
+    auto* popup =
+        qobject_cast<QXOptionView*>(QXHelper::getCustomerView(QStringLiteral("QXOptionView"), this));
     if (!popup)
         return;
     popup->setOptions(options);
@@ -314,14 +328,10 @@ void MyTruckViewController::submitAction() {
     if (!checkInput())
         return;
     const CarMessage& car = cMessage_;
-    QVariantMap params{{"type", car.carType},
-                       {"length", car.length},
-                       {"width", car.width},
-                       {"height", car.height},
-                       {"load", car.load},
-                       {"licencePlate", car.licencePlate.trimmed().toUpper()},
-                       {"nsurance", car.insuType},
-                       {"carCompartment", car.comType}};
+    QVariantMap params{{"type", car.carType},      {"length", car.length},
+                       {"width", car.width},       {"height", car.height},
+                       {"load", car.load},         {"licencePlate", car.licencePlate.trimmed().toUpper()},
+                       {"nsurance", car.insuType}, {"carCompartment", car.comType}};
     const QString action = add_ ? QStringLiteral("提交") : QStringLiteral("更新");
     if (add_)
         params.insert("workerId", QXUser::sharedUser().uid);

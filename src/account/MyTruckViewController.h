@@ -23,7 +23,17 @@ class MyTruckViewController : public SuperViewController,
                               public plat::TableViewDelegate {
     Q_OBJECT
 public:
-    enum Row { PlateRow, TypeRow, SizeRow, LoadRow, CompartmentRow, InsuranceRow, LicencePhotoRow, CarPhotoRow, kRowCount };
+    enum Row {
+        PlateRow,
+        TypeRow,
+        SizeRow,
+        LoadRow,
+        CompartmentRow,
+        InsuranceRow,
+        LicencePhotoRow,
+        CarPhotoRow,
+        kRowCount
+    };
 
     explicit MyTruckViewController(QObject* parent = nullptr);
     ~MyTruckViewController() override;

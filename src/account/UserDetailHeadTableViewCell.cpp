@@ -23,8 +23,8 @@ UserDetailHeadTableViewCell::UserDetailHeadTableViewCell(QWidget* parent)
     headImage_ = new plat::ImageView(plat::imageNamed(QStringLiteral("head")), contentView());
     headImage_->setObjectName(QStringLiteral("headImage"));
     headImage_->setContentMode(plat::ImageView::ContentMode::ScaleAspectFill);
-    auto* arrow = new plat::ImageView(plat::imageNamed(QStringLiteral("cell_arrow"), {kArrowSize, kArrowSize}),
-                                      contentView());
+    auto* arrow = new plat::ImageView(
+        plat::imageNamed(QStringLiteral("cell_arrow"), {kArrowSize, kArrowSize}), contentView());
     arrow->setObjectName(QStringLiteral("arrowImgView"));
 }
 

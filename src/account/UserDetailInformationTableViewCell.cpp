@@ -29,10 +29,11 @@ UserDetailInformationTableViewCell::UserDetailInformationTableViewCell(const QSt
     userValue_->setBorderless(true);
     userValue_->setFont(plat::systemFont(15));
     userValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    arrowImgView_ = new plat::ImageView(plat::imageNamed(QStringLiteral("cell_arrow"), {kArrowSize, kArrowSize}),
-                                        contentView());
+    arrowImgView_ = new plat::ImageView(
+        plat::imageNamed(QStringLiteral("cell_arrow"), {kArrowSize, kArrowSize}), contentView());
     arrowImgView_->setObjectName(QStringLiteral("arrowImgView"));
-    connect(userValue_, &plat::TextField::editingDidEnd, this, &UserDetailInformationTableViewCell::editingEnded);
+    connect(userValue_, &plat::TextField::editingDidEnd, this,
+            &UserDetailInformationTableViewCell::editingEnded);
     connect(userValue_, &QLineEdit::returnPressed, this, &UserDetailInformationTableViewCell::editingEnded);
     setInputValid(false);
 }

@@ -113,8 +113,8 @@ plat::TableView* UserInformationDetailViewController::layoutTableView() {
     const QSize screen = plat::Application::screenSize();
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
-    const int height = screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight() -
-                       kBarHeight;
+    const int height =
+        screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight() - kBarHeight;
     table->setGeometry(0, 0, screen.width(), height);
     table->setSeparatorStyle(plat::TableView::SeparatorStyle::SingleLine);
     table->setSeparatorColor(QColor(0xdd, 0xdd, 0xdd));
@@ -178,8 +178,9 @@ bool UserInformationDetailViewController::approvalArrowShown() {
     return (atype == 0 && QXUser::sharedUser().needDeposit) || atype == 2 || atype == 3;
 }
 
-plat::TableViewCell* UserInformationDetailViewController::cellForRowAtIndexPath(plat::TableView*,
-                                                                                const plat::IndexPath& indexPath) {
+plat::TableViewCell*
+UserInformationDetailViewController::cellForRowAtIndexPath(plat::TableView*,
+                                                           const plat::IndexPath& indexPath) {
     const QXUser& user = QXUser::sharedUser();
     const std::optional<WORKER>& worker = user.uWorker;
     if (indexPath.row == 0) {
@@ -187,7 +188,8 @@ plat::TableViewCell* UserInformationDetailViewController::cellForRowAtIndexPath(
             headCell_ = new UserDetailHeadTableViewCell;
             headCell_->userName()->setText(kAvatarRow);
         }
-        headCell_->headImage()->setImageWithURL(QUrl(getNotNullString(user.uHeadImage)), QStringLiteral("head.png"));
+        headCell_->headImage()->setImageWithURL(QUrl(getNotNullString(user.uHeadImage)),
+                                                QStringLiteral("head.png"));
         return headCell_;
     }
     UserDetailInformationTableViewCell* cell = rowCell(indexPath.row);
@@ -255,8 +257,9 @@ void UserInformationDetailViewController::approvalRouting() {
     bool realName = false;
     bool skillStep = false;
     if (atype == 2 || atype == 3) {
-        const bool noArea = !user.uWorker || (user.uWorker->uProvince.isEmpty() && user.uWorker->uCity.isEmpty() &&
-                                              user.uWorker->uCounty.isEmpty());
+        const bool noArea =
+            !user.uWorker || (user.uWorker->uProvince.isEmpty() && user.uWorker->uCity.isEmpty() &&
+                              user.uWorker->uCounty.isEmpty());
         if (user.uSkill == account::kDefaultTeamSkill)
             realName = true;
         else if (user.uSkill == kNoSkill || noArea)
@@ -347,7 +350,8 @@ void UserInformationDetailViewController::handleApproval(const std::optional<QJs
     if (QXHelper::validCode(answer) != 0)
         return;
     QXUser& user = QXUser::sharedUser();
-    user.atype = quint64(std::max<qint64>(0, model::leadingInteger(getNotNullString(answer->value("APPROVE_STATE").toVariant()))));
+    user.atype = quint64(std::max<qint64>(
+        0, model::leadingInteger(getNotNullString(answer->value("APPROVE_STATE").toVariant()))));
     user.needDeposit = getNotNullString(answer->value("NEED_DEPOSIT").toVariant()) == QStringLiteral("Y");
     if (layoutTableView_)
         layoutTableView_->reloadData();
@@ -368,7 +372,8 @@ void UserInformationDetailViewController::showAvatarSheet() {
 void UserInformationDetailViewController::avatarSheetClickedButtonAtIndex(int index) {
     if (index != 0 && index != 1)
         return;
-    const auto source = index == 0 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
+    const auto source =
+        index == 0 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
     QPointer<UserInformationDetailViewController> self(this);
     AccountPhotoPicker::pick(source, view()->window(), this, [self](const QImage& image) {
         if (self)

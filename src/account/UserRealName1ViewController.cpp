@@ -101,8 +101,8 @@ plat::TableView* UserRealName1ViewController::layoutTableView() {
     table->setObjectName(QStringLiteral("layoutTableView"));
     // No tab bar in this presentation.
     table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight() -
-                           kBarHeight);
+                       screen.height() - plat::NavigationBar::kBarHeight -
+                           plat::Application::statusBarHeight() - kBarHeight);
     table->setSeparatorStyle(plat::TableView::SeparatorStyle::None);
     table->setShowsVerticalScrollIndicator(false);
     table->setTableFooterView(new QWidget);
@@ -112,7 +112,8 @@ plat::TableView* UserRealName1ViewController::layoutTableView() {
     return table;
 }
 
-qreal UserRealName1ViewController::heightForRowAtIndexPath(plat::TableView*, const plat::IndexPath& indexPath) {
+qreal UserRealName1ViewController::heightForRowAtIndexPath(plat::TableView*,
+                                                           const plat::IndexPath& indexPath) {
     if (indexPath.row == 0)
         return 100;
     return plat::Application::screenSize().width() / kDesignWidth * 130;
@@ -130,7 +131,8 @@ plat::TableViewCell* UserRealName1ViewController::cellForRowAtIndexPath(plat::Ta
         if (!fieldsCell_) {
             fieldsCell_ = new UserRealName2TableViewCell;
             for (plat::TextField* f : {fieldsCell_->nameField(), fieldsCell_->cardField()})
-                connect(f, &plat::TextField::editingDidEnd, this, [this, f] { textFieldShouldEndEditing(f); });
+                connect(f, &plat::TextField::editingDidEnd, this,
+                        [this, f] { textFieldShouldEndEditing(f); });
         }
         fieldsCell_->nameField()->setText(name_);
         fieldsCell_->cardField()->setText(cardNumber_);
@@ -138,8 +140,10 @@ plat::TableViewCell* UserRealName1ViewController::cellForRowAtIndexPath(plat::Ta
     }
     if (!photoCell_) {
         photoCell_ = new UserRealName4TableViewCell;
-        connect(photoCell_->cardBtn(), &plat::Button::clicked, this, &UserRealName1ViewController::uploadImageAction);
-        connect(photoCell_->helpBtn(), &plat::Button::clicked, this, &UserRealName1ViewController::showModelAction);
+        connect(photoCell_->cardBtn(), &plat::Button::clicked, this,
+                &UserRealName1ViewController::uploadImageAction);
+        connect(photoCell_->helpBtn(), &plat::Button::clicked, this,
+                &UserRealName1ViewController::showModelAction);
     }
     showPhoto();
     return photoCell_;
@@ -221,7 +225,8 @@ void UserRealName1ViewController::uploadImageAction() {
 void UserRealName1ViewController::actionSheetClickedButtonAtIndex(int index) {
     if (index != 0 && index != 1)
         return;
-    const auto source = index == 1 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
+    const auto source =
+        index == 1 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
     QPointer<UserRealName1ViewController> self(this);
     AccountPhotoPicker::pick(source, view()->window(), this, [self](const QImage& image) {
         if (self)
@@ -257,7 +262,8 @@ void UserRealName1ViewController::saveAction() {
     submitting_ = true;
     if (submitButton_)
         submitButton_->setEnabled(false);
-    const QVariantMap fields{{"workerId", QXUser::sharedUser().uid}, {"autonym", name_}, {"cardId", cardNumber_}};
+    const QVariantMap fields{
+        {"workerId", QXUser::sharedUser().uid}, {"autonym", name_}, {"cardId", cardNumber_}};
     QPointer<UserRealName1ViewController> self(this);
     QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
         kSubmitPath, {{"cardIdUrl", pic2Array_.image}}, fields,

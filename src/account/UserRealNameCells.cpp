@@ -34,12 +34,13 @@ plat::TextField* field(const QString& name, const QString& placeholder, QWidget*
 }
 } // namespace
 
-UserRealName1TableViewCell::UserRealName1TableViewCell(QWidget* parent) : plat::TableViewCell(QString(), parent) {
+UserRealName1TableViewCell::UserRealName1TableViewCell(QWidget* parent)
+    : plat::TableViewCell(QString(), parent) {
     setObjectName(QStringLiteral("UserRealName1TableViewCell"));
     setSelectionStyle(SelectionStyle::None);
-    hintLabel_ = new plat::Label(
-        QStringLiteral("为保障服务质量，请填写您的真实姓名和身份证号，并上传本人手持身份证的照片。资料提交后将由平台审核。"),
-        contentView());
+    hintLabel_ = new plat::Label(QStringLiteral("为保障服务质量，请填写您的真实姓名和身份证号，并上传本人手持"
+                                                "身份证的照片。资料提交后将由平台审核。"),
+                                 contentView());
     hintLabel_->setObjectName(QStringLiteral("hintLabel"));
     hintLabel_->setFont(plat::systemFont(14));
     hintLabel_->setTextColor(kHintGrey);
@@ -52,7 +53,8 @@ void UserRealName1TableViewCell::resizeEvent(QResizeEvent* event) {
                             std::max(0, contentView()->height() - 20));
 }
 
-UserRealName2TableViewCell::UserRealName2TableViewCell(QWidget* parent) : plat::TableViewCell(QString(), parent) {
+UserRealName2TableViewCell::UserRealName2TableViewCell(QWidget* parent)
+    : plat::TableViewCell(QString(), parent) {
     setObjectName(QStringLiteral("UserRealName2TableViewCell"));
     setSelectionStyle(SelectionStyle::None);
     nameCaption_ = caption(QStringLiteral("真实姓名"), contentView());
@@ -73,7 +75,8 @@ void UserRealName2TableViewCell::resizeEvent(QResizeEvent* event) {
     cardField_->setGeometry(kMargin + kCaptionWidth, half + (half - 36) / 2, fieldWidth, 36);
 }
 
-UserRealName4TableViewCell::UserRealName4TableViewCell(QWidget* parent) : plat::TableViewCell(QString(), parent) {
+UserRealName4TableViewCell::UserRealName4TableViewCell(QWidget* parent)
+    : plat::TableViewCell(QString(), parent) {
     setObjectName(QStringLiteral("UserRealName4TableViewCell"));
     setSelectionStyle(SelectionStyle::None);
     caption_ = caption(QStringLiteral("手持身份证照片"), contentView());

@@ -7,7 +7,8 @@
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
 
-UserRealNameModelViewController::UserRealNameModelViewController(QObject* parent) : SuperViewController(parent) {}
+UserRealNameModelViewController::UserRealNameModelViewController(QObject* parent)
+    : SuperViewController(parent) {}
 
 void UserRealNameModelViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
@@ -18,7 +19,8 @@ void UserRealNameModelViewController::viewDidLoad() {
     picture->setObjectName(QStringLiteral("samplePicture"));
     picture->setContentMode(plat::ImageView::ContentMode::ScaleAspectFit);
     picture->setGeometry(15, 20, w - 30, picHeight_);
-    auto* hint = new plat::Label(QStringLiteral("请本人手持身份证正面拍摄，确保面部和证件信息清晰可见"), view());
+    auto* hint =
+        new plat::Label(QStringLiteral("请本人手持身份证正面拍摄，确保面部和证件信息清晰可见"), view());
     hint->setFont(plat::systemFont(14));
     hint->setTextColor(QColor(0x66, 0x66, 0x66));
     hint->setNumberOfLines(0);

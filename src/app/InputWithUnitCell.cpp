@@ -35,8 +35,8 @@ InputWithUnitCell::InputWithUnitCell(const QString& reuseIdentifier, QWidget* pa
     unitLabel_->setFont(plat::systemFont(15));
     unitLabel_->setTextColor(QColor(0x66, 0x66, 0x66));
     unitLabel_->installEventFilter(this);
-    arrowImgView_ = new plat::ImageView(plat::imageNamed(QStringLiteral("cell_arrow"), {kArrowSize, kArrowSize}),
-                                        contentView());
+    arrowImgView_ = new plat::ImageView(
+        plat::imageNamed(QStringLiteral("cell_arrow"), {kArrowSize, kArrowSize}), contentView());
     arrowImgView_->setObjectName(QStringLiteral("arrowImgView"));
     connect(userValue_, &plat::TextField::textDidChange, this, [this] { update(); });
     setInputValid(true);
@@ -69,7 +69,8 @@ void InputWithUnitCell::resizeEvent(QResizeEvent* event) {
     userName_->setGeometry(kMargin, 0, kCaptionWidth, h);
     arrowImgView_->setGeometry(w - kMargin - kArrowSize, (h - kArrowSize) / 2, kArrowSize, kArrowSize);
     const int right = w - kMargin - kArrowSize - kUnitGap;
-    const int unitWidth = QFontMetrics(unitLabel_->font()).horizontalAdvance(QStringLiteral("(吨)")) + kUnitGap;
+    const int unitWidth =
+        QFontMetrics(unitLabel_->font()).horizontalAdvance(QStringLiteral("(吨)")) + kUnitGap;
     unitLabel_->setGeometry(right - unitWidth, 0, unitWidth, h);
     const int fieldLeft = kMargin + kCaptionWidth;
     userValue_->setGeometry(fieldLeft, 0, std::max(0, right - unitWidth - fieldLeft), h);

@@ -85,10 +85,11 @@ plat::TableViewCell* QXInputView::cellForRowAtIndexPath(plat::TableView* tableVi
         cell->setSelectionStyle(plat::TableViewCell::SelectionStyle::None);
         cell->userValue()->setTextColor(QColor(0x99, 0x99, 0x99));
         QPointer<InputWithUnitCell> weakCell(cell);
-        connect(cell->userValue(), &plat::TextField::textDidChange, this, [this, weakCell](const QString& text) {
-            if (weakCell)
-                textChanged(weakCell, text);
-        });
+        connect(cell->userValue(), &plat::TextField::textDidChange, this,
+                [this, weakCell](const QString& text) {
+                    if (weakCell)
+                        textChanged(weakCell, text);
+                });
     }
     const int row = indexPath.row;
     cell->setIndexPath(indexPath);
@@ -145,6 +146,7 @@ void QXInputView::sureAction() {
 
 void QXInputView::resizeEvent(QResizeEvent*) {
     tbView_->setGeometry(0, 0, width(), std::max(0, height() - kButtonAreaHeight));
-    sureButton_->setGeometry(kButtonMargin, height() - kButtonAreaHeight + (kButtonAreaHeight - kButtonHeight) / 2,
+    sureButton_->setGeometry(kButtonMargin,
+                             height() - kButtonAreaHeight + (kButtonAreaHeight - kButtonHeight) / 2,
                              std::max(0, width() - 2 * kButtonMargin), kButtonHeight);
 }

@@ -53,7 +53,8 @@ inline void answerPhotos(const QImage& shot, const QColor& libraryColor = QColor
     plat::Camera::setResponderForTesting([shot] { return std::optional<QImage>(shot); });
     plat::ImagePicker::setResponderForTesting(
         [](const plat::ImagePicker&) { return std::optional<QList<QUrl>>({QUrl("file:///album/one.jpg")}); });
-    plat::PhotoLibrary::shared().setImageSourceForTesting([libraryColor](const QUrl&) { return photo(libraryColor); });
+    plat::PhotoLibrary::shared().setImageSourceForTesting(
+        [libraryColor](const QUrl&) { return photo(libraryColor); });
 }
 
 inline void resetPhotos() {

@@ -19,14 +19,17 @@ using testsupport::ScriptedAnswer;
 using testsupport::waitUntil;
 
 QJsonObject userInfo(const QJsonObject& workerFields = {}, int cars = 0) {
-    QJsonObject worker{{"ID", "1001"}, {"NAME", "demo"}, {"NICKNAME", "王师傅"}, {"IS_APPROVE", 1},
-                       {"SKILL", "2"}, {"PROVINCE", "江苏省"}, {"CITY", "南京市"}, {"COUNTY", "玄武区"},
-                       {"MARGIN", "0.00"}, {"HEADIMGURL", "http://127.0.0.1:1/a.jpg"}};
+    QJsonObject worker{{"ID", "1001"},         {"NAME", "demo"},
+                       {"NICKNAME", "王师傅"}, {"IS_APPROVE", 1},
+                       {"SKILL", "2"},         {"PROVINCE", "江苏省"},
+                       {"CITY", "南京市"},     {"COUNTY", "玄武区"},
+                       {"MARGIN", "0.00"},     {"HEADIMGURL", "http://127.0.0.1:1/a.jpg"}};
     for (auto it = workerFields.begin(); it != workerFields.end(); ++it)
         worker.insert(it.key(), it.value());
     QJsonArray list;
     for (int i = 0; i < cars; ++i)
-        list.append(QJsonObject{{"ID", QString::number(300 + i)}, {"LICENCE_PLATE", "苏A1234" + QString::number(i)}});
+        list.append(
+            QJsonObject{{"ID", QString::number(300 + i)}, {"LICENCE_PLATE", "苏A1234" + QString::number(i)}});
     return answer({{"CODE", 0}, {"WORKER", worker}, {"CAR_LIST", list}});
 }
 
@@ -51,7 +54,8 @@ protected:
         accountprobes::resetPhotos();
         frameprobes::freshRun();
     }
-    void open(const QJsonObject& info, const QJsonObject& approve = answer({{"CODE", 0}, {"APPROVE_STATE", 1}})) {
+    void open(const QJsonObject& info,
+              const QJsonObject& approve = answer({{"CODE", 0}, {"APPROVE_STATE", 1}})) {
         server.answerJson("center/userInfo", info);
         server.answerJson("login/getWorkerAppove", approve);
         detail = new UserInformationDetailViewController;
@@ -129,12 +133,13 @@ TEST_F(PersonalInformation, ApprovalTextsArrowsAndRouting) {
         fields.insert("IS_APPROVE", c.approve);
         fields.insert("SKILL", c.skill);
         ASSERT_NO_FATAL_FAILURE(open(userInfo(fields), answer({{"CODE", 0},
-                                                                {"APPROVE_STATE", QString::number(c.approve)},
-                                                                {"NEED_DEPOSIT", c.needDeposit}})));
+                                                               {"APPROVE_STATE", QString::number(c.approve)},
+                                                               {"NEED_DEPOSIT", c.needDeposit}})));
         EXPECT_EQ(value("身份证信息"), c.text);
         EXPECT_EQ(!cellOf("身份证信息")->arrowImgView()->isHidden(), c.arrow);
         EXPECT_EQ(QXUser::sharedUser().atype, quint64(c.approve));
-        detail->didSelectRowAtIndexPath(detail->layoutTableView(), plat::IndexPath{0, detail->rowOf("身份证信息")});
+        detail->didSelectRowAtIndexPath(detail->layoutTableView(),
+                                        plat::IndexPath{0, detail->rowOf("身份证信息")});
         bool presented = false;
         for (plat::ViewController* p : frameprobes::presentedChain(nav))
             presented = presented || frameprobes::presentedRoot<UserRealName1ViewController>(p) != nullptr;
@@ -214,8 +219,8 @@ TEST_F(PersonalInformation, AvatarIsUploadedAtOnce) {
     QObject observer;
     plat::NotificationCenter::defaultCenter().addObserver(&observer, "KUSERINFORMATIONUPDATE",
                                                           [&](const plat::Notification&) { ++updates; });
-    for (const auto& [answerObject, uploaded] : {std::pair{answer({{"CODE", 0}}), true},
-                                                 std::pair{answer({{"CODE", 1}}), false}}) {
+    for (const auto& [answerObject, uploaded] :
+         {std::pair{answer({{"CODE", 0}}), true}, std::pair{answer({{"CODE", 1}}), false}}) {
         server.answerJson("login/modifyWorker", answerObject);
         const int before = int(server.requests("center/userInfo").size());
         detail->didSelectRowAtIndexPath(detail->layoutTableView(), plat::IndexPath{0, 0});
@@ -224,7 +229,8 @@ TEST_F(PersonalInformation, AvatarIsUploadedAtOnce) {
         EXPECT_EQ(sheet->buttonTitle(0), "拍照");
         EXPECT_EQ(sheet->buttonTitle(1), "从相册选择");
         sheet->pressButton(0);
-        ASSERT_TRUE(waitUntil([&] { return server.requests("login/modifyWorker").size() == (uploaded ? 1 : 2); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return server.requests("login/modifyWorker").size() == (uploaded ? 1 : 2); }));
         const testsupport::RecordedRequest r = server.lastRequest("login/modifyWorker");
         EXPECT_EQ(accountprobes::partNames(r), (QStringList{"file:headImgUrl", "workerId"}));
         if (uploaded) {

@@ -79,7 +79,10 @@ protected:
 };
 
 TEST_F(RealName, StoredDataFillsTheFormAndTheServerPhotoIsShown) {
-    ASSERT_NO_FATAL_FAILURE(open({{"CODE", 0}, {"AUTOYM", "王建国"}, {"CARD_ID", kGoodCard}, {"CRAD_ID_URL", "http://127.0.0.1:1/id.jpg"}}));
+    ASSERT_NO_FATAL_FAILURE(open({{"CODE", 0},
+                                  {"AUTOYM", "王建国"},
+                                  {"CARD_ID", kGoodCard},
+                                  {"CRAD_ID_URL", "http://127.0.0.1:1/id.jpg"}}));
     EXPECT_EQ(server.lastRequest("login/getWorkerAuth").queryValue("workerId"), "1501");
     ASSERT_TRUE(waitUntil([&] { return screen->fieldsCell()->nameField()->text() == "王建国"; }));
     EXPECT_EQ(screen->fieldsCell()->cardField()->text(), kGoodCard);
@@ -163,7 +166,8 @@ TEST_F(RealName, SubmissionSendsWhatIsShownAsTheServerTakesIt) {
 }
 
 TEST_F(RealName, RefusedOrUnansweredSubmissionKeepsTheForm) {
-    for (const ScriptedAnswer& a : {ScriptedAnswer::json(answer({{"RESULT", 1}})), ScriptedAnswer::dropped()}) {
+    for (const ScriptedAnswer& a :
+         {ScriptedAnswer::json(answer({{"RESULT", 1}})), ScriptedAnswer::dropped()}) {
         frameprobes::restart();
         SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
@@ -195,14 +199,16 @@ TEST_F(RealName, ADepositDueLeadsToThePaymentWithTheExactAmount) {
         frameprobes::restart();
         SetUp();
         ASSERT_NO_FATAL_FAILURE(open());
-        server.answerJson("center/authentication",
-                          answer({{"RESULT", 0}, {"NEED_DEPOSIT", c.needDeposit}, {"DEPOSIT_MONEY", c.money}}));
+        server.answerJson(
+            "center/authentication",
+            answer({{"RESULT", 0}, {"NEED_DEPOSIT", c.needDeposit}, {"DEPOSIT_MONEY", c.money}}));
         ASSERT_NO_FATAL_FAILURE(fill("王建国", kGoodCard));
         ASSERT_NO_FATAL_FAILURE(takePhoto());
         frameprobes::tap(screen->submitButton());
         UserRealDepositViewController* deposit = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            return (deposit = qobject_cast<UserRealDepositViewController*>(flowNav()->viewControllers().last()));
+            return (deposit =
+                        qobject_cast<UserRealDepositViewController*>(flowNav()->viewControllers().last()));
         }));
         EXPECT_EQ(deposit->money(), c.sent);
         EXPECT_EQ(deposit->workerId(), "1501");
@@ -288,7 +294,8 @@ TEST_F(Deposit, PaymentOutcomes) {
         {"paid", ScriptedAnswer::json(answer({{"RESULT", 1}})), "保证金支付成功", true},
         {"refused with a message", ScriptedAnswer::json(answer({{"RESULT", 0}, {"MESSAGE", "支付密码错误"}})),
          "支付密码错误", false},
-        {"refused without a message", ScriptedAnswer::json(answer({{"RESULT", 0}})), "支付失败，请重试", false},
+        {"refused without a message", ScriptedAnswer::json(answer({{"RESULT", 0}})), "支付失败，请重试",
+         false},
         {"no answer", ScriptedAnswer::dropped(), "支付失败，请重试", false},
     };
     for (const Case& c : cases) {
@@ -302,7 +309,8 @@ TEST_F(Deposit, PaymentOutcomes) {
         ASSERT_TRUE(waitUntil([&] { return frameprobes::messageShown(c.message); }, 10000));
         // Qt's network layer may send a GET again once when its connection is dropped unanswered.
         if (c.answer.fault == ScriptedAnswer::Fault::None) {
-            EXPECT_EQ(server.requests("common/toPay").size(), 1) << "a second tap while the first runs sends nothing";
+            EXPECT_EQ(server.requests("common/toPay").size(), 1)
+                << "a second tap while the first runs sends nothing";
         }
         const testsupport::RecordedRequest r = server.lastRequest("common/toPay");
         EXPECT_EQ(r.queryValue("workerId"), "1501");
@@ -353,7 +361,8 @@ TEST_F(Deposit, RefundOutcomes) {
         testsupport::spin(20);
         // Qt's network layer may send a GET again once when its connection is dropped unanswered.
         if (c.answer.fault == ScriptedAnswer::Fault::None) {
-            EXPECT_EQ(server.requests("center/toRefund").size(), 1) << "a second tap while the first runs sends nothing";
+            EXPECT_EQ(server.requests("center/toRefund").size(), 1)
+                << "a second tap while the first runs sends nothing";
         }
         EXPECT_EQ(server.lastRequest("center/toRefund").queryValue("workerId"), "1501");
         if (!c.toast.isEmpty()) {

@@ -18,13 +18,22 @@ using accountprobes::answer;
 using testsupport::waitUntil;
 
 QJsonObject carJson(const QString& id, const QString& plate, const QString& licenceUrl = {}) {
-    return {{"ID", id},        {"LICENCE_PLATE", plate}, {"TYPE", 1},          {"LENGTH", "4.2"},
-            {"WIDTH", "1.9"},  {"HEIGHT", "1.8"},        {"LOAD", "1.5"},      {"NSURANCE", 1},
-            {"CAR_COMPARTMENT", 1}, {"CAR_LICENCE_URL", licenceUrl}, {"CAR_IMG_URL", ""}};
+    return {{"ID", id},
+            {"LICENCE_PLATE", plate},
+            {"TYPE", 1},
+            {"LENGTH", "4.2"},
+            {"WIDTH", "1.9"},
+            {"HEIGHT", "1.8"},
+            {"LOAD", "1.5"},
+            {"NSURANCE", 1},
+            {"CAR_COMPARTMENT", 1},
+            {"CAR_LICENCE_URL", licenceUrl},
+            {"CAR_IMG_URL", ""}};
 }
 
 QJsonObject userInfo(const QJsonArray& cars) {
-    return answer({{"CODE", 0}, {"WORKER", QJsonObject{{"ID", "1001"}, {"IS_APPROVE", 1}}}, {"CAR_LIST", cars}});
+    return answer(
+        {{"CODE", 0}, {"WORKER", QJsonObject{{"ID", "1001"}, {"IS_APPROVE", 1}}}, {"CAR_LIST", cars}});
 }
 
 class Vehicles : public ::testing::Test {
@@ -60,7 +69,8 @@ protected:
         field->insert(text);
     }
     void fill(MyTruckViewController* form, const QString& plate, const QString& load) {
-        type(row<UserDetailInformationTableViewCell>(form, MyTruckViewController::PlateRow)->userValue(), plate);
+        type(row<UserDetailInformationTableViewCell>(form, MyTruckViewController::PlateRow)->userValue(),
+             plate);
         type(row<InputWithUnitCell>(form, MyTruckViewController::LoadRow)->userValue(), load);
     }
     void tapSave(plat::ViewController* screen) {
@@ -106,7 +116,8 @@ TEST_F(Vehicles, FormChecksInOrder) {
         ASSERT_NO_FATAL_FAILURE(fill(form, c.plate, c.load));
         if (!c.size.isEmpty() && c.size != "100") {
             // The size popup as the worker fills it.
-            form->didSelectRowAtIndexPath(form->layoutTableView(), plat::IndexPath{0, MyTruckViewController::SizeRow});
+            form->didSelectRowAtIndexPath(form->layoutTableView(),
+                                          plat::IndexPath{0, MyTruckViewController::SizeRow});
             QXInputView* popup = nullptr;
             ASSERT_TRUE(waitUntil([&] {
                 for (QWidget* w : QApplication::topLevelWidgets())
@@ -115,7 +126,8 @@ TEST_F(Vehicles, FormChecksInOrder) {
                 return false;
             }));
             for (int i = 0; i < 3; ++i)
-                type(qobject_cast<InputWithUnitCell*>(popup->tbView()->cellForRowAtIndexPath({0, i}))->userValue(),
+                type(qobject_cast<InputWithUnitCell*>(popup->tbView()->cellForRowAtIndexPath({0, i}))
+                         ->userValue(),
                      i == 0 ? c.size : "1");
             frameprobes::tap(popup->sureButton());
             ASSERT_TRUE(waitUntil([&] { return !form->cMessage().height.isEmpty(); }));
@@ -148,7 +160,8 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
     ASSERT_NO_FATAL_FAILURE(fill(form, "su a 1", "1.5"));
     EXPECT_EQ(row<UserDetailInformationTableViewCell>(form, 0)->userValue()->text(), "su a 1");
     // Photo page in add mode: both photos go back to the form, nothing is uploaded.
-    form->didSelectRowAtIndexPath(form->layoutTableView(), plat::IndexPath{0, MyTruckViewController::CarPhotoRow});
+    form->didSelectRowAtIndexPath(form->layoutTableView(),
+                                  plat::IndexPath{0, MyTruckViewController::CarPhotoRow});
     auto* photos = qobject_cast<MyTruckImageViewController*>(nav->topViewController());
     ASSERT_NE(photos, nullptr);
     EXPECT_EQ(photos->title(), "车辆信息");
@@ -164,7 +177,8 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
     EXPECT_EQ(form->valueText(MyTruckViewController::LicencePhotoRow), "已选择");
     EXPECT_EQ(form->valueText(MyTruckViewController::CarPhotoRow), "已选择");
 
-    form->didSelectRowAtIndexPath(form->layoutTableView(), plat::IndexPath{0, MyTruckViewController::SizeRow});
+    form->didSelectRowAtIndexPath(form->layoutTableView(),
+                                  plat::IndexPath{0, MyTruckViewController::SizeRow});
     QXInputView* popup = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -173,7 +187,8 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
         return false;
     }));
     for (int i = 0; i < 3; ++i)
-        type(qobject_cast<InputWithUnitCell*>(popup->tbView()->cellForRowAtIndexPath({0, i}))->userValue(), "2");
+        type(qobject_cast<InputWithUnitCell*>(popup->tbView()->cellForRowAtIndexPath({0, i}))->userValue(),
+             "2");
     frameprobes::tap(popup->sureButton());
     server.answerJson("center/carInfo", answer({{"CODE", 0}}));
     tapSave(form);
@@ -186,7 +201,8 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
     EXPECT_EQ(r.field("workerId"), "1001");
     EXPECT_EQ(r.field("type"), "0");
     EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("提交成功"); }));
-    EXPECT_TRUE(waitUntil([&] { return nav->topViewController() != form; })) << "an added vehicle's form closes";
+    EXPECT_TRUE(waitUntil([&] { return nav->topViewController() != form; }))
+        << "an added vehicle's form closes";
 
     // Editing: "id" and the action word "更新", no image parts; the form stays.
     server.clearRequests();
@@ -200,8 +216,9 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
     tapSave(form);
     ASSERT_TRUE(server.waitForRequests(1, 5000, "center/carInfo"));
     r = server.lastRequest("center/carInfo");
-    EXPECT_EQ(accountprobes::partNames(r), (QStringList{"carCompartment", "height", "id", "length", "licencePlate",
-                                                        "load", "nsurance", "type", "width"}));
+    EXPECT_EQ(accountprobes::partNames(r),
+              (QStringList{"carCompartment", "height", "id", "length", "licencePlate", "load", "nsurance",
+                           "type", "width"}));
     EXPECT_EQ(r.field("id"), "301");
     EXPECT_EQ(r.field("load"), "2.5");
     EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("更新成功"); }));
@@ -261,9 +278,13 @@ TEST_F(Vehicles, PhotoPageUploadsWhatWasChosen) {
         QStringList parts;
     };
     const QList<Case> cases = {
-        {"vehicle licence only", MyTruckImageViewController::Vehicle, "center/carInfo",
+        {"vehicle licence only",
+         MyTruckImageViewController::Vehicle,
+         "center/carInfo",
          {"file:carLicenceUrl", "id"}},
-        {"driving licence", MyTruckImageViewController::DrivingLicence, "login/modifyWorker",
+        {"driving licence",
+         MyTruckImageViewController::DrivingLicence,
+         "login/modifyWorker",
          {"file:drivingLicenceUrl", "workerId"}},
     };
     for (const Case& c : cases) {

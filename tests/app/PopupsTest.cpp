@@ -39,7 +39,8 @@ protected:
         return popup;
     }
     InputWithUnitCell* inputRow(QXInputView* popup, int row) {
-        return qobject_cast<InputWithUnitCell*>(popup->tbView()->cellForRowAtIndexPath(plat::IndexPath{0, row}));
+        return qobject_cast<InputWithUnitCell*>(
+            popup->tbView()->cellForRowAtIndexPath(plat::IndexPath{0, row}));
     }
     void typeInto(InputWithUnitCell* cell, const QString& text) {
         ASSERT_NE(cell, nullptr);
@@ -95,7 +96,8 @@ TEST_F(Popups, OptionPopupIsNeverTallerThanTheScreenLessTwenty) {
 }
 
 TEST_F(Popups, InputPopupChecksEachRowInOrder) {
-    const QStringList placeholders = {"请输入车厢长(0~99.99)", "请输入车厢宽(0~99.99)", "请输入车厢高(0~99.99)"};
+    const QStringList placeholders = {"请输入车厢长(0~99.99)", "请输入车厢宽(0~99.99)",
+                                      "请输入车厢高(0~99.99)"};
     struct Case {
         const char* name;
         QStringList values;
@@ -191,7 +193,8 @@ TEST_F(Popups, ConfirmBoxReportsTheTagAndRemovesItself) {
         const char* button;
         int tag;
     };
-    for (const Case& c : {Case{"okButton", QXMessageBoxView::kOkTag}, Case{"cancelButton", QXMessageBoxView::kCancelTag}}) {
+    for (const Case& c :
+         {Case{"okButton", QXMessageBoxView::kOkTag}, Case{"cancelButton", QXMessageBoxView::kCancelTag}}) {
         SCOPED_TRACE(c.button);
         Recorder recorder;
         root->view()->resize(375, 603);

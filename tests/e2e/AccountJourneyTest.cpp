@@ -158,7 +158,8 @@ protected:
             return nullptr;
         frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
         UserInformationDetailViewController* detail = nullptr;
-        waitUntil([&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; }, 5000);
+        waitUntil([&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; },
+                  5000);
         return detail;
     }
     QString rowValue(UserInformationDetailViewController* detail, const QString& title) {
@@ -176,9 +177,8 @@ protected:
     }
     void choosePhoto(int index) {
         const QUrl url = library.value(index);
-        plat::ImagePicker::setResponderForTesting([url](const plat::ImagePicker&) {
-            return std::optional<QList<QUrl>>(QList<QUrl>{url});
-        });
+        plat::ImagePicker::setResponderForTesting(
+            [url](const plat::ImagePicker&) { return std::optional<QList<QUrl>>(QList<QUrl>{url}); });
     }
     QJsonObject adminCall(const QString& pathAndQuery) {
         auto res = admin->Post(pathAndQuery.toStdString());
@@ -200,12 +200,14 @@ TEST_F(AccountJourney, AWorkerAwaitingVerificationIsVerifiedAfterPayingTheDeposi
     ASSERT_NO_FATAL_FAILURE(start("verify"));
     // Not verified: the verification opens over the login screen.
     UserRealName1ViewController* realName = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (plat::ViewController* p : presentedChain(first))
-            if ((realName = presentedRoot<UserRealName1ViewController>(p)))
-                return true;
-        return false;
-    }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (plat::ViewController* p : presentedChain(first))
+                if ((realName = presentedRoot<UserRealName1ViewController>(p)))
+                    return true;
+            return false;
+        },
+        5000));
     ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return !realName->isLoading() && idle(); }, 10000));
     ASSERT_NO_FATAL_FAILURE(type(realName->fieldsCell()->nameField(), "钱 多多"));
@@ -219,16 +221,19 @@ TEST_F(AccountJourney, AWorkerAwaitingVerificationIsVerifiedAfterPayingTheDeposi
     // The sandbox asks this worker for a deposit of 300.
     plat::NavigationController* flow = realName->navigationController();
     UserRealDepositViewController* deposit = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (deposit = top<UserRealDepositViewController>(flow)) != nullptr; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return (deposit = top<UserRealDepositViewController>(flow)) != nullptr; }, 10000))
         << sandbox.log().constData();
     EXPECT_EQ(deposit->moneyLabel()->text(), "300.00元");
     ASSERT_NO_FATAL_FAILURE(type(deposit->pwdTextField(), "123456"));
     frameprobes::tap(deposit->okBtn());
     UserRealNameSuccessViewController* waiting = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (waiting = top<UserRealNameSuccessViewController>(flow)) != nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return (waiting = top<UserRealNameSuccessViewController>(flow)) != nullptr; },
+                          10000));
     EXPECT_EQ(waiting->title(), "等待审核");
     frameprobes::tap(waiting->okButton());
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin() && login->presentedViewController() == nullptr; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return presentedLogin() && login->presentedViewController() == nullptr; }, 5000));
     frameprobes::tap(login->navigationController()->view()->findChild<plat::Button*>("backButton"));
     ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 5000));
 
@@ -302,13 +307,15 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     }
     frameprobes::tap(sizes->sureButton());
     ASSERT_TRUE(waitUntil([&] { return form->cMessage().height == "1.8"; }, 5000));
-    auto* load = qobject_cast<InputWithUnitCell*>(table->cellForRowAtIndexPath({0, MyTruckViewController::LoadRow}));
+    auto* load =
+        qobject_cast<InputWithUnitCell*>(table->cellForRowAtIndexPath({0, MyTruckViewController::LoadRow}));
     ASSERT_NE(load, nullptr);
     frameprobes::tap(load->userValue());
     QTest::keyClicks(load->userValue(), "1.5");
     tapRow(table, MyTruckViewController::LicencePhotoRow);
     MyTruckImageViewController* photos = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (photos = top<MyTruckImageViewController>(myNav)) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return (photos = top<MyTruckImageViewController>(myNav)) != nullptr; }, 5000));
     for (int section = 0; section < 2; ++section) {
         choosePhoto(section);
         tapRow(photos->layoutTableView(), 0, section);
@@ -328,7 +335,8 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     tapRow(cars->tbView(), 0, 1);
     ASSERT_TRUE(waitUntil([&] { return (form = top<MyTruckViewController>(myNav)) != nullptr; }, 5000));
     EXPECT_FALSE(form->add());
-    ASSERT_TRUE(waitUntil([&] { return form->valueText(MyTruckViewController::CarPhotoRow) == "已上传"; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return form->valueText(MyTruckViewController::CarPhotoRow) == "已上传"; }, 10000));
     EXPECT_EQ(form->valueText(MyTruckViewController::LicencePhotoRow), "已上传");
     load = qobject_cast<InputWithUnitCell*>(
         form->layoutTableView()->cellForRowAtIndexPath({0, MyTruckViewController::LoadRow}));
@@ -343,7 +351,8 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     ASSERT_TRUE(waitUntil([&] { return top<MyCarListViewController>(myNav) == cars; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return cars->carList().value(1).load == "2.25"; }, 10000));
     ASSERT_NO_FATAL_FAILURE(tapBack(myNav));
-    ASSERT_TRUE(waitUntil([&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return rowValue(detail, "车辆信息") == "已添加"; }, 10000));
 
     // Started again: the silent login, then what was changed comes back from the sandbox.
@@ -354,7 +363,8 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, 10000));
     detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rowValue(detail, "昵称") == "wang师傅"; }, 10000)) << "not upper-cased";
+    ASSERT_TRUE(waitUntil([&] { return rowValue(detail, "昵称") == "wang师傅"; }, 10000))
+        << "not upper-cased";
     EXPECT_EQ(QXUser::sharedUser().uHeadImage, avatar);
     EXPECT_EQ(QXUser::sharedUser().uCar_List.size(), 2);
 }
@@ -368,7 +378,8 @@ TEST_F(AccountJourney, TheRefundIsAskedForOnce) {
     EXPECT_EQ(rowValue(detail, "保证金"), "200.00元");
     tapRow(detail->layoutTableView(), detail->rowOf("保证金"));
     DepositExplainViewController* explain = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (explain = top<DepositExplainViewController>(myNav)) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return (explain = top<DepositExplainViewController>(myNav)) != nullptr; }, 5000));
     frameprobes::tap(explain->refundButton());
     ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("申请成功"); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return explain->refundButton()->isEnabled(); }, 5000));
