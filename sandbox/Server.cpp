@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <httplib.h>
 #include <mutex>
@@ -102,6 +104,31 @@ bool isLoopback(const std::string& addr) {
     return addr == "127.0.0.1" || addr == "::1" || addr.rfind("127.", 0) == 0 || addr == "::ffff:127.0.0.1";
 }
 
+// Whether an admin request comes from a tool or a test on this machine rather than from a web page: a
+// page's cross-site request carries "Origin" (and cannot add the admin header), and a page on a name
+// that was made to point here names that name in "Host".
+bool isAdminCaller(const httplib::Request& req) {
+    if (!isLoopback(req.remote_addr) || req.has_header("Origin") || !req.has_header(kAdminHeader))
+        return false;
+    std::string host = req.get_header_value("Host");
+    if (const size_t colon = host.rfind(':');
+        colon != std::string::npos && host.find(']') == std::string::npos)
+        host = host.substr(0, colon);
+    else if (host.rfind("[::1]", 0) == 0)
+        host = "::1";
+    return host.empty() || host == "localhost" || isLoopback(host);
+}
+
+// Sleeps `ms` in short steps, so a stopping sandbox is not held up; false once it stops.
+bool pauseUnlessStopping(int ms, const std::atomic<bool>& stopping) {
+    for (int slept = 0; slept < ms; slept += 20) {
+        if (stopping)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(20, ms - slept)));
+    }
+    return !stopping;
+}
+
 } // namespace
 
 QList<Request::File> Request::filesNamed(const QString& name) const {
@@ -134,6 +161,14 @@ bool Fault::parse(const QString& text, Fault* fault) {
         f.arg = argText.toInt(&ok);
     } else if (kind == "badtypes") {
         f.kind = Kind::BadTypes;
+    } else if (kind == "stall" || kind == "drip" || kind == "oversize") {
+        f.kind = kind == "stall" ? Kind::Stall : kind == "drip" ? Kind::Drip : Kind::Oversize;
+        f.arg = kind == "stall" ? 120000 : kind == "drip" ? 1000 : 200;
+        if (!argText.isEmpty())
+            f.arg = argText.toInt(&ok);
+        ok = ok && f.arg > 0 && (f.kind != Kind::Oversize || f.arg <= 4096);
+    } else if (kind == "cut") {
+        f.kind = Kind::Cut;
     } else {
         ok = false;
     }
@@ -158,6 +193,14 @@ QString Fault::text() const {
         return QString("code:%1").arg(arg);
     case Kind::BadTypes:
         return "badtypes";
+    case Kind::Stall:
+        return QString("stall:%1").arg(arg);
+    case Kind::Drip:
+        return QString("drip:%1").arg(arg);
+    case Kind::Oversize:
+        return QString("oversize:%1").arg(arg);
+    case Kind::Cut:
+        return "cut";
     }
     return {};
 }
@@ -197,6 +240,7 @@ struct Server::Impl {
     std::mutex handlerMutex; // one handler at a time, see the class comment
     std::mutex faultMutex;
     QHash<QString, Fault> faults;
+    std::atomic<bool> stopping{false};
 
     std::optional<Fault> faultFor(const QString& route, const QString& path) {
         std::lock_guard lock(faultMutex);
@@ -238,14 +282,43 @@ struct Server::Impl {
         return Sha1Sign::signatureAt(signedParams, time) == given;
     }
 
+    // The body of a dripping or cut answer, written after the handler returned (outside its lock).
+    void streamBody(httplib::Response& res, const Fault& fault, const QByteArray& bytes,
+                    const QByteArray& type) {
+        const auto body = std::make_shared<QByteArray>(bytes);
+        if (fault.kind == Fault::Kind::Drip) {
+            const int interval = fault.arg;
+            res.set_content_provider(size_t(body->size()), type.toStdString(),
+                                     [this, body, interval](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (!pauseUnlessStopping(interval, stopping))
+                                             return false;
+                                         return sink.write(body->constData() + offset, 1);
+                                     });
+            return;
+        }
+        res.set_content_provider(size_t(body->size()), type.toStdString(),
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const size_t half = size_t(body->size()) / 2;
+                                     if (offset < half)
+                                         return sink.write(body->constData() + offset, half - offset);
+                                     return false; // closes the connection mid-body
+                                 });
+    }
+
     // Routes one request; returns the status that was (or would have been) sent, for the log.
     int serve(const httplib::Request& req, httplib::Response& res) {
         const QString path = QString::fromStdString(req.path);
         const bool underPrefix = path.startsWith(prefix);
         const QString route = underPrefix ? path.mid(prefix.size()) : path;
 
+        const std::optional<Fault> fault =
+            path.startsWith("/__admin/") ? std::nullopt : faultFor(route, path);
         auto send = [&](int status, const QByteArray& body, const QByteArray& type) {
             res.status = status;
+            if (fault && (fault->kind == Fault::Kind::Drip || fault->kind == Fault::Kind::Cut)) {
+                streamBody(res, *fault, body, type);
+                return status;
+            }
             res.set_content(body.toStdString(), type.toStdString());
             return status;
         };
@@ -254,8 +327,8 @@ struct Server::Impl {
         };
 
         if (path.startsWith("/__admin/")) {
-            if (!isLoopback(req.remote_addr))
-                return send(403, compact(errorAnswer(403, "仅限本机")), "application/json");
+            if (!isAdminCaller(req))
+                return send(403, compact(errorAnswer(403, "仅限本机工具")), "application/json");
             const auto it = routes().constFind(path);
             if (it == routes().constEnd())
                 return send(404, compact(errorAnswer(404, "没有这个接口")), "application/json");
@@ -265,7 +338,12 @@ struct Server::Impl {
             return send(answer.status, answer.body, answer.contentType);
         }
 
-        const std::optional<Fault> fault = faultFor(route, path);
+        if (fault && (fault->kind == Fault::Kind::Stall || fault->kind == Fault::Kind::Drip ||
+                      fault->kind == Fault::Kind::Oversize || fault->kind == Fault::Kind::Cut)) {
+            // These faults are about the bytes on the wire: a compressed body would shrink or buffer them.
+            // The request object is httplib's own non-const one.
+            const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        }
         if (fault) {
             switch (fault->kind) {
             case Fault::Kind::Close:
@@ -284,7 +362,37 @@ struct Server::Impl {
                 return send(200, QByteArray(), "application/json");
             case Fault::Kind::Code:
                 return sendJson(errorAnswer(fault->arg, "故障注入"));
+            case Fault::Kind::Stall: {
+                const int silence = fault->arg;
+                res.status = 200;
+                res.set_content_provider(64, "application/json",
+                                         [this, silence](size_t, size_t, httplib::DataSink&) {
+                                             pauseUnlessStopping(silence, stopping);
+                                             return false; // closes the connection
+                                         });
+                return 200;
+            }
+            case Fault::Kind::Oversize: {
+                const size_t total = size_t(fault->arg) * 1024 * 1024;
+                const auto piece = std::make_shared<std::string>(64 * 1024, 'a');
+                res.status = 200;
+                res.set_chunked_content_provider(
+                    "application/json", [this, total, piece](size_t offset, httplib::DataSink& sink) {
+                        if (stopping)
+                            return false;
+                        if (offset >= total) {
+                            sink.done();
+                            return true;
+                        }
+                        if (offset == 0)
+                            return sink.write("{\"code\":0,\"x\":\"", 15);
+                        return sink.write(piece->data(), std::min(piece->size(), total - offset));
+                    });
+                return 200;
+            }
             case Fault::Kind::BadTypes:
+            case Fault::Kind::Drip:
+            case Fault::Kind::Cut:
                 break;
             }
         }
@@ -361,6 +469,7 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
 }
 
 Server::~Server() {
+    d->stopping = true;
     d->http.stop();
 }
 

@@ -34,6 +34,10 @@ struct Request {
     QList<File> filesNamed(const QString& name) const;
 };
 
+// The header every admin request must carry (any value): a web page cannot add it to a request to
+// another site without the sandbox's consent, which it never gives.
+inline constexpr const char* kAdminHeader = "X-Tessaly-Admin";
+
 // A raw answer (web pages, images, admin endpoints).
 struct RawResponse {
     int status = 200;
@@ -54,11 +58,16 @@ struct Fault {
         Empty,     // 200 with an empty body
         Code,      // 200 with {"code": arg, "msg": ...}
         BadTypes,  // the real answer with every number, text and flag wrapped in the wrong JSON type
+        Stall,     // the headers, then silence for `arg` milliseconds, then the connection is closed
+        Drip,      // the real answer, one byte every `arg` milliseconds
+        Oversize,  // 200 with a JSON-typed body of `arg` MiB, sent without announcing its length
+        Cut,       // the real answer's length announced, its first half sent, then the connection closed
     };
     Kind kind = Kind::Close;
     int arg = 0;
 
-    // "close", "delay:300", "status500", "html", "empty", "code:3", "badtypes"; false when unknown.
+    // "close", "delay:300", "status500", "html", "empty", "code:3", "badtypes", "stall[:ms]",
+    // "drip[:ms]", "oversize[:MiB]", "cut"; false when unknown.
     static bool parse(const QString& text, Fault* fault);
     QString text() const;
 };
@@ -74,7 +83,8 @@ public:
     static void multipart(const QString& route, JsonHandler handler);
     // A GET under the API prefix answered as is (web pages, images); `signedRequest` demands the signature.
     static void page(const QString& route, RawHandler handler, bool signedRequest = false);
-    // "/__admin/<name>", any method, loopback peers only, no signature.
+    // "/__admin/<name>", any method, no signature; only from loopback peers that send the admin header
+    // (kAdminHeader), name a loopback host and send no "Origin" (so no web page can reach it).
     static void admin(const QString& name, RawHandler handler);
 
     // The API prefix ("/app/" by default): the path of the "api/base_url" setting.

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <arpa/inet.h>
+#include <cmath>
 #include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -35,6 +36,33 @@ void absolutize(QList<QJsonObject>& rows, const char* relKey, const char* key, c
         const qint64 minutes = row.value(relKey).toInteger();
         row.insert(key, Store::timeText(now.addSecs(-minutes * 60)));
         row.remove(relKey);
+    }
+}
+
+// Orders without a position get one inside the box of their county ("BOX": west, south, east, north in
+// degrees), the same for the same order id every time, so the demo's pins spread over its city.
+void locate(QList<QJsonObject>& orders, const QJsonArray& counties) {
+    QHash<QString, QJsonArray> boxes;
+    for (const QJsonValue& v : counties)
+        boxes.insert(v.toObject().value("ID").toString(), v.toObject().value("BOX").toArray());
+    for (QJsonObject& order : orders) {
+        if (order.contains("ADDRESS_LNG") && order.contains("ADDRESS_LAT"))
+            continue;
+        const QJsonArray box = boxes.value(order.value("COUNTY_ID").toString());
+        if (box.size() != 4)
+            continue;
+        // splitmix64 of the id: two well-spread fractions, kept off the box's edges.
+        quint64 z = order.value("ID").toString().toULongLong() + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        z ^= z >> 31;
+        const double u = 0.05 + 0.9 * double(z & 0xffffffffULL) / 4294967296.0;
+        const double v = 0.05 + 0.9 * double(z >> 32) / 4294967296.0;
+        const double west = box.at(0).toDouble(), south = box.at(1).toDouble();
+        const double east = box.at(2).toDouble(), north = box.at(3).toDouble();
+        // Six decimals, as a server sends coordinates (about 0.1 m).
+        order.insert("ADDRESS_LNG", std::round((west + u * (east - west)) * 1e6) / 1e6);
+        order.insert("ADDRESS_LAT", std::round((south + v * (north - south)) * 1e6) / 1e6);
     }
 }
 
@@ -105,7 +133,11 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     finishPhotos.clear();
     loginStates.clear();
     captchas.clear();
+    feedback.clear();
+    smsCodes.clear();
+    smsVerified.clear();
     absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
+    locate(orders, counties);
     absolutize(moneyRecords, "MINUTES_AGO", "TRANSACTION_TIME", now);
     absolutize(notices, "MINUTES_AGO", "CREATE_TIME", now);
     absolutize(messages, "MINUTES_AGO", "CREATE_TIME", now);

@@ -59,9 +59,12 @@ public:
     QList<QJsonObject> messages;            // "WORKER_ID", "ID", "TITLE", "TYPE", "CONTENT", "STATUS", ...
     QList<QJsonObject> cars;                // "WORKER_ID" plus CarMessage keys
     QJsonArray help;                        // groups: "TYPE_NAME", "QUESTIONS"
+    QList<QJsonObject> feedback;            // "WORKER_ID", "CONTENT", "TYPE", as sent
     QHash<QString, QList<QByteArray>> finishPhotos; // order id -> proof photos of its completion
     QHash<QString, int> loginStates;                // worker id -> last reported "state"
     QHash<QString, QString> captchas;               // uuid -> captcha text
+    QHash<QString, QString> smsCodes;               // phone -> the SMS code last sent to it
+    QHash<QString, bool> smsVerified;               // phones whose SMS code was checked right
 
     // --- lookups (hold the lock); nullptr when absent ---
     QJsonObject* workerById(const QString& id);

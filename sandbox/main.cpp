@@ -8,10 +8,13 @@
 namespace {
 
 void usage() {
-    std::fputs("usage: tessaly-sandbox [--port N] [--fault path=kind[:arg]]...\n"
+    std::fputs("usage: tessaly-sandbox [--port N] [--fault path=kind[:arg]]... [--client-version KIND]\n"
                "  --port N      listen on 127.0.0.1:N (0 or absent: a free port)\n"
                "  --fault P=K   transport fault K on route P (\"*\" for every route); K is one of\n"
-               "                close, delay:<ms>, status500, html, empty, code:<n>, badtypes\n"
+               "                close, delay:<ms>, status500, html, empty, code:<n>, badtypes,\n"
+               "                stall[:<ms>], drip[:<ms>], oversize[:<MiB>], cut\n"
+               "  --client-version KIND  what the version check offers: none (default), optional,\n"
+               "                compulsory\n"
                "Prints \"tessaly-sandbox listening on 127.0.0.1:<port>\" once it accepts requests.\n",
                stderr);
 }
@@ -48,6 +51,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             server.setFault(faultArg.left(eq), fault);
+        } else if (arg == "--client-version") {
+            const QString kind = i + 1 < args.size() ? args[++i] : QString();
+            if (kind != "none" && kind != "optional" && kind != "compulsory") {
+                std::fprintf(stderr, "tessaly-sandbox: bad client version \"%s\"\n", qPrintable(kind));
+                usage();
+                return 2;
+            }
         }
         // Other options belong to the routes (sandbox::Server::arguments()).
     }

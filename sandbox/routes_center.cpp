@@ -282,6 +282,10 @@ QJsonObject centerGetRecordDetail(const QVariantMap& params) {
 QJsonObject centerFeedback(const QVariantMap& params) {
     if (param(params, "content").trimmed().isEmpty())
         return ok({{"CODE", 1}});
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    store.feedback.append(
+        {{"WORKER_ID", param(params, "workerId")}, {"CONTENT", param(params, "content")}, {"TYPE", param(params, "type")}});
     return ok({{"CODE", 0}});
 }
 

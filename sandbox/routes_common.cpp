@@ -73,14 +73,21 @@ QJsonObject commonGetNoteMsg(const QVariantMap& params) {
         expected.compare(param(params, "vcode"), Qt::CaseInsensitive) != 0)
         return result(1);
     // Only the operator prefix: the code is the number's last four digits, so the tail stays out.
+    store.smsCodes.insert(phone, Store::phoneCode(phone));
     std::fprintf(stderr, "[sms] code sent to %s********\n", qPrintable(phone.left(3)));
     return result(0);
 }
 
-// Checks the SMS code of a phone: 0 right, 1 wrong.
+// Checks the SMS code of a phone: 0 right, 1 wrong or never sent. A right code lets the phone register.
 QJsonObject commonCheckNoteMsg(const QVariantMap& params) {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
     const QString phone = param(params, "phone");
-    return result(phone.size() >= 4 && param(params, "noteMsg") == Store::phoneCode(phone) ? 0 : 1);
+    const QString sent = store.smsCodes.value(phone);
+    if (sent.isEmpty() || param(params, "noteMsg") != sent)
+        return result(1);
+    store.smsVerified.insert(phone, true);
+    return result(0);
 }
 
 // Deposit payment: "RESULT" 1 paid; 0 refused with a "MESSAGE". The payment password is the login one.

@@ -86,13 +86,14 @@ QJsonObject loginValidateUser(const QVariantMap& params) {
     return takenResult(params, "name", "NAME");
 }
 
-// 0 reset, 1 wrong SMS code (or unknown number).
+// 0 reset, 1 wrong SMS code (or none sent to the number, or unknown number).
 QJsonObject loginResetPwd(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
     const QString phone = param(params, "phone");
     QJsonObject* worker = workerWith(store, "PHONE", phone);
-    if (!worker || param(params, "noteMsg") != Store::phoneCode(phone))
+    const QString sent = store.smsCodes.value(phone);
+    if (!worker || sent.isEmpty() || param(params, "noteMsg") != sent)
         return result(1);
     return setPassword(*worker, param(params, "newPwd"));
 }
@@ -109,13 +110,14 @@ QJsonObject loginModifyPwd(const QVariantMap& params) {
     return setPassword(*worker, param(params, "newPwd"));
 }
 
-// 0 registered with "WORKER_ID"; 1 the phone or name is taken or a field is missing.
+// 0 registered with "WORKER_ID"; 1 the phone or name is taken, a field is missing, or the phone's SMS
+// code was never checked.
 QJsonObject loginRegisterWorker(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
     const QString phone = param(params, "phone"), name = param(params, "name");
     const QString plain = ThreeDES::decrypt3DES(param(params, "passwd"));
-    if (phone.isEmpty() || plain.isEmpty())
+    if (phone.isEmpty() || plain.isEmpty() || !store.smsVerified.value(phone))
         return result(1);
     for (const QJsonObject& w : store.workers)
         if (w.value("PHONE").toString() == phone || (!name.isEmpty() && w.value("NAME").toString() == name))

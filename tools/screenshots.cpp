@@ -8,6 +8,9 @@
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
 #include "orders/TaskDetailViewController.h"
+#include "orders/TaskMapViewController.h"
+#include "platform/map/AnnotationView.h"
+#include "platform/map/BubbleView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Snapshot.h"
@@ -18,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineF>
 #include <QThread>
 #include <cstdio>
 #include <functional>
@@ -152,5 +156,29 @@ int main(int argc, char** argv) {
     waitUntil([&] { return detail->order().has_value(); }, 5000);
     settle(1500);
     failures += !shoot(dir, "detail");
+
+    // The order map from the hall's "地图", zoomed out to show the pins around the worker, with the card of
+    // the pin nearest the middle (its bubble tapped).
+    hall->navigationController()->popToRootViewController(false);
+    hall->mapViewAction();
+    settle(500);
+    if (auto* map = qobject_cast<TaskMapViewController*>(hall->navigationController()->topViewController())) {
+        map->mapView()->setZoomLevel(13);
+        const QPointF middle = QRectF(map->mapView()->rect()).center();
+        plat::AnnotationView* nearest = nullptr;
+        for (plat::AnnotationView* pin : map->mapView()->liveAnnotationViews())
+            if (!nearest || QLineF(QRectF(pin->geometry()).center(), middle).length() <
+                                QLineF(QRectF(nearest->geometry()).center(), middle).length())
+                nearest = pin;
+        if (nearest) {
+            map->mapView()->selectAnnotation(nearest->annotation());
+            Q_EMIT map->mapView()->bubble()->tapped();
+        }
+        settle(1500);
+        failures += !shoot(dir, "map");
+    } else {
+        std::fprintf(stderr, "the order map did not open\n");
+        ++failures;
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -4,12 +4,14 @@
 #include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
 #include "account/UserInformationDetailViewController.h"
+#include "account/UserRegister4ViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
+#include "settings/MyFeedBackViewController.h"
 #include "settings/MyMoneyRecordViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -381,9 +383,15 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
     case 0:
         if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
             return showToast(kDefaultTeamNoSkillEdit);
-        return openNotYetBuilt("service skill and area editing");
+        if (plat::NavigationController* nav = navigationController()) {
+            auto* step = new UserRegister4ViewController;
+            step->setSkillUsed(UserRegister4ViewController::kChange);
+            step->setHidesBottomBarWhenPushed(true);
+            nav->pushViewController(step, true);
+        }
+        return;
     case 1:
-        return openNotYetBuilt("feedback");
+        return pushScreen(new MyFeedBackViewController);
     default:
         return openNotYetBuilt("settings");
     }

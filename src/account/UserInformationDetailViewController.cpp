@@ -10,6 +10,7 @@
 #include "account/UserDetailHeadTableViewCell.h"
 #include "account/UserDetailInformationTableViewCell.h"
 #include "account/UserRealName1ViewController.h"
+#include "account/UserRegister4ViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
@@ -26,10 +27,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/widgets/ImageView.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcUserDetail, "tessaly.account.userdetail")
 
 namespace {
 
@@ -272,8 +269,12 @@ void UserInformationDetailViewController::approvalRouting() {
     if (realName) {
         UserRealName1ViewController::showLoginView(this);
     } else if (skillStep) {
-        // The skill and area step comes with the registration screens.
-        qCInfo(lcUserDetail) << "approval routed to the skill and area step";
+        if (plat::NavigationController* nav = navigationController()) {
+            auto* step = new UserRegister4ViewController;
+            step->setSkillUsed(UserRegister4ViewController::kCompletion);
+            step->setHidesBottomBarWhenPushed(true);
+            nav->pushViewController(step, true);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "account/AccountShared.h"
 #include "account/UserRealName1ViewController.h"
+#include "account/UserRegister4ViewController.h"
+#include "account/UserRegisterViewController.h"
 #include "core/net/QXDevice.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"
@@ -257,7 +259,8 @@ void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>
         QXHelper::showMessage(kAccountDisabled);
         return;
     }
-    if (!answer) {
+    // An outcome that cannot be read is no login, and the worker must hear so.
+    if (!answer || result < 0 || QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"))) {
         QXHelper::showMessage(kNoAnswer);
         return;
     }
@@ -299,8 +302,11 @@ void UserLoginViewController::routeAfterLogin() {
     }
     const bool noArea = user.uProvince.isEmpty() && user.uCity.isEmpty() && user.uCounty.isEmpty();
     if (user.uSkill == kNoSkill || noArea) {
-        // The skill and area step is pushed here once it exists.
-        qCInfo(lcLogin) << "login routed to the skill and area step";
+        if (nav) {
+            auto* step = new UserRegister4ViewController;
+            step->setSkillUsed(UserRegister4ViewController::kCompletion);
+            nav->pushViewController(step, true);
+        }
         return;
     }
     if (nav)
@@ -324,7 +330,8 @@ void UserLoginViewController::userLogin() {
 }
 
 void UserLoginViewController::handleSilentAnswer(const std::optional<QJsonObject>& answer) {
-    if (QXHelper::validResult(answer) != 0) {
+    if (QXHelper::validResult(answer) != 0 ||
+        QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"))) {
         qCInfo(lcLogin) << "silent re-login refused or unanswered";
         if (UserLoginDelegate* d = delegate())
             d->userLoginComplete(false, resEncStr(answer));
@@ -371,12 +378,12 @@ void UserLoginViewController::backAction() {
 
 void UserLoginViewController::registerAction() {
     QXUser::sharedUser().useType = 0;
-    // Registration is pushed on this navigation controller once it exists.
-    qCInfo(lcLogin) << "registration asked for";
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(new UserRegisterViewController, true);
 }
 
 void UserLoginViewController::findPwdAction() {
     QXUser::sharedUser().useType = 1;
-    // Password recovery is pushed on this navigation controller once it exists.
-    qCInfo(lcLogin) << "password recovery asked for";
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(new UserRegisterViewController, true);
 }

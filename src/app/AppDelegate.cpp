@@ -7,6 +7,7 @@
 #include "app/FirstLaunchViewController.h"
 #include "core/config/Config.h"
 #include "core/net/AppUpgrade.h"
+#include "core/net/NetHelper.h"
 #include "core/util/Toast.h"
 #include "messages/PushManager.h"
 #include "platform/sdk/PushSdk.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PopupPresenter.h"
 #include "platform/ui/Window.h"
+#include "platform/widgets/RemoteImageCache.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -59,6 +61,10 @@ void AppDelegate::setWindow(plat::Window* window) {
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions) {
+    // Picture downloads are bounded by their own settings, apart from the JSON answers'.
+    plat::RemoteImageCache::instance().setTimeoutInterval(NetHelper::imageTimeoutMs());
+    plat::RemoteImageCache::instance().setMaxPictureBytes(NetHelper::maxImageBytes());
+
     // 1. Usage statistics.
     plat::Statistics& statistics = plat::Statistics::defaultStatistics();
     statistics.setAppVersion(shortVersion());

@@ -1,6 +1,8 @@
 // Tessaly worker client — the order rows' countdown timer, fitted time font and grab outcome texts.
 #include "orders/Countdown.h"
 
+#include "core/util/QXHelper.h"
+
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Label.h"
@@ -59,6 +61,12 @@ void shrinkFontToFit(plat::Label* label, double size, double minSize) {
         label->setFont(font);
 }
 
+int grabOutcome(const QJsonObject& answer) {
+    if (QXHelper::outcomeUnreadable(answer, QStringLiteral("RESULT")))
+        return -1;
+    return QXHelper::validResult(answer);
+}
+
 QString grabOutcomeText(int outcome) {
     switch (outcome) {
     case 0:
@@ -78,7 +86,7 @@ QString grabOutcomeText(int outcome) {
     case 7:
         return QStringLiteral("默认团队不能抢单");
     default:
-        return QString();
+        return QStringLiteral("抢单结果未知，订单可能已抢到，请到“我的”待提货订单中查看");
     }
 }
 

@@ -2,6 +2,7 @@
 // countdown a cell owns, the font that shrinks to fit, and the grab outcome texts.
 #pragma once
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -42,7 +43,10 @@ private:
 // label's width.
 void shrinkFontToFit(plat::Label* label, double size, double minSize);
 
-// The toast of a grab outcome ("RESULT" of "center/grabOrder"); empty for an outcome that shows none.
+// The outcome of a grab answer: its "RESULT", or -1 when that is absent or cannot be read.
+int grabOutcome(const QJsonObject& answer);
+// The toast of a grab outcome ("RESULT" of "center/grabOrder"). An outcome outside the known ones (-1
+// included) leaves the worker not knowing whether the order is taken, so it says where to look.
 QString grabOutcomeText(int outcome);
 
 } // namespace orders

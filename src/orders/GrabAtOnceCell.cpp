@@ -104,7 +104,7 @@ void GrabAtOnceCell::invalidTimer() {
 }
 
 void GrabAtOnceCell::refrehButton() {
-    const qint64 s = std::max<qint64>(0, qint64(std::floor(QXHelper::calculateTimeRemainByOrder(order_))));
+    const qint64 s = QXHelper::wholeSecondsRemainByOrder(order_);
     const qint64 d = s / kSecondsPerDay;
     const qint64 h = (s % kSecondsPerDay) / kSecondsPerHour;
     const qint64 m = (s % kSecondsPerHour) / 60;

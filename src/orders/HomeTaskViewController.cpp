@@ -9,6 +9,7 @@
 #include "core/util/ViewCategories.h"
 #include "orders/TaskCell.h"
 #include "orders/TaskDetailViewController.h"
+#include "orders/TaskMapViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -165,8 +166,10 @@ void HomeTaskViewController::configView() {
     tbView_->setEmptyView(new plat::EmptyDataView(source_));
     tbView_->setRefreshHeader([this] { reloadFirstPage(); });
     tbView_->setLoadMoreFooter([this] { loadMore(); });
-    navigationItem()->setRightBarButtonItem(BarButtonItemCategory::barButtonItemWithLeftTitle(
-        QStringLiteral("地图"), QStringLiteral("map"), [this] { mapViewAction(); }));
+    auto* mapItem = BarButtonItemCategory::barButtonItemWithLeftTitle(
+        QStringLiteral("地图"), QStringLiteral("map"), [this] { mapViewAction(); });
+    mapItem->customView()->setObjectName(QStringLiteral("mapButton"));
+    navigationItem()->setRightBarButtonItem(mapItem);
     tbView_->show();
 }
 
@@ -342,6 +345,9 @@ void HomeTaskViewController::openOrder(int row) {
 }
 
 void HomeTaskViewController::mapViewAction() {
-    // The order map is not part of this client yet: the button is shown and does nothing.
-    qCDebug(lcOrderHall) << "map asked for with" << taskList_.size() << "orders";
+    auto* map = new TaskMapViewController;
+    map->setOrderList(taskList_);
+    map->setHidesBottomBarWhenPushed(true);
+    if (auto* nav = navigationController())
+        nav->pushViewController(map, true);
 }

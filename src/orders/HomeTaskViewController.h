@@ -51,7 +51,7 @@ public:
     // Rebuilds the filter menu, puts the county filter back to "全部", fetches the counties of the new
     // city and reloads page 1 (queued on the main loop).
     void workerCityDidChange();
-    // The "地图" button: the order map is not part of this client yet, so the button does nothing.
+    // The "地图" button: pushes the order map with the orders loaded so far (the map keeps its own copy).
     void mapViewAction();
     // A filter choice: column 0 the order type, column 1 the county.
     void didSelectFilter(int column, int row);

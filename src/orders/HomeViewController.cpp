@@ -220,7 +220,7 @@ void HomeViewController::acceptOrderAction(const Order& order) {
             if (error || !answer.isObject()) {
                 showToast(QStringLiteral("抢单失败"));
             } else {
-                const int outcome = QXHelper::validResult(answer.toObject());
+                const int outcome = orders::grabOutcome(answer.toObject());
                 qCDebug(lcHome) << "grab outcome" << outcome;
                 showToast(orders::grabOutcomeText(outcome));
             }

@@ -69,7 +69,8 @@ void OrderInputCodeView::validCode() {
             // A popup closed meanwhile has nobody left to tell.
             if (!self)
                 return;
-            if (error || !answer.isObject()) {
+            if (error || !answer.isObject() ||
+                QXHelper::outcomeUnreadable(answer.toObject(), QStringLiteral("RESULT"))) {
                 showToast(QStringLiteral("验证失败"));
                 return;
             }
@@ -80,6 +81,9 @@ void OrderInputCodeView::validCode() {
                 break;
             case 1:
                 showToast(QStringLiteral("验证码错误"));
+                break;
+            case -1: // no outcome at all
+                showToast(QStringLiteral("验证失败"));
                 break;
             default:
                 break;

@@ -292,7 +292,7 @@ void TaskDetailViewController::grabFinished(const QJsonValue& answer, bool faile
         showToast(QStringLiteral("抢单失败"));
         return;
     }
-    const int outcome = QXHelper::validResult(answer.toObject());
+    const int outcome = orders::grabOutcome(answer.toObject());
     if (outcome == 1) {
         // Too late: the result page says so and leads back to the hall.
         auto* result = new TaskResultViewController;
@@ -370,7 +370,11 @@ void TaskDetailViewController::showCancelOrderTipView() {
                     showToast(QStringLiteral("取消失败"));
                     return;
                 }
-                switch (QXHelper::validResult(answer.toObject())) {
+                const QJsonObject object = answer.toObject();
+                // An outcome that cannot be read is no cancellation: it falls to "未知原因".
+                switch (QXHelper::outcomeUnreadable(object, QStringLiteral("RESULT"))
+                            ? -1
+                            : QXHelper::validResult(object)) {
                 case 0:
                     showToast(QStringLiteral("取消成功"));
                     self->popThisScreen();

@@ -27,6 +27,7 @@ constexpr int kRowHeight = 20;
 constexpr int kRowGap = 4;
 constexpr double kTimeFontSize = 13;
 constexpr double kTimeMinFontSize = 8;
+constexpr qint64 kMaxHours = 1000000000; // over 100,000 years
 const QString kDatePattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QColor kRed(209, 38, 43);
 const QColor kGrey(120, 120, 120);
@@ -109,8 +110,14 @@ QString TaskHeaderCell::requireText(const Order& order) {
     const QDateTime created = QDateTime::fromString(order.createTime, kDatePattern);
     if (!created.isValid())
         return QString();
-    const qint64 wholeHours = model::leadingInteger(order.validityPeriod);
-    return QStringLiteral("%1前完成任务").arg(created.addSecs(wholeHours * 3600).toString(kDatePattern));
+    // Bounded so that the seconds below cannot overflow; a date outside the four-digit years is no
+    // deadline (empty text).
+    const qint64 wholeHours =
+        std::clamp<qint64>(model::leadingInteger(order.validityPeriod), -kMaxHours, kMaxHours);
+    const QDateTime deadline = created.addSecs(wholeHours * 3600);
+    if (!deadline.isValid() || deadline.date().year() < 1 || deadline.date().year() > 9999)
+        return QString();
+    return QStringLiteral("%1前完成任务").arg(deadline.toString(kDatePattern));
 }
 
 void TaskHeaderCell::resizeEvent(QResizeEvent* event) {

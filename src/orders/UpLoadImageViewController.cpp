@@ -175,7 +175,10 @@ void UpLoadImageViewController::uploadFinished(const QJsonValue& answer) {
         showToast(QStringLiteral("上传失败，请重试"));
         return;
     }
-    switch (QXHelper::validResult(answer.toObject())) {
+    // An outcome that cannot be read ("RESULT" a list, or a text without digits) is no success.
+    const QJsonObject object = answer.toObject();
+    switch (QXHelper::outcomeUnreadable(object, QStringLiteral("RESULT")) ? -1
+                                                                          : QXHelper::validResult(object)) {
     case 0:
         showToast(QStringLiteral("上传成功"));
         if (auto* nav = navigationController())

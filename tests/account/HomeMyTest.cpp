@@ -2,6 +2,7 @@
 #include "account/HomeMyCells.h"
 #include "account/HomeMyViewController.h"
 #include "account/UserInformationDetailViewController.h"
+#include "account/UserRegister4ViewController.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
 #include "app/FrameProbes.h"
@@ -200,12 +201,14 @@ TEST_F(HomeMyTest, DefaultTeamMayEditNeitherServiceTypeNorProfile) {
     frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
     EXPECT_TRUE(frameprobes::toastShown("默认团队不能编辑个人信息"));
 
-    // Everyone else: no refusal (the service type screen comes later); the header opens the personal
+    // Everyone else: no refusal; the skill row opens the skill and area change, the header the personal
     // information.
     QXUser::sharedUser().uSkill = "2";
-    const int overlays = plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()).size();
     my->didSelectRowAtIndexPath(my->layoutTableView(), plat::IndexPath{2, 0});
-    EXPECT_EQ(plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()).size(), overlays);
+    auto* skill = qobject_cast<UserRegister4ViewController*>(nav->topViewController());
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->skillUsed(), UserRegister4ViewController::kChange);
+    nav->popViewController(false);
     EXPECT_EQ(nav->viewControllers().size(), 1);
     frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
     ASSERT_EQ(nav->viewControllers().size(), 2);

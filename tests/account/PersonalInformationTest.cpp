@@ -4,6 +4,7 @@
 #include "account/UserDetailInformationTableViewCell.h"
 #include "account/UserInformationDetailViewController.h"
 #include "account/UserRealName1ViewController.h"
+#include "account/UserRegister4ViewController.h"
 #include "core/model/PlaceData.h"
 #include "core/model/QXUser.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -144,6 +145,13 @@ TEST_F(PersonalInformation, ApprovalTextsArrowsAndRouting) {
         for (plat::ViewController* p : frameprobes::presentedChain(nav))
             presented = presented || frameprobes::presentedRoot<UserRealName1ViewController>(p) != nullptr;
         EXPECT_EQ(presented, c.opensRealName);
+        const bool skillStep =
+            qobject_cast<UserRegister4ViewController*>(nav->topViewController()) != nullptr;
+        EXPECT_EQ(skillStep, QString(c.name).contains("skill step"));
+        if (skillStep) {
+            EXPECT_EQ(qobject_cast<UserRegister4ViewController*>(nav->topViewController())->skillUsed(),
+                      UserRegister4ViewController::kCompletion);
+        }
     }
 }
 

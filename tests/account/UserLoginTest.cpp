@@ -1,5 +1,6 @@
 // Tessaly tests — login checks and texts, what a login sends and keeps, routing, silent re-login.
 #include "account/UserLoginViewController.h"
+#include "account/UserRegister4ViewController.h"
 #include "app/FrameProbes.h"
 #include "core/net/QXDevice.h"
 #include "core/net/ThreeDES.h"
@@ -9,6 +10,7 @@
 #include "support/ScriptedServer.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -45,8 +47,11 @@ public:
 
 struct RecordingDelegate : QObject, UserLoginDelegate {
     QList<QPair<bool, QString>> calls;
+    QStringList* events = nullptr; // when set, each call also appends "delegate" here
     void userLoginComplete(bool success, const QString& errorMsg) override {
         calls.append({success, errorMsg});
+        if (events)
+            events->append("delegate");
     }
 };
 
@@ -110,6 +115,19 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         {"other refusal", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 7}}), ""},
         {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}), "登录失败，请检查网络后重试"},
         {"no answer", "demo", "abc123", ScriptedAnswer::dropped(), "登录失败，请检查网络后重试"},
+        // Outcomes that cannot be read are no login, and say so.
+        {"RESULT a list", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}),
+         "登录失败，请检查网络后重试"},
+        {"RESULT an object", "demo", "abc123",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonObject{{"value", 0}}}}),
+         "登录失败，请检查网络后重试"},
+        {"RESULT a text without digits", "demo", "abc123",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), "登录失败，请检查网络后重试"},
+        {"RESULT null", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonValue::Null}}),
+         "登录失败，请检查网络后重试"},
+        {"no RESULT", "demo", "abc123", ScriptedAnswer::json({{"code", 0}}), "登录失败，请检查网络后重试"},
+        {"empty answer", "demo", "abc123", ScriptedAnswer::text("", "application/json"),
+         "登录失败，请检查网络后重试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +231,12 @@ TEST_F(UserLoginTest, RoutingAfterLoginFollowsApprovalSkillAndArea) {
             [&] { return QXUser::sharedUser().uid == c.user.value("ID").toString(); }));
         testsupport::spin(50);
         EXPECT_EQ(!loginPresented(), c.closes);
+        auto* nav = qobject_cast<plat::NavigationController*>(host->presentedViewController());
+        auto* step = nav ? qobject_cast<UserRegister4ViewController*>(nav->topViewController()) : nullptr;
+        EXPECT_EQ(step != nullptr, QString(c.name).contains("skill step"));
+        if (step) {
+            EXPECT_EQ(step->skillUsed(), UserRegister4ViewController::kCompletion);
+        }
     }
 }
 
@@ -255,14 +279,15 @@ TEST_F(UserLoginTest, SilentReLoginFillsTheWorkerButNotApprovalOrPassword) {
 
     QStringList order;
     RecordingDelegate delegate;
+    delegate.events = &order;
     QObject observer;
     plat::NotificationCenter::defaultCenter().addObserver(
         &observer, "KUSERINFORMATIONUPDATE", [&](const plat::Notification&) { order << "update"; });
     QPointer<UserLoginViewController> login = new UserLoginViewController;
     login->setDelegate(&delegate);
     login->userLogin();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.calls.isEmpty(); }));
-    order.prepend("delegate");
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !delegate.calls.isEmpty() && order.contains("update"); }));
     ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
 
     EXPECT_EQ(server.lastRequest("login/index").queryValue("passwd"), "CIPHERTEXT==") << "sent unchanged";
@@ -289,6 +314,9 @@ TEST_F(UserLoginTest, FailedSilentReLoginOnlyTellsTheDelegate) {
         {"password changed elsewhere",
          ScriptedAnswer::json({{"code", 0}, {"RESULT", 1}, {"RES_ENC_STR", "密码错误"}}), "密码错误"},
         {"no answer", ScriptedAnswer::dropped(), QString()},
+        {"RESULT a text without digits",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}, {"USER_MSG", worker("1001", 1, "2")}}),
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,6 +79,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
         admin = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
+        admin->set_default_headers({{testsupport::SandboxProcess::adminHeader().toStdString(), "1"}});
         // The worker's photo library: the sandbox's demo photos.
         plat::PhotoLibrary::shared().setRootPath(QDir(TESSALY_SOURCE_DIR).filePath("sandbox/data/photos"));
         QXUser::resetSharedUser();

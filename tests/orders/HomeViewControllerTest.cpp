@@ -29,6 +29,7 @@
 #include "support/Wait.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,19 @@ TEST_F(HomePage, CountdownShowsDaysHoursMinutesAndSeconds) {
         EXPECT_TRUE(cell.isCounting());
     }
 
+    // A validity period no order has never turns the boxes negative.
+    for (const char* hours : {"1e300", "9223372036854775807", "inf", "nan"}) {
+        SCOPED_TRACE(hours);
+        GrabAtOnceCell cell;
+        Order order;
+        order.idStr = "2001";
+        order.validityPeriod = hours;
+        order.createTime = now.toString(kTimeFormat);
+        cell.setOrder(order);
+        for (plat::Button* box : {cell.dayButton(), cell.hourButton(), cell.minButton(), cell.secondButton()})
+            EXPECT_FALSE(box->title().contains(u'-')) << box->title().toStdString();
+    }
+
     // The countdown reads the clock once a second; the timer dies with its cell.
     QPointer<GrabAtOnceCell> cell = new GrabAtOnceCell;
     Order order;
@@ -291,6 +305,7 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         QString toast; // empty: none
     };
     auto result = [](int r) { return ScriptedAnswer::json({{"code", 0}, {"RESULT", r}}); };
+    const QString kUnknown = QStringLiteral("抢单结果未知，订单可能已抢到，请到“我的”待提货订单中查看");
     const std::vector<Case> cases = {
         {"0 success", result(0), "抢单成功"},
         {"1 failed", result(1), "抢单失败"},
@@ -300,8 +315,15 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         {"5 account closed", result(5), "师傅账号已关闭不能进行订单操作"},
         {"6 skill mismatch", result(6), "师傅技能和订单类型不匹配"},
         {"7 default team", result(7), "默认团队不能抢单"},
-        {"9 unknown", result(9), {}},
-        {"no RESULT", ScriptedAnswer::json({{"code", 0}}), {}},
+        // Outcomes the client cannot read: the grab may have gone through, and the worker is told where to
+        // look.
+        {"9 unknown", result(9), kUnknown},
+        {"no RESULT", ScriptedAnswer::json({{"code", 0}}), kUnknown},
+        {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), kUnknown},
+        {"RESULT an object", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonObject{{"value", 0}}}}),
+         kUnknown},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), kUnknown},
+        {"empty answer", ScriptedAnswer::text("", "application/json"), "抢单失败"},
         {"envelope error", ScriptedAnswer::json({{"code", 1}, {"RESULT", 0}}), "抢单失败"},
         {"status 500", ScriptedAnswer::text("{}", "application/json", 500), "抢单失败"},
         {"connection dropped", ScriptedAnswer::dropped(), "抢单失败"},

@@ -156,6 +156,21 @@ TEST(TaskHeaderCell, FillsLabelsAndDeadline) {
     QXHelper::setClockForTesting({});
 }
 
+TEST(TaskHeaderCell, AnAbsurdValidityGivesNoNegativeTexts) {
+    QXHelper::setClockForTesting([] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0, 0)); });
+    for (const char* hours : {"9223372036854775807", "-9223372036854775807", "1e300", "nan"}) {
+        SCOPED_TRACE(hours);
+        Order order;
+        order.createTime = "2026-12-01 10:00:00";
+        order.validityPeriod = hours;
+        // The deadline is a date or nothing, never the wrapped-around result of an overflow.
+        const QString deadline = TaskHeaderCell::requireText(order);
+        EXPECT_TRUE(deadline.isEmpty() || !deadline.startsWith(u'-')) << deadline.toStdString();
+        EXPECT_FALSE(QXHelper::calculateDayTimeRemainFormatStringByOrder(order).contains(u'-'));
+    }
+    QXHelper::setClockForTesting({});
+}
+
 TEST(TaskHeaderCell, CountdownTicksAtZeroAndStopsWithItsCell) {
     QDateTime now = QDateTime::fromString("2026-12-13 09:00:00", "yyyy-MM-dd HH:mm:ss");
     QXHelper::setClockForTesting([&now] { return now; });

@@ -10,6 +10,8 @@
 #include "platform/ui/TextField.h"
 #include "support/ScriptedServer.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -101,7 +103,13 @@ TEST_F(CodeFixture, OutcomesOfTheCheck) {
         {"envelope refusal", ScriptedAnswer::json({{"code", 3}}), "验证失败", false},
         {"wrong code", ScriptedAnswer::json({{"code", 0}, {"RESULT", 1}}), "验证码错误", false},
         {"other outcome", ScriptedAnswer::json({{"code", 0}, {"RESULT", 3}}), QString(), false},
-        {"no RESULT", ScriptedAnswer::json({{"code", 0}}), QString(), false},
+        {"no RESULT", ScriptedAnswer::json({{"code", 0}}), "验证失败", false},
+        {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), "验证失败", false},
+        {"RESULT an object", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonObject{{"v", 0}}}}),
+         "验证失败", false},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), "验证失败",
+         false},
+        {"empty answer", ScriptedAnswer::text("", "application/json"), "验证失败", false},
         {"accepted", ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}}), QString(), true},
     };
     popup->codeTextField()->setText("4821");

@@ -21,6 +21,8 @@
 #include "platform/widgets/ImageView.h"
 #include "support/ScriptedServer.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -30,6 +32,8 @@ namespace {
 
 using testsupport::ScriptedAnswer;
 using testsupport::ScriptedServer;
+
+const QString kGrabUnknown = QStringLiteral("抢单结果未知，订单可能已抢到，请到“我的”待提货订单中查看");
 
 ScriptedAnswer resultAnswer(int result) {
     return ScriptedAnswer::json({{"code", 0}, {"RESULT", result}});
@@ -135,8 +139,18 @@ TEST_F(DetailFixture, GrabOutcomes) {
         {"closed", resultAnswer(5), "师傅账号已关闭不能进行订单操作", Case::Stays},
         {"skill", resultAnswer(6), "师傅技能和订单类型不匹配", Case::Stays},
         {"default team", resultAnswer(7), "默认团队不能抢单", Case::Stays},
-        {"other", resultAnswer(8), QString(), Case::Stays},
-        {"no RESULT", ScriptedAnswer::json({{"code", 0}}), QString(), Case::Stays},
+        // An outcome the client cannot read leaves the worker unsure whether the order is taken.
+        {"other", resultAnswer(8), kGrabUnknown, Case::Stays},
+        {"no RESULT", ScriptedAnswer::json({{"code", 0}}), kGrabUnknown, Case::Stays},
+        {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), kGrabUnknown,
+         Case::Stays},
+        {"RESULT an object", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonObject{{"value", 0}}}}),
+         kGrabUnknown, Case::Stays},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), kGrabUnknown,
+         Case::Stays},
+        {"RESULT null", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonValue::Null}}), kGrabUnknown,
+         Case::Stays},
+        {"empty answer", ScriptedAnswer::text("", "application/json"), "抢单失败", Case::Stays},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +256,10 @@ TEST_F(DetailFixture, PickUpOtherOutcomes) {
         {"no answer", ScriptedAnswer::dropped(), "更新失败"},
         {"closed", resultAnswer(5), "师傅账号已关闭不能进行订单操作"},
         {"refused", resultAnswer(1), QString()},
+        {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), "更新失败"},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), "更新失败"},
+        {"RESULT null", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonValue::Null}}), "更新失败"},
+        {"empty answer", ScriptedAnswer::text("", "application/json"), "更新失败"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +298,9 @@ TEST_F(DetailFixture, CancelOutcomes) {
         {"picked up", resultAnswer(2), "订单已提货，不能取消", false},
         {"other", resultAnswer(3), "未知原因", false},
         {"no RESULT", ScriptedAnswer::json({{"code", 0}}), "未知原因", false},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}}), "未知原因",
+         false},
+        {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), "未知原因", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,6 +335,13 @@ TEST_F(DetailFixture, FailedLoadShowsNoDataWithReloadAndNoBar) {
         {"no answer", ScriptedAnswer::dropped()},
         {"no ORDER", resultAnswer(1)},
         {"envelope refusal", ScriptedAnswer::json({{"code", 2}})},
+        {"ORDER a list",
+         ScriptedAnswer::json({{"code", 0}, {"ORDER", QJsonArray{QJsonObject{{"ID", "2001"}}}}})},
+        {"ORDER a text", ScriptedAnswer::json({{"code", 0}, {"ORDER", "2001"}})},
+        {"code a list",
+         ScriptedAnswer::json({{"code", QJsonArray{0}}, {"ORDER", QJsonObject{{"ID", "2001"}}}})},
+        {"empty answer", ScriptedAnswer::text("", "application/json")},
+        {"a list", ScriptedAnswer::text(R"([{"ORDER":{"ID":"2001"}}])", "application/json")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

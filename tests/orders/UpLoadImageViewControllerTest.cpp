@@ -21,6 +21,8 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -280,6 +282,8 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         {"no RESULT", ScriptedAnswer::json({{"code", 0}}), "上传失败，请重试", false},
         {"not JSON", ScriptedAnswer::text("<html>", "text/html"), "上传失败，请重试", false},
         {"no answer", ScriptedAnswer::dropped(), "上传失败，请重试", false},
+        {"RESULT a text without digits", ScriptedAnswer::json({{"RESULT", "ok"}}), "上传失败，请重试", false},
+        {"RESULT a list", ScriptedAnswer::json({{"RESULT", QJsonArray{0}}}), "上传失败，请重试", false},
         {"success", ScriptedAnswer::json({{"RESULT", "0"}}), "上传成功", true},
     };
     choosePhotos(photoUrls(3));
@@ -289,7 +293,9 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         const int before = int(server.requests("center/finshOrder").size());
         tapSave();
         ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/finshOrder"));
-        ASSERT_TRUE(waitUntil([&] { return !screen->isUploading(); }, 35000));
+        // A successful upload pops the screen, which is then deleted: only a guarded pointer may ask it.
+        const QPointer<UpLoadImageViewController> guard(screen);
+        ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isUploading(); }, 35000));
         EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, 2000));
         if (c.popsToRoot) {
             EXPECT_TRUE(waitUntil([&] { return nav->topViewController() == root; }));

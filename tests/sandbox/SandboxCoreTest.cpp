@@ -1,4 +1,5 @@
 // Tessaly tests — the sandbox core: start-up, signature check, transport faults and its request log.
+#include "core/config/Config.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "core/net/ThreeDES.h"
@@ -10,6 +11,7 @@
 #include <QNetworkReply>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <memory>
 
 using testsupport::SandboxProcess;
@@ -124,7 +126,8 @@ TEST(SandboxCore, SignedUploadPassesTheCheckAndATamperedOneDoesNot) {
 TEST(SandboxCore, FaultsFromTheCommandLineAndTheAdminEndpoint) {
     SandboxProcess sandbox({"--fault", "common/clientVersion=code:3"});
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
-    QXNetAPIClient::sharedJsonClient().setTimeoutInterval(1000);
+    config::setOverride("net/timeout_ms", "1000");
+    config::setOverride("net/json_max_bytes", "65536"); // the oversized answer passes it at once
     using Kind = NetError::Kind;
     struct Case {
         const char* kind; // set through the admin endpoint; null: the command line's fault
@@ -133,19 +136,25 @@ TEST(SandboxCore, FaultsFromTheCommandLineAndTheAdminEndpoint) {
         int code = 0;
     };
     const std::vector<Case> cases = {
-        {nullptr, Kind::Server, false, 3},       {"close", Kind::Transport, false},
-        {"delay:2500", Kind::Timeout, false},    {"delay:10", std::nullopt, true},
-        {"status500", Kind::Status, false, 500}, {"html", Kind::ContentType, false},
-        {"empty", std::nullopt, false},          {"code:7", Kind::Server, false, 7},
+        {nullptr, Kind::Server, false, 3},
+        {"close", Kind::Transport, false},
+        {"delay:2500", Kind::Timeout, false},
+        {"delay:10", std::nullopt, true},
+        {"status500", Kind::Status, false, 500},
+        {"html", Kind::ContentType, false},
+        {"empty", Kind::Json, false},
+        {"code:7", Kind::Server, false, 7},
         {"badtypes", std::nullopt, true},
+        // Transfers that go wrong after the headers (the client's time-out is 1 s here).
+        {"stall:3000", Kind::Timeout, false},
+        {"drip:200", Kind::Timeout, false},
+        {"oversize:16", Kind::TooLarge, false},
+        {"cut", Kind::Transport, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind ? c.kind : "command line");
         if (c.kind) {
-            int status = 0;
-            rawGet(QUrl(sandbox.rootUrl() + "__admin/fault?path=common/clientVersion&kind=" + c.kind),
-                   &status, "POST");
-            ASSERT_EQ(status, 200);
+            ASSERT_EQ(sandbox.admin("POST", QString("fault?path=common/clientVersion&kind=") + c.kind), 200);
         }
         const Outcome outcome = request("common/clientVersion", {{"system", "1"}});
         EXPECT_EQ(!outcome.answer.isUndefined(), c.answerDefined);
@@ -160,13 +169,74 @@ TEST(SandboxCore, FaultsFromTheCommandLineAndTheAdminEndpoint) {
             EXPECT_TRUE(outcome.answer.toObject().value("FLAG").isObject());
         }
     }
-    QXNetAPIClient::sharedJsonClient().setTimeoutInterval(60000);
-    int status = 0;
-    rawGet(QUrl(sandbox.rootUrl() + "__admin/fault"), &status, "DELETE");
-    EXPECT_EQ(status, 200);
+    config::setOverride("net/timeout_ms", QString());
+    config::setOverride("net/json_max_bytes", QString());
+    EXPECT_EQ(sandbox.admin("DELETE", "fault"), 200);
     EXPECT_EQ(request("common/clientVersion", {{"system", "1"}}).answer.toObject().value("FLAG").toInt(), 1);
-    rawGet(QUrl(sandbox.rootUrl() + "__admin/fault?path=x&kind=bogus"), &status, "POST");
-    EXPECT_EQ(status, 400);
+    EXPECT_EQ(sandbox.admin("POST", "fault?path=x&kind=bogus"), 400);
+}
+
+TEST(SandboxCore, AdminEndpointAnswersLocalToolsButNoWebPage) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    const std::string port = std::to_string(sandbox.port());
+    const std::string admin = SandboxProcess::adminHeader().toStdString();
+    struct Case {
+        const char* name;
+        httplib::Headers headers;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a tool with the admin header", {{admin, "1"}}, 200},
+        {"the same tool naming localhost", {{admin, "1"}, {"Host", "localhost:" + port}}, 200},
+        {"a form posted by a web page", {}, 403},
+        {"a cross-site page", {{admin, "1"}, {"Origin", "http://evil.example"}}, 403},
+        {"a page served here", {{admin, "1"}, {"Origin", "http://127.0.0.1:" + port}}, 403},
+        {"a page on a name pointed here", {{admin, "1"}, {"Host", "evil.example:" + port}}, 403},
+    };
+    httplib::Client client("127.0.0.1", sandbox.port());
+    QStringList allowed;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString route = QString("case%1").arg(++n);
+        auto res = client.Post(("/__admin/fault?path=" + route + "&kind=close").toStdString(), c.headers, "",
+                               "text/plain");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status == 200)
+            allowed << route;
+    }
+    // Only the allowed requests set a fault.
+    QByteArray body;
+    ASSERT_EQ(sandbox.admin("GET", "fault", &body), 200);
+    const QJsonObject faults = QJsonDocument::fromJson(body).object().value("faults").toObject();
+    QStringList set = faults.keys();
+    set.sort();
+    EXPECT_EQ(set, allowed);
+}
+
+TEST(SandboxCore, ClientVersionOffersWhatTheCommandLineOrTheAdminEndpointSets) {
+    SandboxProcess sandbox({"--client-version", "compulsory"});
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    struct Case {
+        const char* kind; // set through the admin endpoint; null: the command line's
+        int flag, upgrade;
+    };
+    for (const Case& c :
+         {Case{nullptr, 0, 1}, Case{"optional", 0, 0}, Case{"none", 1, 0}, Case{"compulsory", 0, 1}}) {
+        SCOPED_TRACE(c.kind ? c.kind : "command line");
+        if (c.kind) {
+            ASSERT_EQ(sandbox.admin("POST", QString("client-version?kind=") + c.kind), 200);
+        }
+        const Outcome outcome = request("common/clientVersion", {{"system", "1"}, {"code", 4}});
+        ASSERT_FALSE(outcome.error) << outcome.error->message.toStdString();
+        const QJsonObject answer = outcome.answer.toObject();
+        EXPECT_EQ(answer.value("FLAG").toInt(-1), c.flag);
+        EXPECT_EQ(answer.value("UPGRADE").toInt(-1), c.upgrade);
+        EXPECT_EQ(answer.value("DESCRIPTION").toString().isEmpty(), c.flag != 0);
+    }
+    EXPECT_EQ(sandbox.admin("POST", "client-version?kind=sometimes"), 400);
 }
 
 TEST(SandboxCore, LogsOneLinePerRequestWithoutSecrets) {

@@ -40,12 +40,9 @@ QJsonObject call(const QString& path, const QVariantMap& params) {
 }
 
 QJsonObject admin(const SandboxProcess& sandbox, const QString& what) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(sandbox.rootUrl() + "__admin/" + what)));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
-    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return object;
+    QByteArray body;
+    EXPECT_EQ(sandbox.admin("GET", what, &body), 200);
+    return QJsonDocument::fromJson(body).object();
 }
 
 int result(const QJsonObject& answer) {
@@ -317,17 +314,12 @@ TEST_F(SandboxTest, FaultsReachTheTypedOperations) {
     };
     const std::vector<Case> cases = {
         {"close", false, true, 0},     {"status500", false, true, 0}, {"html", false, true, 0},
-        {"empty", false, false, 0},    {"code:3", false, true, 3},    {"badtypes", true, false, 0},
+        {"empty", false, true, 0},     {"code:3", false, true, 3},    {"badtypes", true, false, 0},
         {"delay:200", true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        QNetworkAccessManager network;
-        QNetworkRequest set(
-            QUrl(sandbox->rootUrl() + "__admin/fault?path=center/orderDetails&kind=" + c.kind));
-        QNetworkReply* reply = network.post(set, QByteArray());
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
-        reply->deleteLater();
+        ASSERT_EQ(sandbox->admin("POST", QString("fault?path=center/orderDetails&kind=") + c.kind), 200);
         bool done = false;
         QXNetAPIManager::sharedManager().request_OrderDetail(
             kOpenDelivery, [&](const std::optional<Order>& order, const QXNetAPIManager::Error& error) {
@@ -343,11 +335,7 @@ TEST_F(SandboxTest, FaultsReachTheTypedOperations) {
             });
         EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
     }
-    QNetworkAccessManager network;
-    QNetworkRequest clear(QUrl(sandbox->rootUrl() + "__admin/fault"));
-    QNetworkReply* reply = network.sendCustomRequest(clear, "DELETE");
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
-    reply->deleteLater();
+    EXPECT_EQ(sandbox->admin("DELETE", "fault"), 200);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "support/SandboxProcess.h"
 
 #include "core/config/Config.h"
+#include "support/Wait.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -76,6 +79,23 @@ QString SandboxProcess::baseUrl() const {
 
 QString SandboxProcess::rootUrl() const {
     return QString("http://127.0.0.1:%1/").arg(port_);
+}
+
+QByteArray SandboxProcess::adminHeader() {
+    return "X-Tessaly-Admin";
+}
+
+int SandboxProcess::admin(const QByteArray& method, const QString& what, QByteArray* body) const {
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(rootUrl() + "__admin/" + what));
+    request.setRawHeader(adminHeader(), "1");
+    QNetworkReply* reply = nam.sendCustomRequest(request, method, QByteArray(""));
+    waitUntil([&] { return reply->isFinished(); }, 8000);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (body)
+        *body = reply->readAll();
+    delete reply;
+    return status;
 }
 
 QByteArray SandboxProcess::log() const {

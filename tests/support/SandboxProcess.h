@@ -32,6 +32,13 @@ public:
     // Everything the sandbox wrote to stderr so far (one line per request).
     QByteArray log() const;
 
+    // The header every admin request carries (the sandbox refuses admin requests without it).
+    static QByteArray adminHeader();
+    // An admin request, e.g. admin("POST", "fault?path=home/index&kind=stall"): "__admin/" + `what`
+    // under rootUrl(), with the admin header. Returns the HTTP status (0 without an answer); the body
+    // goes to `body` when given.
+    int admin(const QByteArray& method, const QString& what, QByteArray* body = nullptr) const;
+
 private:
     std::unique_ptr<QProcess> process_;
     int port_ = -1;

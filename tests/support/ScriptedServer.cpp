@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <httplib.h>
 #include <mutex>
@@ -107,6 +109,36 @@ ScriptedAnswer ScriptedAnswer::dropped(int delayMs) {
     return a;
 }
 
+ScriptedAnswer ScriptedAnswer::stalled(const QJsonObject& object) {
+    ScriptedAnswer a = json(object);
+    a.fault = Fault::Stall;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::dripping(const QJsonObject& object, int intervalMs) {
+    ScriptedAnswer a = json(object);
+    a.fault = Fault::Drip;
+    a.dripIntervalMs = intervalMs;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::oversized(qint64 bytes, bool announceLength) {
+    ScriptedAnswer a;
+    a.fault = Fault::Oversize;
+    a.oversizeBytes = bytes;
+    a.announceLength = announceLength;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::cutShort(const QJsonObject& object) {
+    ScriptedAnswer a = json(object);
+    // Padded with blanks to twice its length, so the half that arrives is the whole object: only the
+    // broken transfer tells it from a complete answer.
+    a.body += QByteArray(a.body.size(), ' ');
+    a.fault = Fault::CutShort;
+    return a;
+}
+
 struct ScriptedServer::Impl {
     QString prefix;
     httplib::Server server;
@@ -114,6 +146,7 @@ struct ScriptedServer::Impl {
     int port = -1;
     bool overridesBase = false;
 
+    std::atomic<bool> stopping{false}; // ends the streaming faults when the server goes away
     mutable std::mutex mutex;
     QHash<QString, Handler> script;
     ScriptedAnswer fallback = ScriptedAnswer::json(QJsonObject{{"code", 404}, {"msg", "not scripted"}}, 404);
@@ -144,6 +177,81 @@ struct ScriptedServer::Impl {
         return r;
     }
 
+    // Sleeps up to `ms` in short steps; false when the server is stopping.
+    bool pause(int ms) const {
+        for (int slept = 0; slept < ms; slept += 10) {
+            if (stopping)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, ms - slept)));
+        }
+        return !stopping;
+    }
+
+    // The faults that go wrong after the headers; false for every other answer.
+    bool streamFault(const ScriptedAnswer& answer, httplib::Response& res) {
+        using Fault = ScriptedAnswer::Fault;
+        const std::string type = answer.contentType.toStdString();
+        const auto body = std::make_shared<QByteArray>(answer.body);
+        res.status = answer.status;
+        switch (answer.fault) {
+        case Fault::Stall:
+            res.set_content_provider(size_t(body->size()), type, [this](size_t, size_t, httplib::DataSink&) {
+                // A client that gave up is not noticed here: the silence lasts until the server stops
+                // or a minute has passed, far beyond any time-out under test.
+                pause(60000);
+                return false;
+            });
+            return true;
+        case Fault::Drip: {
+            const int interval = answer.dripIntervalMs;
+            res.set_content_provider(size_t(body->size()), type,
+                                     [this, body, interval](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (!pause(interval))
+                                             return false;
+                                         return sink.write(body->constData() + offset, 1);
+                                     });
+            return true;
+        }
+        case Fault::CutShort:
+            res.set_content_provider(size_t(body->size()), type,
+                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         const size_t half = size_t(body->size()) / 2;
+                                         if (offset < half)
+                                             return sink.write(body->constData() + offset, half - offset);
+                                         return false; // closes the connection mid-body
+                                     });
+            return true;
+        case Fault::Oversize: {
+            // A JSON object whose one text never ends, written in 64 KiB pieces while the client reads.
+            const qint64 total = answer.oversizeBytes;
+            const auto piece = std::make_shared<std::string>(64 * 1024, 'a');
+            const std::string head = "{\"code\":0,\"x\":\"";
+            auto provide = [this, total, piece, head](size_t offset, httplib::DataSink& sink) {
+                if (stopping)
+                    return false;
+                if (offset >= size_t(total)) {
+                    if (sink.done)
+                        sink.done();
+                    return true;
+                }
+                if (offset == 0)
+                    return sink.write(head.data(), head.size());
+                return sink.write(piece->data(), std::min(piece->size(), size_t(total) - offset));
+            };
+            if (answer.announceLength)
+                res.set_content_provider(size_t(total), "application/json",
+                                         [provide](size_t offset, size_t, httplib::DataSink& sink) {
+                                             return provide(offset, sink);
+                                         });
+            else
+                res.set_chunked_content_provider("application/json", provide);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     void serve(const httplib::Request& req, httplib::Response& res) {
         const RecordedRequest r = record(req);
         Handler handler;
@@ -167,6 +275,8 @@ struct ScriptedServer::Impl {
             res.status = 500;
             return;
         }
+        if (streamFault(answer, res))
+            return;
         QByteArray body = answer.body;
         if (answer.fault == ScriptedAnswer::Fault::Garble)
             body = body.left(body.size() / 2) + "\x01{garbled";
@@ -210,6 +320,7 @@ ScriptedServer::ScriptedServer(const QString& prefix) : d(std::make_unique<Impl>
 }
 
 ScriptedServer::~ScriptedServer() {
+    d->stopping = true;
     if (d->overridesBase)
         config::setOverride("api/base_url", QString());
     d->server.stop();

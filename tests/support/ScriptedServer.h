@@ -44,19 +44,32 @@ struct RecordedRequest {
 // What the server does with a request.
 struct ScriptedAnswer {
     enum class Fault {
-        None,   // answer normally
-        Drop,   // close the connection without writing an answer
-        Garble, // answer status/content type as given, but with a body that is not valid JSON
+        None,     // answer normally
+        Drop,     // close the connection without writing an answer
+        Garble,   // answer status/content type as given, but with a body that is not valid JSON
+        Stall,    // send the headers (announcing the body's length), then nothing until the client leaves
+        Drip,     // send the body one byte every `dripIntervalMs`
+        Oversize, // send a JSON-looking body of `oversizeBytes` bytes, with or without announcing its length
+        CutShort, // announce the body's length, send its first half, then close the connection
+                  // (cutShort() pads the body so that its first half is the whole JSON object)
     };
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0; // wait this long before answering (or dropping)
     Fault fault = Fault::None;
+    int dripIntervalMs = 1000;
+    qint64 oversizeBytes = 0;
+    bool announceLength = true; // Oversize: a Content-Length header, else a chunked body
 
     static ScriptedAnswer json(const QJsonObject& object, int status = 200);
     static ScriptedAnswer text(const QByteArray& body, const QByteArray& contentType, int status = 200);
     static ScriptedAnswer dropped(int delayMs = 0);
+    // The faults of a transfer that goes wrong after the headers (see Fault).
+    static ScriptedAnswer stalled(const QJsonObject& object = {{"code", 0}});
+    static ScriptedAnswer dripping(const QJsonObject& object, int intervalMs);
+    static ScriptedAnswer oversized(qint64 bytes, bool announceLength);
+    static ScriptedAnswer cutShort(const QJsonObject& object);
 };
 
 // The server runs on its own thread from construction until destruction; it listens on a free port of

@@ -33,8 +33,16 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"finance/base_url", "http://127.0.0.1:8809/finance"},
         {"finance/salt", "qx_rovk_app"},
         {"photos/library_dir", "sandbox/data/photos"},
+        {"map/tile_url", ""},
+        {"location/position", ""},
+        {"location/nmea_file", ""},
         {"device/model", "iPhone"},
         {"device/system_version", "10.3.3"},
+        {"net/timeout_ms", "60000"},
+        {"net/upload_timeout_ms", "30000"},
+        {"net/json_max_bytes", "8388608"},
+        {"net/image_timeout_ms", "30000"},
+        {"net/image_max_bytes", "16777216"},
     };
     return table;
 }

@@ -5,9 +5,11 @@
 #include "core/model/RecordMapper.h"
 #include "core/model/ServiceRecords.h"
 #include "core/net/QXNetAPIClient.h"
+#include "core/util/QXHelper.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 
+#include <QJsonObject>
 #include <QUrl>
 
 AppUpgrade& AppUpgrade::shareInstance() {
@@ -22,7 +24,14 @@ void AppUpgrade::checkUpgrade() {
         [this](const QJsonValue& answer, const std::optional<NetError>& error) {
             if (error || !answer.isObject())
                 return;
-            const UpgradeMessage message = UpgradeMessage::fromJson(answer.toObject());
+            const QJsonObject object = answer.toObject();
+            // An answer that cannot be read offers nothing: no "升级" alert without a readable verdict.
+            const QJsonValue description = object.value("DESCRIPTION");
+            if (QXHelper::outcomeUnreadable(object, "FLAG") ||
+                QXHelper::outcomeUnreadable(object, "UPGRADE") ||
+                !(description.isString() || description.isUndefined()))
+                return;
+            const UpgradeMessage message = UpgradeMessage::fromJson(object);
             if (model::leadingInteger(message.FLAG) != 0)
                 return;
             needUpgrade_ = model::leadingInteger(message.UPGRADE) == 1;

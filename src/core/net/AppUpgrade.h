@@ -17,7 +17,8 @@ public:
 
     // Asks "common/clientVersion" ("system" "1", "code" 4). When "FLAG" reads 0 (or is missing) it shows the
     // "升级" alert with "DESCRIPTION", replacing any upgrade alert still open: compulsory ("UPGRADE" 1)
-    // with "更新" only, optional with "取消" and "更新". A failed check shows nothing.
+    // with "更新" only, optional with "取消" and "更新". A failed check shows nothing, nor does an answer
+    // whose "FLAG" or "UPGRADE" cannot be read or whose "DESCRIPTION" is no text.
     void checkUpgrade();
 
     // The alert's button handler: "更新" opens the store page, "取消" only closes the alert.

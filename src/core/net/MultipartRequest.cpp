@@ -1,6 +1,8 @@
 // Tessaly worker client — the multipart/form-data POST request of photo uploads, byte for byte.
 #include "core/net/MultipartRequest.h"
 
+#include "core/net/NetHelper.h"
+
 #include "platform/net/HttpSessionManager.h"
 
 #include <QBuffer>
@@ -64,7 +66,7 @@ plat::UrlRequest creatPostRequestWithParems(const QVariantMap& params, const QLi
     request.request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     request.method = "POST";
     request.body = body;
-    request.timeoutMs = 30000;
+    request.timeoutMs = NetHelper::uploadTimeoutMs();
     return request;
 }
 

@@ -3,7 +3,9 @@
 
 #include "core/config/Config.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -28,7 +30,53 @@ int leadingInteger(const QString& text) {
     return int(negative ? -value : value);
 }
 
+qint64 positiveSetting(const char* key) {
+    bool ok = false;
+    const qint64 value = config::value(QLatin1String(key)).trimmed().toLongLong(&ok);
+    if (ok && value > 0)
+        return value;
+    return config::defaultValue(QLatin1String(key)).toLongLong();
+}
+
+int positiveMs(const char* key) {
+    return int(std::min<qint64>(positiveSetting(key), std::numeric_limits<int>::max()));
+}
+
 } // namespace
+
+int NetHelper::requestTimeoutMs() {
+    return positiveMs("net/timeout_ms");
+}
+
+int NetHelper::uploadTimeoutMs() {
+    return positiveMs("net/upload_timeout_ms");
+}
+
+qint64 NetHelper::maxJsonAnswerBytes() {
+    return positiveSetting("net/json_max_bytes");
+}
+
+int NetHelper::imageTimeoutMs() {
+    return positiveMs("net/image_timeout_ms");
+}
+
+qint64 NetHelper::maxImageBytes() {
+    return positiveSetting("net/image_max_bytes");
+}
+
+QJsonValue NetHelper::objectAnswer(const QByteArray& data) {
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(QJsonValue::Undefined);
+}
+
+NetError NetHelper::unreadableAnswerError(const QByteArray& data) {
+    NetError error;
+    error.kind = NetError::Kind::Json;
+    error.domain = "plat.net.response";
+    error.message =
+        data.isEmpty() ? QStringLiteral("empty answer") : QStringLiteral("answer is not a JSON object");
+    return error;
+}
 
 QString NetHelper::baseURLStr() {
     QString base = config::value("api/base_url");

@@ -10,7 +10,7 @@
 using NetError = plat::NetError;
 
 // Completion of a JSON request or an upload, always called later on the main thread.
-// Exactly one of the two is set: `answer` (a defined QJsonValue, normally an object) or `error`.
-// The one exception is "nil, nil": answer.isUndefined() and no error, for an empty 2xx body of a JSON
-// request or an upload answer that is not JSON; callers treat it as a failure.
+// Exactly one of the two is set: `answer` (a JSON object) or `error`. An answer that is empty, not a JSON
+// object, cut short, too large or late is an error, never an empty success; callers that test the answer
+// for undefined see it undefined then.
 using QXNetCompletion = std::function<void(const QJsonValue& answer, const std::optional<NetError>& error)>;

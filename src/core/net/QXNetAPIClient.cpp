@@ -91,6 +91,8 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
         setBaseUrl(QUrl(base));
         baseUrlText_ = base;
     }
+    setTimeoutInterval(NetHelper::requestTimeoutMs());
+    setMaxAnswerBytes(NetHelper::maxJsonAnswerBytes());
     const QVariantMap parameters = signedParams(params);
     const QString relative = escapedPath(path);
 
@@ -141,25 +143,25 @@ void QXNetAPIClient::uploadImagesToPath(const QString& path, const QVariantMap& 
             image = QXHelper::compressImage(image, 200);
 
     const QUrl url(NetHelper::baseURLStr() + escapedPath(path), QUrl::TolerantMode);
-    const plat::UrlRequest request =
+    plat::UrlRequest request =
         MultipartRequest::creatPostRequestWithParems(signedParams(params), images, names, url);
+    request.maxAnswerBytes = NetHelper::maxJsonAnswerBytes();
     qCDebug(lcClient) << "upload" << path << images.size() << "photos";
-    plat::UrlSession::upload(
-        request, [block](const QByteArray& data, int, const std::optional<NetError>& error) {
-            hiddenHUD();
-            if (!block)
-                return;
-            if (data.isEmpty() || error) {
-                block(QJsonValue(QJsonValue::Undefined), error);
-                return;
-            }
-            QJsonParseError parseError;
-            const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-            QJsonValue answer(QJsonValue::Undefined);
-            if (parseError.error == QJsonParseError::NoError)
-                answer = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-            block(answer, std::nullopt);
-        });
+    plat::UrlSession::upload(request,
+                             [block](const QByteArray& data, int, const std::optional<NetError>& error) {
+                                 hiddenHUD();
+                                 if (!block)
+                                     return;
+                                 if (error) {
+                                     block(QJsonValue(QJsonValue::Undefined), error);
+                                     return;
+                                 }
+                                 const QJsonValue answer = NetHelper::objectAnswer(data);
+                                 if (answer.isUndefined())
+                                     block(answer, NetHelper::unreadableAnswerError(data));
+                                 else
+                                     block(answer, std::nullopt);
+                             });
 }
 
 QNetworkRequest QXNetAPIClient::creatGetUrlRequest(const QString& path, const QVariantMap& params) {

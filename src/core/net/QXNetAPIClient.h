@@ -25,10 +25,11 @@ public:
     explicit QXNetAPIClient(const QString& baseUrl, QObject* parent = nullptr);
 
     // Signed JSON request to the base address + `path`. Shows the progress overlay "正在获取数据..."
-    // while it runs. Completion: (answer, nullopt) on success; (undefined, error) on a transport, status,
-    // content-type or JSON failure and on a non-zero "code" in the answer; (undefined, nullopt) for an
-    // empty 2xx body. An empty path or a method code outside 0-3 sends nothing and never calls back
-    // (its overlay is taken away again).
+    // while it runs. Completion: (answer object, nullopt) on success; (undefined, error) on a transport,
+    // status, content-type or JSON failure, on an empty answer or one that is not a JSON object, on a
+    // transfer that breaks off, outlives the "net/timeout_ms" time-out or passes the "net/json_max_bytes"
+    // cap, and on a non-zero "code" in the answer. An empty path or a method code outside 0-3 sends
+    // nothing and never calls back (its overlay is taken away again).
     void requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                  QXNetCompletion block);
     // The same; `autoShowError` is handed to the envelope check, which does not read it.
@@ -38,9 +39,9 @@ public:
     // Signed multipart POST of photos and fields. `imgParams` maps a field name to a QImage or to a
     // list of them (QList<QImage> or a QVariantList of QImage); other values are skipped. With
     // `isCompress` each photo is first compressed towards 200 KB. Shows "正在上传...." when there is a
-    // photo. No envelope or status check: (parsed JSON, nullopt) when a JSON body arrived, (undefined,
-    // error) on a transport failure (30 s time-out), (undefined, nullopt) for a body that is not JSON.
-    // An empty path does nothing.
+    // photo. No envelope or status check: (answer object, nullopt) when a JSON object arrived, (undefined,
+    // error) on a transport failure ("net/upload_timeout_ms" over the whole upload, "net/json_max_bytes"
+    // for its answer) and for an answer that is empty or not a JSON object. An empty path does nothing.
     void uploadImagesToPath(const QString& path, const QVariantMap& imgParams, const QVariantMap& params,
                             QXNetCompletion block, bool isCompress);
 

@@ -4,6 +4,7 @@
 #include "core/config/Config.h"
 #include "core/model/QXUser.h"
 #include "core/net/Hashes.h"
+#include "core/net/NetHelper.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
@@ -35,6 +36,25 @@ QXNetCompletion withOverlay(QXNetCompletion completion) {
         };
 }
 
+// An answer that arrived but cannot be read where the caller looks.
+NetError unreadable(const QString& what) {
+    NetError error;
+    error.kind = NetError::Kind::Json;
+    error.domain = "plat.net.response";
+    error.message = what;
+    return error;
+}
+
+// The error a completion reports when the client gave no answer object (it always gives an error then).
+NetError failureOf(const std::optional<NetError>& error) {
+    return error ? *error : unreadable("no answer object");
+}
+
+// A list key that is present with anything but a list is unreadable; an absent one is an empty list.
+bool isUnreadableList(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull() && !value.isArray();
+}
+
 template <class R>
 QXNetCompletion recordFrom(const QString& key, QXNetAPIManager::RecordCompletion<R> completion) {
     return [key, completion = std::move(completion)](const QJsonValue& answer,
@@ -42,12 +62,20 @@ QXNetCompletion recordFrom(const QString& key, QXNetAPIManager::RecordCompletion
         if (!completion)
             return;
         if (error || !answer.isObject()) {
-            completion(std::nullopt, error);
+            completion(std::nullopt, failureOf(error));
             return;
         }
         const QJsonObject object = answer.toObject();
-        completion(key.isNull() ? std::optional<R>(R::fromJson(object)) : R::fromJsonValue(object.value(key)),
-                   std::nullopt);
+        if (key.isNull()) {
+            completion(R::fromJson(object), std::nullopt);
+            return;
+        }
+        const QJsonValue value = object.value(key);
+        if (!value.isUndefined() && !value.isNull() && !value.isObject()) {
+            completion(std::nullopt, unreadable(key + " is not an object"));
+            return;
+        }
+        completion(R::fromJsonValue(value), std::nullopt);
     };
 }
 
@@ -58,10 +86,15 @@ QXNetCompletion listFrom(const QString& key, QXNetAPIManager::ListCompletion<R> 
         if (!completion)
             return;
         if (error || !answer.isObject()) {
-            completion({}, error);
+            completion({}, failureOf(error));
             return;
         }
-        completion(R::listFromJson(answer.toObject().value(key)), std::nullopt);
+        const QJsonValue value = answer.toObject().value(key);
+        if (isUnreadableList(value)) {
+            completion({}, unreadable(key + " is not a list"));
+            return;
+        }
+        completion(R::listFromJson(value), std::nullopt);
     };
 }
 
@@ -94,6 +127,8 @@ void financePost(const QUrl& url, const QVariantMap& params, QXNetCompletion com
     request.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     request.method = "POST";
     request.body = QXHelper::getFormDataStringWithDictParams(params).toUtf8();
+    request.timeoutMs = NetHelper::requestTimeoutMs();
+    request.maxAnswerBytes = NetHelper::maxJsonAnswerBytes();
     plat::UrlSession::upload(request, [completion = std::move(completion)](
                                           const QByteArray& data, int, const std::optional<NetError>& error) {
         hiddenHUD();
@@ -104,13 +139,11 @@ void financePost(const QUrl& url, const QVariantMap& params, QXNetCompletion com
             return;
         }
         qCDebug(lcApiManager) << "finance platform answered" << data.size() << "bytes";
-        const QJsonDocument document = QJsonDocument::fromJson(data);
-        QJsonValue answer(QJsonValue::Undefined);
-        if (document.isObject())
-            answer = document.object();
-        else if (document.isArray())
-            answer = document.array();
-        completion(answer, std::nullopt);
+        const QJsonValue answer = NetHelper::objectAnswer(data);
+        if (answer.isUndefined())
+            completion(answer, NetHelper::unreadableAnswerError(data));
+        else
+            completion(answer, std::nullopt);
     });
 }
 
@@ -183,11 +216,15 @@ void QXNetAPIManager::request_UpdateCargoTime(const QString& workerId, const QSt
         withOverlay([completion = std::move(completion)](const QJsonValue& answer, const Error& error) {
             if (!completion)
                 return;
-            if (error || answer.isUndefined()) {
-                completion(std::nullopt, error);
+            if (error || !answer.isObject()) {
+                completion(std::nullopt, failureOf(error));
                 return;
             }
             const QJsonObject object = answer.toObject();
+            if (QXHelper::outcomeUnreadable(object, QStringLiteral("RESULT"))) {
+                completion(std::nullopt, unreadable("RESULT cannot be read"));
+                return;
+            }
             completion(object.contains("RESULT") ? std::optional<qint64>(QXHelper::validResult(object)) : 0,
                        std::nullopt);
         }));
@@ -262,10 +299,15 @@ void QXNetAPIManager::request_NoticeList(qint64 page, qint64 pageSize, NoticeLis
             if (!completion)
                 return;
             if (error || !answer.isObject()) {
-                completion({}, {}, error);
+                completion({}, {}, failureOf(error));
                 return;
             }
             const QJsonObject object = answer.toObject();
+            if (isUnreadableList(object.value("CAROUSEL_LIST")) ||
+                isUnreadableList(object.value("NOTIC_LIST"))) {
+                completion({}, {}, unreadable("a notice list is not a list"));
+                return;
+            }
             completion(MessageItem::listFromJson(object.value("CAROUSEL_LIST")),
                        MessageItem::listFromJson(object.value("NOTIC_LIST")), std::nullopt);
         });

@@ -20,10 +20,11 @@
 //
 // Completion shapes:
 //   record   (record, nullopt) when an answer arrived (record nullopt when its key is missing),
-//            (nullopt, error) when not;
-//   list     (records, nullopt) or (empty, error); a missing key is an empty list;
+//            (nullopt, error) when not, or when its key holds anything but an object;
+//   list     (records, nullopt) or (empty, error); a missing key is an empty list, a key that holds
+//            anything but a list an error;
 //   answer   (answer, nullopt) or (undefined, error) -- the client's own QXNetCompletion;
-//   pass-through: exactly what the client delivered (an empty 2xx body gives (undefined, nullopt)).
+//   pass-through: exactly what the client delivered.
 class QXNetAPIManager {
 public:
     using Error = std::optional<NetError>;
@@ -32,7 +33,8 @@ public:
     using RecordCompletion = std::function<void(const std::optional<R>& record, const Error& error)>;
     template <class R>
     using ListCompletion = std::function<void(const QList<R>& records, const Error& error)>;
-    // Pick-up at the detail: the answer's "RESULT" as an integer (0 when missing), or nullopt and an error.
+    // Pick-up at the detail: the answer's "RESULT" as an integer (0 when missing), or nullopt and an error
+    // (also for a "RESULT" that cannot be read, see QXHelper::outcomeUnreadable).
     using ResultCompletion = std::function<void(const std::optional<qint64>& result, const Error& error)>;
     // The notice list: (carousel, notices, nullopt) or (empty, empty, error).
     using NoticeListCompletion = std::function<void(const QList<MessageItem>& carousel,
@@ -115,7 +117,7 @@ public:
     void request_FinishGoodsWith(qint64 orderId, qint64 workerId, AnswerCompletion completion);
 
     // Finance platform (settings "finance/base_url", "finance/salt"): a form-encoded POST without the request
-    // signature and without the envelope check; the body parsed as JSON (undefined when it is not). The user
+    // signature and without the envelope check; the body's JSON object, or an error when it is none. The user
     // check posts to the platform address + path.
     void requestUserCheck(const QString& path, const QVariantMap& para, AnswerCompletion completion);
     // The public interface posts to <address>/rovkws/public/<path>, adding "user_name", "timestamp" and

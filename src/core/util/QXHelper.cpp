@@ -200,6 +200,26 @@ int validCode(const QJsonObject& answer) {
     return validCode(std::optional<QJsonObject>(answer));
 }
 
+bool outcomeUnreadable(const QJsonObject& answer, const QString& key) {
+    const auto it = answer.constFind(key);
+    if (it == answer.constEnd())
+        return false;
+    const QJsonValue value = *it;
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return !model::detail::integerValue(QCborValue::fromJsonValue(value)).has_value();
+    case QJsonValue::String: {
+        const QString text = value.toString().trimmed();
+        const qsizetype digit = (text.startsWith(u'-') || text.startsWith(u'+')) ? 1 : 0;
+        return digit >= text.size() || text[digit] < u'0' || text[digit] > u'9';
+    }
+    case QJsonValue::Bool:
+        return false;
+    default: // null, lists and objects
+        return true;
+    }
+}
+
 QString getFormDataStringWithDictParams(const QVariantMap& params) {
     QString text("");
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -227,8 +247,17 @@ double calculateTimeRemainByOrder(const Order& order) {
     return std::max(0.0, period - (nowSecs - createdSecs));
 }
 
+qint64 wholeSecondsRemainByOrder(const Order& order) {
+    // About 146 million years: far beyond any order, and well inside qint64 after any arithmetic below.
+    constexpr double kCap = 4.6e15;
+    const double left = calculateTimeRemainByOrder(order);
+    if (!(left > 0)) // NaN included
+        return 0;
+    return left >= kCap ? qint64(kCap) : qint64(std::floor(left));
+}
+
 QString calculateTimeRemainFormatStringByOrder(const Order& order) {
-    const qint64 s = qint64(calculateTimeRemainByOrder(order));
+    const qint64 s = wholeSecondsRemainByOrder(order);
     const qint64 minutes = (s % 3600) / 60, seconds = (s % 3600) % 60;
     if (s < 3600)
         return QStringLiteral("剩余时间:%1分%2秒").arg(minutes).arg(seconds);
@@ -236,7 +265,7 @@ QString calculateTimeRemainFormatStringByOrder(const Order& order) {
 }
 
 QString calculateDayTimeRemainFormatStringByOrder(const Order& order) {
-    const qint64 s = qint64(calculateTimeRemainByOrder(order));
+    const qint64 s = wholeSecondsRemainByOrder(order);
     const qint64 rest = s % 86400;
     return QStringLiteral("剩余时间:%1天%2时%3分%4秒")
         .arg(s / 86400, 2, 10, QChar(u'0'))

@@ -50,6 +50,10 @@ int validResult(const QJsonObject& answer);
 // The same for "CODE".
 int validCode(const std::optional<QJsonObject>& answer);
 int validCode(const QJsonObject& answer);
+// Whether the answer holds `key` ("RESULT", "CODE", "flag"...) in a form no outcome can be read from:
+// null, a list, an object, a text without a leading integer, or a number that is no whole number. An
+// absent key is not unreadable (the screens give it its own meaning).
+bool outcomeUnreadable(const QJsonObject& answer, const QString& key);
 
 // "k1=v1&k2=v2" of the parameters in key order; nothing is escaped; the empty text for no parameters.
 QString getFormDataStringWithDictParams(const QVariantMap& params);
@@ -63,6 +67,9 @@ plat::AttributedString getAttributedMoneyString(const QString& amount);
 // Seconds left of an order: `validityPeriod` hours after `createTime` ("yyyy-MM-dd HH:mm:ss", local
 // time; an unreadable time counts as 1970), against plat::Clock (or the test clock); never below 0.
 double calculateTimeRemainByOrder(const Order& order);
+// The same in whole seconds, never below 0 and capped far beyond any real order (so an absurd validity
+// period converts without overflow).
+qint64 wholeSecondsRemainByOrder(const Order& order);
 // "剩余时间:%ld分%ld秒" under an hour, else "剩余时间:%ld时%ld分%ld秒" (hours may exceed 24).
 QString calculateTimeRemainFormatStringByOrder(const Order& order);
 // "剩余时间:%02ld天%02ld时%02ld分%02ld秒".

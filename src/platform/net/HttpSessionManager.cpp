@@ -2,6 +2,8 @@
 // QNetworkAccessManager.
 #include "platform/net/HttpSessionManager.h"
 
+#include "platform/net/ReplyLimits.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,18 +48,6 @@ namespace {
 QByteArray mediaType(const QByteArray& contentType) {
     const int semicolon = contentType.indexOf(';');
     return (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed().toLower();
-}
-
-NetError transportError(QNetworkReply* reply) {
-    NetError error;
-    const auto code = reply->error();
-    error.kind = (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
-                     ? NetError::Kind::Timeout
-                     : NetError::Kind::Transport;
-    error.domain = "plat.net";
-    error.code = int(code);
-    error.message = reply->errorString();
-    return error;
 }
 
 } // namespace
@@ -144,6 +134,7 @@ void HttpSessionManager::send(const QByteArray& method, const QString& path, con
             QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
         reply = method == "POST" ? nam_->post(request, body) : nam_->put(request, body);
     }
+    limitReply(reply, timeoutMs_, maxAnswerBytes_);
     if (progress)
         connect(reply, &QNetworkReply::uploadProgress, this,
                 [progress](qint64 sent, qint64 total) { progress(sent, total); });
@@ -174,8 +165,8 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
             failure(task, error);
     };
 
-    if (task.status == 0)
-        return fail(transportError(reply));
+    if (const std::optional<NetError> broken = transportFailure(reply))
+        return fail(*broken);
     if (task.status < 200 || task.status > 299) {
         return fail({NetError::Kind::Status,
                      "plat.net.status",
@@ -184,11 +175,8 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
                      task.status,
                      {}});
     }
-    if (body.isEmpty()) {
-        if (success)
-            success(task, QJsonValue(QJsonValue::Undefined));
-        return;
-    }
+    if (body.isEmpty())
+        return fail({NetError::Kind::Json, "plat.net.response", 0, "empty answer", task.status, {}});
     const QByteArray type = mediaType(task.contentType);
     if (!acceptableContentTypes_.contains(type)) {
         return fail({NetError::Kind::ContentType,
@@ -208,8 +196,12 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
                      task.status,
                      {}});
     }
+    if (!document.isObject()) {
+        return fail(
+            {NetError::Kind::Json, "plat.net.response", 0, "answer is not a JSON object", task.status, {}});
+    }
     if (success)
-        success(task, document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+        success(task, QJsonValue(document.object()));
 }
 
 } // namespace plat

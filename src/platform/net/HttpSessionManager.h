@@ -39,7 +39,9 @@ QByteArray percentEscapedQuery(const QVariantMap& params);
 // Session manager on a base address. Relative paths resolve against the base address.
 // GET and DELETE carry their parameters in the query string; POST and PUT as a JSON body.
 // The JSON response parser fails on a status outside 200-299, on a content type outside
-// acceptableContentTypes() and on invalid JSON; an empty 2xx body succeeds with an undefined answer.
+// acceptableContentTypes(), on invalid JSON, on an empty body and on a JSON document that is not an
+// object (a list included): success always carries an object. A transfer that breaks after the headers,
+// outlives the time-out or passes the size cap fails too.
 // Callbacks run on the main thread through the event loop, never inside the call that started them.
 class HttpSessionManager : public QObject {
     Q_OBJECT
@@ -57,9 +59,12 @@ public:
     // Request serializer: headers set on every request ("Accept" and the like).
     void setRequestHeader(const QByteArray& name, const QByteArray& value);
     QByteArray requestHeader(const QByteArray& name) const;
-    // Whole-transfer time-out of every request; default 60 s.
+    // Time-out of every request, counted over the whole request (a dripping answer included); default 60 s.
     void setTimeoutInterval(int ms) { timeoutMs_ = ms; }
     int timeoutInterval() const { return timeoutMs_; }
+    // Size cap of an answer's body, checked as it arrives (<= 0: none); default 8 MiB.
+    void setMaxAnswerBytes(qint64 bytes) { maxAnswerBytes_ = bytes; }
+    qint64 maxAnswerBytes() const { return maxAnswerBytes_; }
 
     // Response parser: the media types (without parameters, lower case) that are accepted.
     void setAcceptableContentTypes(const QSet<QByteArray>& types) { acceptableContentTypes_ = types; }
@@ -89,6 +94,7 @@ private:
     QList<QPair<QByteArray, QByteArray>> headers_;
     QSet<QByteArray> acceptableContentTypes_{"application/json", "text/json", "text/javascript"};
     int timeoutMs_ = 60000;
+    qint64 maxAnswerBytes_ = 8 * 1024 * 1024;
 };
 
 } // namespace plat

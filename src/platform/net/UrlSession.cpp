@@ -1,6 +1,8 @@
 // Tessaly worker client — one-off upload tasks, each on a loading context of its own.
 #include "platform/net/UrlSession.h"
 
+#include "platform/net/ReplyLimits.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -12,22 +14,13 @@ void upload(const UrlRequest& request, UploadCompletion completion) {
     QNetworkRequest networkRequest = request.request;
     networkRequest.setTransferTimeout(request.timeoutMs);
     QNetworkReply* reply = nam->sendCustomRequest(networkRequest, request.method, request.body);
+    limitReply(reply, request.timeoutMs, request.maxAnswerBytes);
     QObject::connect(reply, &QNetworkReply::finished, nam, [nam, reply, completion = std::move(completion)] {
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-        const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
-        std::optional<NetError> error;
-        if (status == 0) {
-            const auto code = reply->error();
-            NetError e;
-            e.kind = (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
-                         ? NetError::Kind::Timeout
-                         : NetError::Kind::Transport;
-            e.domain = "plat.net";
-            e.code = int(code);
-            e.message = reply->errorString();
-            error = e;
-        }
+        const std::optional<NetError> error = transportFailure(reply);
+        // Part of an answer is no answer.
+        const QByteArray data = !error && reply->isOpen() ? reply->readAll() : QByteArray();
         reply->deleteLater();
         nam->deleteLater();
         if (completion)

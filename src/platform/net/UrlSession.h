@@ -15,14 +15,16 @@ struct UrlRequest {
     QNetworkRequest request;
     QByteArray method = "GET";
     QByteArray body;
-    int timeoutMs = 60000;
+    int timeoutMs = 60000;                   // over the whole request, answer included
+    qint64 maxAnswerBytes = 8 * 1024 * 1024; // the answer's size cap (<= 0: none)
 };
 
 namespace UrlSession {
 
 // What an upload task ends with: the bytes that arrived (possibly empty), the HTTP status (0 when no
-// answer arrived) and an error only for a transport failure (refused, dropped, timed out...). An HTTP
-// error status is not a task error: its body arrives as data.
+// answer arrived) and an error for a transport failure (refused, dropped, timed out, broken off after the
+// headers) and for an answer past its size cap; with an error the data is empty. An HTTP error status is
+// not a task error: its body arrives as data.
 using UploadCompletion =
     std::function<void(const QByteArray& data, int status, const std::optional<NetError>& error)>;
 

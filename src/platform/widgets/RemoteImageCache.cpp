@@ -1,5 +1,6 @@
 // Tessaly worker client — download and cache of remote pictures (memory and disk).
 #include "platform/widgets/RemoteImageCache.h"
+#include "platform/net/ReplyLimits.h"
 #include "platform/widgets/WidgetsLogging.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@ namespace plat {
 
 namespace {
 constexpr int kMemoryCacheKiB = 48 * 1024;
-constexpr int kTransferTimeoutMs = 30000;
 
 int costOf(const QPixmap& pixmap) {
     return qMax(1, int(qint64(pixmap.width()) * pixmap.height() * 4 / 1024));
@@ -98,9 +98,10 @@ RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* contex
     }
     waiting_[k].append(std::move(waiter));
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(timeoutMs_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = nam_->get(request);
+    limitReply(reply, timeoutMs_, maxPictureBytes_);
     ++networkLoads_;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
     return ticket;
@@ -110,7 +111,7 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     reply->deleteLater();
     const QUrl url = reply->request().url();
     const QString k = key(url);
-    const QByteArray data = reply->readAll();
+    const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray(); // an ended download is closed
     QPixmap pixmap;
     bool ok = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

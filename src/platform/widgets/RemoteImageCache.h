@@ -53,6 +53,12 @@ public:
 
     QNetworkAccessManager* networkAccessManager() const { return nam_; }
 
+    // Bounds of every download: the time-out over the whole download (default 30 s) and the picture's size
+    // cap (default 16 MiB), past which the download ends as a failure.
+    void setTimeoutInterval(int ms) { timeoutMs_ = ms; }
+    void setMaxPictureBytes(qint64 bytes) { maxPictureBytes_ = bytes; }
+    qint64 maxPictureBytes() const { return maxPictureBytes_; }
+
 private:
     explicit RemoteImageCache(QObject* parent = nullptr);
     struct Waiter {
@@ -72,6 +78,8 @@ private:
     QHash<Ticket, Waiter> parked_;          // answers known at once, waiting for the event loop
     Ticket nextTicket_ = 1;
     int networkLoads_ = 0;
+    int timeoutMs_ = 30000;
+    qint64 maxPictureBytes_ = 16 * 1024 * 1024;
 };
 
 } // namespace plat

@@ -50,8 +50,9 @@ TEST(Records, EachTableHasOneKeyPerServerField) {
 }
 
 TEST(Records, OrderReadsEveryKeyOfItsMap) {
+    // Every key of the map with a value of its own, so a key read into the wrong field shows.
     const Order o = Order::fromJson(parse(R"({
-        "ID":"7","TITLE":"沙发","STATE":1,"COTENT":"c","CREATE_TIME":"2026-12-01 10:00:00","ORDER_NO":"N1",
+        "ID":"7","TITLE":"沙发","STATE":1,"COTENT":"ct","CREATE_TIME":"2026-12-01 10:00:00","ORDER_NO":"N1",
         "VALIDITY_PERIOD":48,"DELIVERY_PERIOD":"d","INSTALL_PERIOD":"i","GET_TIME":"g","ORDER_IMG":"u",
         "WAGES":120.5,"TYPE":9,"PROVINCE_NAME":"p","CITY_NAME":"c2","COUNTY_NAME":"k","SET_CONTACTS":"sc",
         "SET_PHONE":"sp","SET_ADDRESS":"sa","SET_PROVINCE":"spr","SET_CITY":"sci","SET_COUNTY":"sco",
@@ -60,22 +61,42 @@ TEST(Records, OrderReadsEveryKeyOfItsMap) {
         "ORDER_TYPE":"4","OPERATE_TIME":"o","NOW_TIME":"n","VOLUME":1.2})"));
     EXPECT_EQ(o.idStr, "7");
     EXPECT_EQ(o.title, "沙发");
-    EXPECT_EQ(o.content, "c");
+    EXPECT_EQ(o.state, 1u);
+    EXPECT_EQ(o.content, "ct");
+    EXPECT_EQ(o.createTime, "2026-12-01 10:00:00");
+    EXPECT_EQ(o.orderNo, "N1");
     EXPECT_EQ(o.validityPeriod, "48");
+    EXPECT_EQ(o.deliveryPeriod, "d");
+    EXPECT_EQ(o.installPeriod, "i");
+    EXPECT_EQ(o.getTime, "g");
+    EXPECT_EQ(o.orderImgUrl, "u");
     EXPECT_EQ(o.wages, "120.5");
     EXPECT_EQ(o.kind, 9u);
+    EXPECT_EQ(o.provinceName, "p");
+    EXPECT_EQ(o.cityName, "c2");
     EXPECT_EQ(o.countyName, "k");
     EXPECT_EQ(o.setContacts, "sc");
+    EXPECT_EQ(o.setPhone, "sp");
+    EXPECT_EQ(o.setAddress, "sa");
+    EXPECT_EQ(o.setProvince, "spr");
+    EXPECT_EQ(o.setCity, "sci");
     EXPECT_EQ(o.setCounty, "sco");
     EXPECT_EQ(o.getContacts, "gc");
+    EXPECT_EQ(o.getPhone, "gp");
+    EXPECT_EQ(o.getAddress, "ga");
+    EXPECT_EQ(o.getProvince, "gpr");
+    EXPECT_EQ(o.getCity, "gci");
     EXPECT_EQ(o.getCounty, "gco");
     EXPECT_DOUBLE_EQ(o.addressLng, 121.5);
     EXPECT_DOUBLE_EQ(o.addressLat, 31.25);
     EXPECT_EQ(o.integral, -3);
     EXPECT_EQ(o.floor, 6);
     EXPECT_EQ(o.type, 4u);
+    EXPECT_EQ(o.operateTime, "o");
     EXPECT_EQ(o.nowTime, "n");
     EXPECT_EQ(o.volume, "1.2");
+    // 36 keys above, 36 fields in the table: none is left unchecked.
+    EXPECT_EQ(Order::fields().size(), 36u);
 }
 
 TEST(Records, WorkerAnswers) {

@@ -7,6 +7,8 @@
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using testsupport::ScriptedServer;
@@ -54,6 +56,7 @@ TEST_F(AppUpgradeTest, AsksWithSystemAndVersionCode) {
 }
 
 TEST_F(AppUpgradeTest, CompulsoryUpgradeOffersOnlyUpdateAndComesBackOnTheNextCheck) {
+    config::setOverride("upgrade/store_id", "123456789");
     server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 1}, {"DESCRIPTION", "修复若干问题"}});
     check();
     ASSERT_EQ(alerts().size(), 1);
@@ -64,8 +67,8 @@ TEST_F(AppUpgradeTest, CompulsoryUpgradeOffersOnlyUpdateAndComesBackOnTheNextChe
     alert->pressButton(0);
     ASSERT_TRUE(waitUntil([] { return plat::AlertView::openAlerts().isEmpty(); }));
     ASSERT_EQ(plat::UrlOpener::opened().size(), 1);
-    EXPECT_EQ(plat::UrlOpener::opened().first(), QUrl(AppUpgrade::storeUrl()));
-    EXPECT_TRUE(AppUpgrade::storeUrl().contains(config::value("upgrade/store_id")));
+    EXPECT_EQ(plat::UrlOpener::opened().first(), QUrl("https://itunes.apple.com/app/id123456789"));
+    config::setOverride("upgrade/store_id", QString());
 
     check(); // the application became active again
     EXPECT_EQ(alerts().size(), 1);
@@ -109,6 +112,24 @@ TEST_F(AppUpgradeTest, AnswersThatOfferNothingShowNothing) {
         {"FLAG 1", testsupport::ScriptedAnswer::json({{"FLAG", 1}, {"DESCRIPTION", "x"}}), 0},
         {"refused envelope", testsupport::ScriptedAnswer::json({{"code", 2}, {"FLAG", 0}}), 0},
         {"server error", testsupport::ScriptedAnswer::text("oops", "text/plain", 500), 0},
+        // Answers that cannot be read offer no alert, least of all an empty one.
+        {"FLAG an object", testsupport::ScriptedAnswer::json({{"FLAG", QJsonObject{{"value", 0}}}}), 0},
+        {"FLAG a list", testsupport::ScriptedAnswer::json({{"FLAG", QJsonArray{0}}, {"DESCRIPTION", "x"}}),
+         0},
+        {"FLAG a text without digits", testsupport::ScriptedAnswer::json({{"FLAG", "none"}}), 0},
+        {"FLAG null", testsupport::ScriptedAnswer::json({{"FLAG", QJsonValue::Null}}), 0},
+        {"UPGRADE a list", testsupport::ScriptedAnswer::json({{"FLAG", 0}, {"UPGRADE", QJsonArray{1}}}), 0},
+        {"DESCRIPTION a list",
+         testsupport::ScriptedAnswer::json({{"FLAG", 0}, {"UPGRADE", 0}, {"DESCRIPTION", QJsonArray{"x"}}}),
+         0},
+        {"every value wrapped",
+         testsupport::ScriptedAnswer::json({{"code", 0},
+                                            {"FLAG", QJsonObject{{"value", 0}}},
+                                            {"UPGRADE", QJsonObject{{"value", 1}}},
+                                            {"DESCRIPTION", QJsonArray{"新版本"}}}),
+         0},
+        {"empty answer", testsupport::ScriptedAnswer::text("", "application/json"), 0},
+        {"a list", testsupport::ScriptedAnswer::text("[{\"FLAG\":0}]", "application/json"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

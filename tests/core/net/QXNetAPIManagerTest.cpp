@@ -5,6 +5,7 @@
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -369,7 +370,16 @@ TEST(ApiManagerFinance, PublicInterfacePostsAFormWithTokenAndNoSignature) {
     EXPECT_EQ(form.queryItemValue("phone"), "13800000000");
     const QString seconds = form.queryItemValue("timestamp");
     EXPECT_FALSE(seconds.isEmpty());
-    EXPECT_EQ(form.queryItemValue("token"), QXNetAPIManager::rovkToken("qx_rovk_app", seconds, "demo"));
+    // Recomputed here with Qt's own SHA-1 over the salted fields, at the time the form carries.
+    const QByteArray salted = "qx_rovk_app"
+                              "timestamp" +
+                              seconds.toUtf8() +
+                              "user_name"
+                              "demo"
+                              "qx_rovk_app";
+    EXPECT_EQ(
+        form.queryItemValue("token"),
+        QString::fromLatin1(QCryptographicHash::hash(salted, QCryptographicHash::Sha1).toHex().toUpper()));
     EXPECT_FALSE(form.hasQueryItem("reqEncStr"));
 
     // The user check posts to the address and path as they stand, without the public part.
@@ -378,7 +388,8 @@ TEST(ApiManagerFinance, PublicInterfacePostsAFormWithTokenAndNoSignature) {
     QXNetAPIManager::sharedManager().requestUserCheck("/check", {{"a", "1"}},
                                                       [&](const QJsonValue& a, const auto& e) {
                                                           EXPECT_TRUE(a.isUndefined());
-                                                          EXPECT_FALSE(e);
+                                                          ASSERT_TRUE(e); // no JSON object: a failure
+                                                          EXPECT_EQ(e->kind, NetError::Kind::Json);
                                                           done = true;
                                                       });
     ASSERT_TRUE(waitUntil([&] { return done; }));
@@ -388,7 +399,7 @@ TEST(ApiManagerFinance, PublicInterfacePostsAFormWithTokenAndNoSignature) {
 }
 
 TEST(ApiManagerFinance, TokenIsUpperCaseSha1OfTheSaltedFields) {
-    // SHA-1 of "saltsalt_ab" "timestamp" "100" "user_name" "demo" "saltsalt_ab", upper case.
+    // SHA-1 of "saltsalt_ab" "timestamp" "100" "user_name" "demo" "saltsalt_ab", upper case (python hashlib).
     EXPECT_EQ(QXNetAPIManager::rovkToken("saltsalt_ab", "100", "demo"),
               "65F2DDD294CA8E975868AB7C98BF935B1823EE62");
 }

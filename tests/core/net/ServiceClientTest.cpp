@@ -62,7 +62,7 @@ QVariantMap queryMap(const RecordedRequest& r) {
 class ServiceClient : public ::testing::Test {
 protected:
     void SetUp() override { server.useAsApiBase(); }
-    void TearDown() override { client().setTimeoutInterval(60000); }
+    void TearDown() override { config::setOverride("net/timeout_ms", QString()); }
     static QXNetAPIClient& client() { return QXNetAPIClient::sharedJsonClient(); }
 
     ScriptedServer server;
@@ -96,7 +96,7 @@ TEST_F(ServiceClient, Base64PasswordArrivesIntact) {
 }
 
 TEST_F(ServiceClient, AnswersReachTheCallerAsDescribed) {
-    client().setTimeoutInterval(1000);
+    config::setOverride("net/timeout_ms", "1000");
     ScriptedAnswer slow = ScriptedAnswer::json({{"code", 0}});
     slow.delayMs = 2500;
     using Kind = NetError::Kind;
@@ -114,7 +114,8 @@ TEST_F(ServiceClient, AnswersReachTheCallerAsDescribed) {
         {"code 3 as text", ScriptedAnswer::json({{"code", "3"}, {"msg", "no"}}), Kind::Server, false, 3},
         {"code 7 as number", ScriptedAnswer::json({{"code", 7}}), Kind::Server, false, 7},
         {"code as object", ScriptedAnswer::json({{"code", QJsonObject{{"v", 0}}}}), Kind::Server, false, -1},
-        {"empty 2xx body", ScriptedAnswer::text("", "application/json"), std::nullopt, false},
+        {"empty 2xx body", ScriptedAnswer::text("", "application/json"), Kind::Json, false},
+        {"list, not an object", ScriptedAnswer::text("[]", "application/json"), Kind::Json, false},
         {"status 500", ScriptedAnswer::json({{"code", 0}}, 500), Kind::Status, false, 500},
         {"html body, JSON-less type",
          ScriptedAnswer::text("<html><body>busy</body></html>", "application/xhtml+xml"), Kind::ContentType,
@@ -258,7 +259,7 @@ TEST_F(ServiceClient, UploadOutcomes) {
         bool error;
     };
     for (const Case& c :
-         {Case{"fields", true, false}, Case{"text", false, false}, Case{"drop", false, true}}) {
+         {Case{"fields", true, false}, Case{"text", false, true}, Case{"drop", false, true}}) {
         SCOPED_TRACE(c.route);
         auto [outcome, block] = recorder();
         client().uploadImagesToPath(c.route, {}, {{"nickName", "x"}}, block, true);

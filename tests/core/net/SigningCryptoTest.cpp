@@ -4,6 +4,7 @@
 #include "core/net/Sha1Sign.h"
 #include "core/net/ThreeDES.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QThread>
@@ -66,8 +67,8 @@ TEST_F(SigningCrypto, SortAndSignPieces) {
         "currPagecpageSizepreqTimetuniqueuworkerIdw");
     EXPECT_EQ(Sha1Sign::sortDictionaryByKeyAscend({{"cardIdUrl", "2"}, {"cardId", "1"}}),
               "cardId1cardIdUrl2");
-    // Upper-case hex of sha1("0123456789abcdef" "abc" "0123456789abcdef"), from sha1sum.
-    EXPECT_EQ(Sha1Sign::creatSign("abc"), Hashes::sha1("0123456789abcdefabc0123456789abcdef").toUpper());
+    // Upper-case hex of sha1("0123456789abcdef" "abc" "0123456789abcdef"), computed with python's hashlib.
+    EXPECT_EQ(Sha1Sign::creatSign("abc"), "D8D7687974628C81C524262F7D0F59E0C4C1128E");
 }
 
 TEST_F(SigningCrypto, SignParamsGivesTwoEntriesAndFollowsTheClock) {
@@ -84,8 +85,17 @@ TEST_F(SigningCrypto, SignParamsGivesTwoEntriesAndFollowsTheClock) {
                     .match(first.value("reqTime").toString())
                     .hasMatch());
     EXPECT_EQ(first, second);
+    // The digest recomputed here from the signed text's rule, with Qt's own SHA-1, at the time it carries.
+    const QByteArray signedText = "0123456789abcdef"
+                                  "reqTime" +
+                                  first.value("reqTime").toString().toUtf8() +
+                                  "unique"
+                                  "fedcba9876543210fedcba9876543210"
+                                  "workerId7"
+                                  "0123456789abcdef";
     EXPECT_EQ(first.value("reqEncStr").toString(),
-              Sha1Sign::signatureAt(params, first.value("reqTime").toString()));
+              QString::fromLatin1(
+                  QCryptographicHash::hash(signedText, QCryptographicHash::Sha1).toHex().toUpper()));
     EXPECT_NE(Sha1Sign::signatureAt(params, "2026-01-02 03:04:05"),
               Sha1Sign::signatureAt(params, "2026-01-02 03:04:06"));
     const QVariantMap defaults = Sha1Sign::defaultParams();

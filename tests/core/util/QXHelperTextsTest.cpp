@@ -122,6 +122,20 @@ TEST_F(RemainingTime, TextsCountFromCreationPlusTheValidity) {
     }
 }
 
+TEST_F(RemainingTime, AbsurdValidityPeriodsNeverCountBelowZero) {
+    // Periods no order has, sent by a faulty server: each text stays a non-negative count.
+    for (const char* hours : {"1e300", "-1e300", "1e400", "9223372036854775807", "2562047788015216", "nan",
+                              "inf", "-inf", "1e15"}) {
+        SCOPED_TRACE(hours);
+        const Order order = orderCreatedAgo(1800, hours);
+        EXPECT_GE(QXHelper::wholeSecondsRemainByOrder(order), 0);
+        EXPECT_FALSE(QXHelper::calculateTimeRemainFormatStringByOrder(order).contains(u'-'));
+        EXPECT_FALSE(QXHelper::calculateDayTimeRemainFormatStringByOrder(order).contains(u'-'));
+    }
+    // Ordinary periods are untouched by the bound.
+    EXPECT_EQ(QXHelper::wholeSecondsRemainByOrder(orderCreatedAgo(1800, "48")), 171000);
+}
+
 TEST_F(RemainingTime, PartialSecondsAreCutAndBadTimesCountFrom1970) {
     Order order = orderCreatedAgo(1800, "1");
     now = now.addMSecs(700);

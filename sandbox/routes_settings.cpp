@@ -1,0 +1,48 @@
+// Tessaly worker client — sandbox pages of the "我的" tab's corner: the about page, the finance platform's
+// page where withdrawals are made (the client's "提现" opens it when no finance app is installed), and the
+// stored feedback for tests and scripts.
+#include "Routes.h"
+#include "Server.h"
+#include "Store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace sandbox {
+namespace {
+
+QByteArray simplePage(const QString& title, const QString& heading, const QString& body) {
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                          "content=\"width=device-width\"><title>%1</title></head><body "
+                          "style=\"font-family:sans-serif;padding:12px\"><h3>%2</h3><p>%3</p></body></html>")
+        .arg(title.toHtmlEscaped(), heading.toHtmlEscaped(), body.toHtmlEscaped())
+        .toUtf8();
+}
+
+const Registration routes([] {
+    Server::page("common/getAbout", [](const Request&) {
+        return RawResponse{200,
+                           simplePage(QStringLiteral("Tessaly"), QStringLiteral("关于 Tessaly"),
+                                      QStringLiteral("Tessaly 为家具配送安装师傅提供接单、提货与完工服务。")),
+                           "text/html; charset=utf-8"};
+    });
+    Server::page("finance", [](const Request&) {
+        return RawResponse{200,
+                           simplePage(QStringLiteral("提现"), QStringLiteral("财务平台"),
+                                      QStringLiteral("在这里申请提现。")),
+                           "text/html; charset=utf-8"};
+    });
+    // "/__admin/feedback": every suggestion sent, oldest first.
+    Server::admin("feedback", [](const Request&) {
+        Store& store = Store::instance();
+        Store::Lock lock(store);
+        QJsonArray list;
+        for (const QJsonObject& f : store.feedback)
+            list.append(f);
+        return RawResponse{200, QJsonDocument(QJsonObject{{"feedback", list}}).toJson(QJsonDocument::Compact),
+                           "application/json"};
+    });
+});
+
+} // namespace
+} // namespace sandbox

@@ -1,0 +1,93 @@
+// Tessaly worker client — the pieces the registration, recovery and password screens are laid out with.
+#include "account/AccountForms.h"
+
+#include "platform/foundation/Geometry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace account {
+
+namespace {
+constexpr int kSideMargin = 20;
+constexpr int kRowHeight = 44;
+} // namespace
+
+QColor themeRed() {
+    return plat::rgba(0.81, 0, 0);
+}
+
+QColor disabledGrey() {
+    return QColor(0xcc, 0xcc, 0xcc);
+}
+
+QVBoxLayout* formLayout(QWidget* root) {
+    root->setAutoFillBackground(true);
+    QPalette pal = root->palette();
+    pal.setColor(QPalette::Window, QColor(0xf2, 0xf2, 0xf2));
+    root->setPalette(pal);
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(kSideMargin, 20, kSideMargin, 20);
+    layout->setSpacing(12);
+    return layout;
+}
+
+plat::TextField* addField(QVBoxLayout* layout, const QString& name, const QString& placeholder, bool secure) {
+    QWidget* parent = layout->parentWidget();
+    auto* row = new QWidget(parent);
+    row->setObjectName(name + "Row");
+    row->setFixedHeight(kRowHeight);
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setStyleSheet(QString("#%1 { background: white; border: 1px solid #dddddd; border-radius: 4px; }")
+                           .arg(row->objectName()));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(10, 0, 10, 0);
+    rowLayout->setSpacing(8);
+    auto* field = new plat::TextField(row);
+    field->setObjectName(name);
+    field->setPlaceholderText(placeholder);
+    field->setBorderless(true);
+    field->setFont(plat::systemFont(15));
+    if (secure) {
+        field->setSecureTextEntry(true);
+        field->setKeyboardType(plat::TextField::Ascii);
+    }
+    rowLayout->addWidget(field, 1);
+    layout->addWidget(row);
+    return field;
+}
+
+plat::Button* addRedButton(QVBoxLayout* layout, const QString& name, const QString& title) {
+    auto* button = new plat::Button(title, layout->parentWidget());
+    button->setObjectName(name);
+    button->setFixedHeight(kRowHeight);
+    button->setCornerRadius(4);
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(plat::boldSystemFont(17));
+    button->setBackgroundColor(themeRed());
+    layout->addWidget(button);
+    return button;
+}
+
+plat::Label* addLabel(QVBoxLayout* layout, const QString& name, const QString& text) {
+    auto* label = new plat::Label(text, layout->parentWidget());
+    label->setObjectName(name);
+    label->setFont(plat::systemFont(15));
+    label->setTextColor(QColor(0x66, 0x66, 0x66));
+    label->setNumberOfLines(0);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(label);
+    return label;
+}
+
+void setRedButtonEnabled(plat::Button* button, bool enabled) {
+    if (!button)
+        return;
+    button->setEnabled(enabled);
+    button->setBackgroundColor(enabled ? themeRed() : disabledGrey());
+}
+
+} // namespace account

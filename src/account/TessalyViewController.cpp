@@ -1,0 +1,99 @@
+// Tessaly worker client — the registration agreement, as the server's web page.
+#include "account/TessalyViewController.h"
+
+#include "core/config/Config.h"
+#include "platform/foundation/Tags.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/widgets/WebView.h"
+
+#include <QPainter>
+
+namespace {
+
+const char* const kTitle = "用户注册协议";
+const char* const kAgreementPath = "common/getRegisterProtocol";
+constexpr int kIndicatorSize = 40;
+
+// A white spinning arc, as an activity indicator.
+class ActivityIndicator : public QWidget {
+public:
+    explicit ActivityIndicator(QWidget* parent) : QWidget(parent) {
+        setObjectName("activityIndicator");
+        setAttribute(Qt::WA_TranslucentBackground);
+        plat::Timer::scheduled(this, 0.08, true, [this](plat::Timer*) {
+            step_ = (step_ + 1) % 12;
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
+        p.drawArc(box, -step_ * 30 * 16, 270 * 16);
+    }
+
+private:
+    int step_ = 0;
+};
+
+} // namespace
+
+TessalyViewController::TessalyViewController(QObject* parent) : SuperViewController(parent) {}
+
+QUrl TessalyViewController::agreementUrl() {
+    return QUrl(config::value("api/base_url") + kAgreementPath);
+}
+
+void TessalyViewController::viewDidLoad() {
+    SuperViewController::viewDidLoad();
+    setTitle(kTitle);
+    const QSize screen = plat::Application::screenSize();
+    auto* web = new plat::WebView(view());
+    web->setObjectName("webView");
+    web->setGeometry(0, 0, screen.width(),
+                     screen.height() - plat::Application::statusBarHeight() -
+                         plat::NavigationBar::kBarHeight);
+    webView_ = web;
+    connect(web, &plat::WebView::didStartLoad, this, [this] { webViewDidStartLoad(); });
+    connect(web, &plat::WebView::didFinishLoad, this, [this] { webViewDidFinishLoad(); });
+    connect(web, &plat::WebView::didFailLoad, this, [this](const QString&) { webViewDidFinishLoad(); });
+    web->load(agreementUrl());
+}
+
+bool TessalyViewController::isShowingLoading() const {
+    QWidget* root = viewIfLoaded();
+    return root && plat::viewWithTag(root, kLoadingTag) != nullptr;
+}
+
+void TessalyViewController::webViewDidStartLoad() {
+    if (!webView_ || isShowingLoading())
+        return;
+    auto* loading = new QWidget(view());
+    loading->setObjectName("loadingView");
+    plat::setTag(loading, kLoadingTag);
+    loading->setGeometry(webView_->geometry());
+    loading->setAutoFillBackground(true);
+    QPalette pal = loading->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.5f));
+    loading->setPalette(pal);
+    auto* indicator = new ActivityIndicator(loading);
+    indicator->setGeometry((loading->width() - kIndicatorSize) / 2, (loading->height() - kIndicatorSize) / 2,
+                           kIndicatorSize, kIndicatorSize);
+    loading->show();
+    loading->raise();
+}
+
+void TessalyViewController::webViewDidFinishLoad() {
+    QWidget* root = viewIfLoaded();
+    if (!root)
+        return;
+    if (QWidget* loading = plat::viewWithTag(root, kLoadingTag); loading && loading != root) {
+        loading->hide();
+        loading->deleteLater();
+    }
+}

@@ -1,0 +1,105 @@
+// Tessaly worker client — raster map tiles from an XYZ tile server, through the network with a disk cache.
+#include "platform/map/TileSource.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcMapTiles, "tessaly.platform.map.tiles")
+
+namespace plat {
+namespace {
+constexpr qint64 kDiskCacheBytes = 100LL * 1024 * 1024;
+} // namespace
+
+bool TileSource::isUsableTemplate(const QString& urlTemplate) {
+    const QUrl url(urlTemplate);
+    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") &&
+           urlTemplate.contains("{z}") && urlTemplate.contains("{x}") && urlTemplate.contains("{y}");
+}
+
+TileSource::TileSource(const QString& urlTemplate, QObject* parent)
+    : QObject(parent), template_(urlTemplate), network_(new QNetworkAccessManager(this)) {
+    auto* disk = new QNetworkDiskCache(network_);
+    disk->setCacheDirectory(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("map-tiles"));
+    disk->setMaximumCacheSize(kDiskCacheBytes);
+    network_->setCache(disk);
+}
+
+TileSource::~TileSource() {
+    cancelAll();
+}
+
+QString TileSource::urlFor(int z, int x, int y) const {
+    QString url = template_;
+    url.replace("{z}", QString::number(z))
+        .replace("{x}", QString::number(x))
+        .replace("{y}", QString::number(y));
+    return url;
+}
+
+QPixmap TileSource::tile(int z, int x, int y) {
+    const QString key = QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y);
+    if (QPixmap* cached = memory_.object(key))
+        return *cached;
+    if (pending_.contains(key))
+        return {};
+    QNetworkRequest request{QUrl(urlFor(z, x, y))};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("tessaly-worker-client"));
+    QNetworkReply* reply = network_->get(request);
+    pending_.insert(key, reply);
+    pendingZoom_.insert(key, z);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key] { finished(reply, key); });
+    return {};
+}
+
+void TileSource::finished(QNetworkReply* reply, const QString& key) {
+    reply->deleteLater();
+    if (pending_.value(key) != reply)
+        return;
+    pending_.remove(key);
+    pendingZoom_.remove(key);
+    if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() != QNetworkReply::OperationCanceledError)
+            qCDebug(lcMapTiles) << "tile" << key << "failed:" << reply->errorString();
+        return;
+    }
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(reply->readAll())) {
+        qCDebug(lcMapTiles) << "tile" << key << "is not an image";
+        return;
+    }
+    const qsizetype kib = std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);
+    memory_.insert(key, new QPixmap(pixmap), kib);
+    Q_EMIT tileArrived();
+}
+
+void TileSource::cancelOtherZoomLevels(int z) {
+    const QStringList keys = pending_.keys();
+    for (const QString& key : keys) {
+        if (pendingZoom_.value(key) == z)
+            continue;
+        QPointer<QNetworkReply> reply = pending_.take(key);
+        pendingZoom_.remove(key);
+        if (reply)
+            reply->abort();
+    }
+}
+
+void TileSource::cancelAll() {
+    const auto replies = pending_;
+    pending_.clear();
+    pendingZoom_.clear();
+    for (const QPointer<QNetworkReply>& reply : replies)
+        if (reply)
+            reply->abort();
+}
+
+} // namespace plat

@@ -1,0 +1,75 @@
+// Tessaly worker client — the about page.
+#include "settings/MyAboutKZViewController.h"
+
+#include "core/config/Config.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/Tags.h"
+#include "platform/widgets/WebView.h"
+
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSpinnerSide = 40;
+} // namespace
+
+MyAboutKZViewController::MyAboutKZViewController(QObject* parent) : SuperViewController(parent) {}
+
+QUrl MyAboutKZViewController::aboutUrl() {
+    return QUrl(config::value(QStringLiteral("api/base_url")))
+        .resolved(QUrl(QStringLiteral("common/getAbout")));
+}
+
+void MyAboutKZViewController::viewDidLoad() {
+    SuperViewController::viewDidLoad();
+    setTitle(QStringLiteral("Tessaly"));
+    webView_ = new plat::WebView(view());
+    webView_->setObjectName(QStringLiteral("webView"));
+    webView_->setGeometry(view()->rect());
+    connect(webView_, &plat::WebView::didStartLoad, this, [this] { showLoadingView(); });
+    connect(webView_, &plat::WebView::didFinishLoad, this, [this] { hiddenLoadingView(); });
+    connect(webView_, &plat::WebView::didFailLoad, this, [this] { hiddenLoadingView(); });
+    webView_->show();
+    webView_->load(aboutUrl());
+}
+
+void MyAboutKZViewController::viewDidLayoutSubviews() {
+    if (webView_)
+        webView_->setGeometry(view()->rect());
+    if (QWidget* overlay = plat::viewWithTag(view(), kLoadingViewTag);
+        overlay && overlay != view() && webView_)
+        overlay->setGeometry(webView_->geometry());
+}
+
+void MyAboutKZViewController::showLoadingView() {
+    if (!webView_ ||
+        (plat::viewWithTag(view(), kLoadingViewTag) && plat::viewWithTag(view(), kLoadingViewTag) != view()))
+        return;
+    auto* overlay = new QWidget(view());
+    overlay->setObjectName(QStringLiteral("loadingView"));
+    plat::setTag(overlay, kLoadingViewTag);
+    overlay->setGeometry(webView_->geometry());
+    overlay->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 128);"));
+    overlay->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(overlay);
+    // A busy indicator (an endless progress bar) of the spinner's size.
+    auto* spinner = new QProgressBar(overlay);
+    spinner->setObjectName(QStringLiteral("activityIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(kSpinnerSide, kSpinnerSide / 4);
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    overlay->show();
+    overlay->raise();
+}
+
+void MyAboutKZViewController::hiddenLoadingView() {
+    QWidget* overlay = plat::viewWithTag(view(), kLoadingViewTag);
+    if (overlay && overlay != view()) {
+        overlay->hide();
+        overlay->deleteLater();
+        // A later show may come before the deletion: the tag goes at once.
+        plat::setTag(overlay, 0);
+    }
+}

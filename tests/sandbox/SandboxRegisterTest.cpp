@@ -1,0 +1,168 @@
+// Tessaly tests — the sandbox's registration, recovery and password operations keep their state: who may
+// register, what an SMS code unlocks, and which password logs in afterwards.
+#include "core/net/QXNetAPIClient.h"
+#include "core/net/ThreeDES.h"
+#include "support/SandboxProcess.h"
+#include "support/Wait.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <gtest/gtest.h>
+
+using testsupport::SandboxProcess;
+using testsupport::waitUntil;
+
+namespace {
+
+QJsonObject call(const QString& path, const QVariantMap& params = {}) {
+    QJsonValue answer;
+    bool done = false;
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(path, params, QXNetAPIClient::Get,
+                                                               [&](const QJsonValue& a, const auto&) {
+                                                                   answer = a;
+                                                                   done = true;
+                                                               });
+    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
+    return answer.toObject();
+}
+
+int result(const QJsonObject& answer) {
+    return answer.value("RESULT").toInt(-1);
+}
+
+int login(const QString& account, const QString& password) {
+    return result(call("login/index", {{"name", account}, {"passwd", ThreeDES::encrypt3DES(password)}}));
+}
+
+// Sends the SMS of a phone with a fresh captcha: "RESULT" of "common/getNoteMsg".
+int sendSms(const QString& phone, bool rightCaptcha = true) {
+    const QJsonObject captcha = call("common/getVcode");
+    QString vcode = captcha.value("VCODE").toString();
+    if (!rightCaptcha)
+        vcode = vcode == "AAAA" ? "BBBB" : "AAAA";
+    return result(call("common/getNoteMsg", {{"phone", phone},
+                                             {"uuid", captcha.value("UUID").toString()},
+                                             {"vcode", vcode.toLower()},
+                                             {"type", "0"}}));
+}
+
+class SandboxRegisterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sandbox = new SandboxProcess(); }
+    static void TearDownTestSuite() {
+        delete sandbox;
+        sandbox = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(sandbox->isRunning()) << sandbox->log().constData();
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(sandbox->rootUrl() + "__admin/reset")));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+        reply->deleteLater();
+    }
+    static SandboxProcess* sandbox;
+};
+SandboxProcess* SandboxRegisterTest::sandbox = nullptr;
+
+TEST_F(SandboxRegisterTest, RegistrationNeedsACheckedCodeAndTheNewWorkerLogsInAtOnce) {
+    const QString phone = "13912345678";
+    const QVariantMap worker{{"phone", phone},     {"nickname", "新师傅"},
+                             {"name", "xinshifu"}, {"passwd", ThreeDES::encrypt3DES("abc123")},
+                             {"skill", 1},         {"provinceId", "32"},
+                             {"cityId", "3201"},   {"countyId", "320104"}};
+    EXPECT_EQ(result(call("login/validatePhone", {{"phone", "13800000000"}})), 1)
+        << "demo data: a taken number";
+    EXPECT_EQ(result(call("login/validateUser", {{"name", "demo"}})), 1) << "demo data: a taken name";
+    EXPECT_EQ(result(call("login/validatePhone", {{"phone", phone}})), 0);
+    EXPECT_EQ(result(call("login/validateUser", {{"name", "xinshifu"}})), 0);
+
+    EXPECT_EQ(sendSms(phone, false), 1) << "a wrong captcha sends nothing";
+    EXPECT_EQ(result(call("common/checkNoteMsg", {{"phone", phone}, {"noteMsg", "5678"}})), 1)
+        << "no code was sent yet";
+    EXPECT_EQ(result(call("login/registerWorker", worker)), 1) << "no checked code";
+    ASSERT_EQ(sendSms(phone), 0);
+    EXPECT_EQ(result(call("common/checkNoteMsg", {{"phone", phone}, {"noteMsg", "0000"}})), 1);
+    EXPECT_EQ(result(call("common/checkNoteMsg", {{"phone", phone}, {"noteMsg", "5678"}})), 0);
+
+    const QJsonObject registered = call("login/registerWorker", worker);
+    ASSERT_EQ(result(registered), 0);
+    EXPECT_FALSE(registered.value("WORKER_ID").toVariant().toString().isEmpty());
+    EXPECT_EQ(login(phone, "abc123"), 0);
+    EXPECT_EQ(login("xinshifu", "abc123"), 0);
+    EXPECT_EQ(login(phone, "123456"), 1);
+    const QJsonObject user =
+        call("login/index", {{"name", phone}, {"passwd", ThreeDES::encrypt3DES("abc123")}})
+            .value("USER_MSG")
+            .toObject();
+    EXPECT_EQ(user.value("SKILL").toString(), "1");
+    EXPECT_EQ(user.value("COUNTY").toString(), "秦淮区");
+    EXPECT_EQ(user.value("NICKNAME").toString(), "新师傅");
+
+    EXPECT_EQ(result(call("login/validatePhone", {{"phone", phone}})), 1);
+    EXPECT_EQ(result(call("login/registerWorker", worker)), 1) << "registered once";
+
+    const QByteArray log = sandbox->log();
+    EXPECT_TRUE(log.contains("[sms] code sent to 139********"));
+    EXPECT_FALSE(log.contains("5678")) << "no SMS code in the log";
+    EXPECT_FALSE(log.contains("abc123"));
+}
+
+TEST_F(SandboxRegisterTest, ResetAndChangeHoldForTheNextLogin) {
+    const QString phone = "13800000005"; // "fitter"
+    EXPECT_EQ(
+        result(call("login/resetPwd",
+                    {{"phone", phone}, {"newPwd", ThreeDES::encrypt3DES("xyz789")}, {"noteMsg", "0005"}})),
+        1)
+        << "no code was sent";
+    ASSERT_EQ(sendSms(phone), 0);
+    EXPECT_EQ(
+        result(call("login/resetPwd",
+                    {{"phone", phone}, {"newPwd", ThreeDES::encrypt3DES("xyz789")}, {"noteMsg", "0006"}})),
+        1);
+    EXPECT_EQ(
+        result(call("login/resetPwd",
+                    {{"phone", phone}, {"newPwd", ThreeDES::encrypt3DES("xyz789")}, {"noteMsg", "0005"}})),
+        0);
+    EXPECT_EQ(login("fitter", "123456"), 1);
+    EXPECT_EQ(login("fitter", "xyz789"), 0);
+
+    const QVariantMap wrongOld{{"workerId", "1006"},
+                               {"oldPwd", ThreeDES::encrypt3DES("123456")},
+                               {"newPwd", ThreeDES::encrypt3DES("qwe321")}};
+    EXPECT_EQ(result(call("login/modifyPwd", wrongOld)), 2);
+    EXPECT_EQ(login("fitter", "xyz789"), 0) << "a refused change changes nothing";
+    const QVariantMap change{{"workerId", "1006"},
+                             {"oldPwd", ThreeDES::encrypt3DES("xyz789")},
+                             {"newPwd", ThreeDES::encrypt3DES("qwe321")}};
+    EXPECT_EQ(result(call("login/modifyPwd", change)), 0);
+    EXPECT_EQ(login("fitter", "xyz789"), 1);
+    EXPECT_EQ(login(phone, "qwe321"), 0);
+}
+
+TEST_F(SandboxRegisterTest, CompletionSetsSkillAndAreaAndTheAgreementIsAPlainPage) {
+    EXPECT_EQ(result(call("login/completeWorker", {{"workerId", "1005"},
+                                                   {"skill", 3},
+                                                   {"provinceId", "32"},
+                                                   {"cityId", "3205"},
+                                                   {"countyId", "320506"}})),
+              0);
+    const QJsonObject user =
+        call("login/index", {{"name", "noskill"}, {"passwd", ThreeDES::encrypt3DES("123456")}})
+            .value("USER_MSG")
+            .toObject();
+    EXPECT_EQ(user.value("SKILL").toString(), "3");
+    EXPECT_EQ(user.value("CITY_ID").toString(), "3205");
+    EXPECT_EQ(user.value("COUNTY").toString(), "吴中区");
+
+    QNetworkAccessManager network;
+    QNetworkReply* reply =
+        network.get(QNetworkRequest(QUrl(sandbox->baseUrl() + "common/getRegisterProtocol")));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+    EXPECT_TRUE(QString::fromUtf8(reply->readAll()).contains("用户注册协议"));
+    reply->deleteLater();
+}
+
+} // namespace
