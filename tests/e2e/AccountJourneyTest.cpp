@@ -115,6 +115,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
         admin = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
+        admin->set_default_headers({{testsupport::SandboxProcess::adminHeader().toStdString(), "1"}});
         frameprobes::freshRun();
         plat::UserDefaults::standard().setValue("kFirstUse", true);
         plat::PhotoLibrary::shared().setRootPath(QDir(TESSALY_SOURCE_DIR).filePath("sandbox/data/photos"));
