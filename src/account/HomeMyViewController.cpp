@@ -3,6 +3,7 @@
 
 #include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
+#include "account/UserInformationDetailViewController.h"
 #include "account/UserRegister4ViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
@@ -401,7 +402,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
 void HomeMyViewController::gotoDetailAction() {
     if (QXUser::sharedUser().uSkill == account::kDefaultTeamSkill)
         return showToast(kDefaultTeamNoProfile);
-    openNotYetBuilt("personal information");
+    pushScreen(new UserInformationDetailViewController);
 }
 
 void HomeMyViewController::gotoMessageAction(int areaTag) {

@@ -2,6 +2,7 @@
 #include "account/UserLoginViewController.h"
 
 #include "account/AccountShared.h"
+#include "account/UserRealName1ViewController.h"
 #include "account/UserRegister4ViewController.h"
 #include "account/UserRegisterViewController.h"
 #include "core/net/QXDevice.h"
@@ -290,9 +291,8 @@ void UserLoginViewController::routeAfterLogin() {
     const QXUser& user = QXUser::sharedUser();
     plat::NavigationController* nav = navigationController();
     if (user.atype == 2 || user.atype == 3) {
-        // The real-name verification opens here over the login screen once it exists; until then
-        // the login screen stays, as it would beneath it.
-        qCInfo(lcLogin) << "login routed to the real-name verification, approval state" << user.atype;
+        // The verification opens over the login screen, which stays beneath it.
+        UserRealName1ViewController::showLoginView(this);
         return;
     }
     if (user.uSkill == account::kDefaultTeamSkill) {

@@ -1,6 +1,7 @@
 // Tessaly tests — the "我的" tab filled from "center/index", its texts, refusals, header and pull.
 #include "account/HomeMyCells.h"
 #include "account/HomeMyViewController.h"
+#include "account/UserInformationDetailViewController.h"
 #include "account/UserRegister4ViewController.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
@@ -202,17 +203,19 @@ TEST_F(HomeMyTest, DefaultTeamMayEditNeitherServiceTypeNorProfile) {
     frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
     EXPECT_TRUE(frameprobes::toastShown("默认团队不能编辑个人信息"));
 
-    // Everyone else: no refusal; the skill row opens the skill and area change.
+    // Everyone else: no refusal; the skill row opens the skill and area change, the header the personal
+    // information.
     QXUser::sharedUser().uSkill = "2";
     my->didSelectRowAtIndexPath(my->layoutTableView(), plat::IndexPath{2, 0});
     auto* skill = qobject_cast<UserRegister4ViewController*>(nav->topViewController());
     ASSERT_NE(skill, nullptr);
     EXPECT_EQ(skill->skillUsed(), UserRegister4ViewController::kChange);
     nav->popViewController(false);
-    const int overlays = plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()).size();
-    my->gotoDetailAction();
-    EXPECT_EQ(plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()).size(), overlays);
     EXPECT_EQ(nav->viewControllers().size(), 1);
+    frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
+    ASSERT_EQ(nav->viewControllers().size(), 2);
+    EXPECT_NE(qobject_cast<UserInformationDetailViewController*>(nav->viewControllers().last()), nullptr);
+    EXPECT_TRUE(nav->viewControllers().last()->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomeMyTest, EveryAppearanceReloadsAndTheUpdateNotificationOnlyMarks) {

@@ -1,0 +1,115 @@
+// Tessaly worker client — one photo for the account screens, taken with the camera or chosen from the
+// photo library, after the permission and availability checks.
+#include "account/AccountPhotoPicker.h"
+
+#include "core/config/Config.h"
+#include "core/util/AuthorizationHelper.h"
+#include "core/util/Toast.h"
+#include "platform/foundation/Permissions.h"
+#include "platform/media/PhotoLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// The library folder of the "photos/library_dir" setting; a relative one is looked for from the working
+// folder, then upwards from the program's folder (a build folder inside the source tree).
+QString libraryFolder() {
+    const QString setting = config::value(QStringLiteral("photos/library_dir"));
+    if (setting.isEmpty() || QDir::isAbsolutePath(setting))
+        return setting;
+    if (QFileInfo(QDir::current().filePath(setting)).isDir())
+        return QDir::current().absoluteFilePath(setting);
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        if (QFileInfo(dir.filePath(setting)).isDir())
+            return dir.absoluteFilePath(setting);
+        if (!dir.cdUp())
+            break;
+    }
+    return QDir::current().absoluteFilePath(setting);
+}
+
+// Points the photo library at the configured folder, unless someone (a test) chose another already.
+void usePhotoLibrarySetting() {
+    plat::PhotoLibrary& library = plat::PhotoLibrary::shared();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (library.rootPath().isEmpty() || QDir(library.rootPath()) == QDir(pictures)) {
+        const QString folder = libraryFolder();
+        if (!folder.isEmpty())
+            library.setRootPath(folder);
+    }
+}
+
+} // namespace
+
+AccountPhotoPicker::AccountPhotoPicker(QObject* context, Done done)
+    : context_(context), done_(std::move(done)) {}
+
+bool AccountPhotoPicker::pick(Source source, QWidget* window, QObject* context, Done done) {
+    if (source == Source::Camera) {
+        // The permission check tells a device without a camera apart ("该设备不支持拍照").
+        plat::Permissions::setCameraAvailable(plat::Camera::isAvailable());
+        if (!AuthorizationHelper::checkCameraAuthorizationStatus())
+            return false;
+        auto* self = new AccountPhotoPicker(context, std::move(done));
+        auto* camera = new plat::Camera;
+        camera->allowsEditing = false;
+        camera->delegate = self;
+        camera->present(window);
+        return true;
+    }
+    if (!AuthorizationHelper::checkPhotoLibraryAuthorizationStatus())
+        return false;
+    usePhotoLibrarySetting();
+    auto* self = new AccountPhotoPicker(context, std::move(done));
+    auto* picker = new plat::ImagePicker;
+    picker->photosOnly = true;
+    picker->allowsMultipleSelection = false;
+    picker->minimumNumberOfSelection = 1;
+    picker->maximumNumberOfSelection = 1;
+    picker->showsNumberOfSelectedAssets = false;
+    picker->delegate = self;
+    picker->present(window);
+    return true;
+}
+
+void AccountPhotoPicker::imagePickerDidFinishPicking(plat::ImagePicker* picker,
+                                                     const QList<QUrl>& assetURLs) {
+    picker->dismiss();
+    if (assetURLs.isEmpty())
+        return deleteLater();
+    plat::PhotoLibrary::shared().assetForURL(assetURLs.first(),
+                                             [this](std::optional<plat::PhotoAsset> asset) {
+                                                 if (!asset || asset->fullScreenImage.isNull()) {
+                                                     if (context_)
+                                                         showToast(QStringLiteral("照片读取失败，请重试"));
+                                                     return deleteLater();
+                                                 }
+                                                 finish(asset->fullScreenImage);
+                                             });
+}
+
+void AccountPhotoPicker::imagePickerDidCancel(plat::ImagePicker* picker) {
+    picker->dismiss();
+    deleteLater();
+}
+
+void AccountPhotoPicker::cameraDidFinishPicking(plat::Camera* camera, const QImage& originalImage) {
+    camera->dismiss();
+    finish(originalImage);
+}
+
+void AccountPhotoPicker::cameraDidCancel(plat::Camera* camera) {
+    camera->dismiss();
+    deleteLater();
+}
+
+void AccountPhotoPicker::finish(const QImage& image) {
+    if (context_ && done_)
+        done_(image);
+    deleteLater();
+}
