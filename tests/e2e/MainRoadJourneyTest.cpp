@@ -1,16 +1,24 @@
-// Tessaly tests — the main road against tessaly-sandbox: login, the hall filtered to one county, the
-// detail, grab, pick-up, the customer's code, three proof photos, "上传成功", and the order awaiting review;
-// with the completion upload failing first ("上传失败，请重试", the photos stay).
-#include "account/UserLoginViewController.h"
+// Tessaly tests — the main road against tessaly-sandbox, only through the window: login, the hall filtered to
+// delivery orders, "地图", a pin's bubble, the card, the detail, grab, the "我的" tab's shortcut for orders
+// awaiting pick-up, the order's row, pick-up, the customer's code, three proof photos, "上传成功", and the
+// order listed under awaiting review; with the completion upload failing first ("上传失败，请重试").
+#include "Journey.h"
+
+#include "account/HomeMyCells.h"
+#include "account/HomeMyViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "orders/CancelOrderTipView.h"
 #include "orders/HomeTaskViewController.h"
+#include "orders/MyTaskFilterViewController.h"
 #include "orders/OrderInputCodeView.h"
+#include "orders/QXAnnotationView.h"
 #include "orders/TaskDetailViewController.h"
+#include "orders/TaskMapViewController.h"
 #include "orders/UpLoadImageViewController.h"
 #include "orders/UploadImageCell.h"
+#include "platform/foundation/Tags.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
@@ -37,43 +45,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-bool toastShown(const QString& text) {
-    for (auto* overlay : plat::ProgressOverlay::overlaysOn())
-        if (overlay->mode() == plat::ProgressOverlay::Text && overlay->detailsText() == text)
-            return true;
-    return false;
-}
-
-// The code the sandbox's customer receives for an order (what its SMS would say).
-QString customerCode(const QString& orderId) {
-    const qint64 id = orderId.toLongLong();
-    return QString::number(((id * 7919 + 2016) % 9000 + 9000) % 9000 + 1000);
-}
-
-template <class T> T* topScreen(plat::NavigationController* nav) {
-    return qobject_cast<T*>(nav->topViewController());
-}
-
-template <class T> T* openPopup() {
-    T* popup = nullptr;
-    waitUntil(
-        [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = top->findChild<T*>(); found && found->isVisible())
-                    popup = found;
-            return popup != nullptr;
-        },
-        5000);
-    return popup;
-}
-
-void tapRow(plat::TableView* table, int row) {
-    const QRect rect = table->rectForRowAtIndexPath(plat::IndexPath::forRow(row, 0));
-    table->scrollToRowAtIndexPath(plat::IndexPath::forRow(row, 0), plat::TableView::ScrollPosition::Top);
-    const QPoint at = rect.center() - table->contentOffset().toPoint();
-    QTest::mouseClick(table, Qt::LeftButton, {}, at);
-}
-
 class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,13 +52,13 @@ protected:
         admin = std::make_unique<httplib::Client>("127.0.0.1", sandbox.port());
         admin->set_default_headers({{testsupport::SandboxProcess::adminHeader().toStdString(), "1"}});
         // The worker's photo library: the sandbox's demo photos.
+        frameprobes::freshRun();
         plat::PhotoLibrary::shared().setRootPath(QDir(TESSALY_SOURCE_DIR).filePath("sandbox/data/photos"));
-        QXUser::resetSharedUser();
     }
     void TearDown() override {
         plat::ImagePicker::setResponderForTesting({});
-        plat::Application::resetKeyWindow();
-        QXUser::resetSharedUser();
+        delegate.reset();
+        frameprobes::freshRun();
     }
 
     void setFault(const QString& route, const QString& kind) {
@@ -101,86 +72,126 @@ protected:
 
     testsupport::SandboxProcess sandbox;
     std::unique_ptr<httplib::Client> admin;
+    std::unique_ptr<AppDelegate> delegate;
 };
 
-TEST_F(MainRoad, FromLoginToAnOrderAwaitingReview) {
-    // The "订单" tab.
-    auto* hall = new HomeTaskViewController;
-    auto* nav = new plat::NavigationController(hall);
-    plat::Window* window = plat::Application::keyWindow();
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
+    FirstLaunchViewController* first = journey::startAndLogIn(delegate, "demo", "123456");
+    ASSERT_NE(first, nullptr);
 
-    // Login through the login screen.
-    UserLoginViewController* login = UserLoginViewController::showLoginView(hall);
-    ASSERT_TRUE(waitUntil([&] { return login->isViewLoaded() && login->uidField(); }));
-    login->uidField()->setText("demo");
-    login->pwdField()->setText("123456");
-    login->loginAction();
-    ASSERT_TRUE(waitUntil([] { return !QXUser::sharedUser().uid.isEmpty(); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return hall->presentedViewController() == nullptr; }, 10000));
-
-    // The hall, filtered to one county of the worker's city.
-    ASSERT_TRUE(waitUntil([&] { return hall->menu() && hall->data2().contains("玄武区"); }, 10000))
-        << "counties";
-    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty(); }, 10000));
-    QTest::mouseClick(hall->menu()->findChild<QPushButton*>("columnButton1"), Qt::LeftButton);
+    // The "订单" tab: the hall, filtered to delivery orders (within the demo worker's skill).
+    plat::NavigationController* hallNav = journey::tapTab(first, 1);
+    auto* hall = journey::waitForTop<HomeTaskViewController>(hallNav);
+    ASSERT_NE(hall, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return hall->menu() && !hall->taskList().isEmpty(); }, 10000));
+    QTest::mouseClick(hall->menu()->findChild<QPushButton*>("columnButton0"), Qt::LeftButton);
     auto* list = hall->view()->findChild<QListWidget*>("dropDownList");
     ASSERT_NE(list, nullptr);
-    const int county = int(hall->data2().indexOf("玄武区"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(county)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     ASSERT_TRUE(waitUntil(
         [&] {
             if (hall->taskList().isEmpty())
                 return false;
             for (const Order& o : hall->taskList())
-                if (o.countyName != "玄武区")
+                if (o.type != 0)
                     return false;
             return true;
         },
         10000));
 
-    // An order the worker's skill (delivery and installation) may take.
-    int row = -1;
-    for (int i = 0; i < hall->taskList().size() && row < 0; ++i)
-        if (hall->taskList().at(i).type <= 2)
-            row = i;
-    ASSERT_GE(row, 0);
-    const QString orderId = hall->taskList().at(row).idStr;
-    tapRow(hall->tableView(), row);
-    TaskDetailViewController* detail = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (detail = topScreen<TaskDetailViewController>(nav)) != nullptr; }));
+    // "地图": a pin in view, its bubble, the card, the detail.
+    QWidget* mapButton = nullptr;
+    for (QWidget* w : plat::Application::keyWindow()->findChildren<QWidget*>("mapButton"))
+        if (w->isVisible())
+            mapButton = w;
+    frameprobes::tap(mapButton);
+    auto* map = journey::waitForTop<TaskMapViewController>(hallNav);
+    ASSERT_NE(map, nullptr);
+    QXAnnotationView* pin = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* p : map->view()->findChildren<QXAnnotationView*>("QXAnnotationView"))
+            if (p->isVisible())
+                pin = p;
+        return pin != nullptr;
+    }));
+    const Order order = map->orderList().at(pin->property("index").toInt());
+    const QString orderId = order.idStr;
+    frameprobes::tap(pin);
+    QWidget* bubble = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        bubble = map->view()->findChild<QWidget*>("bubble");
+        return bubble && bubble->isVisible();
+    }));
+    frameprobes::tap(bubble);
+    QWidget* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = map->view()->findChild<QWidget*>("OrderView");
+        return card && card->isVisible();
+    }));
+    frameprobes::tap(card);
+    auto* detail = journey::waitForTop<TaskDetailViewController>(hallNav);
+    ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), orderId);
 
     // Grab.
     ASSERT_TRUE(
         waitUntil([&] { return detail->order() && detail->acceptOrderButton()->isVisible(); }, 10000));
-    QTest::mouseClick(detail->acceptOrderButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return toastShown("抢单成功"); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == hall; }, 5000));
+    frameprobes::tap(detail->acceptOrderButton());
+    ASSERT_TRUE(journey::toastShown("抢单成功", 10000));
+    ASSERT_TRUE(waitUntil([&] { return hallNav->topViewController() != detail; }, 5000));
+    const QString code = journey::customerCode(sandbox, orderId);
+    ASSERT_EQ(code.size(), 4);
 
-    // Pick-up, from the detail as the worker's order list opens it.
-    detail = new TaskDetailViewController;
-    detail->setOrderId(orderId);
-    detail->setOState(0);
-    nav->pushViewController(detail, false);
+    // "我的": the shortcut for orders awaiting pick-up lists it; its row opens the detail.
+    plat::NavigationController* myNav = journey::tapTab(first, 2);
+    ASSERT_NE(myNav, nullptr);
+    auto openShortcut = [&](int tag) -> MyTaskFilterViewController* {
+        auto* my = journey::waitForTop<HomeMyViewController>(myNav);
+        HomeMyTaskTableViewCell* shortcuts = nullptr;
+        if (!my || !waitUntil([&] {
+                return (shortcuts = dynamic_cast<HomeMyTaskTableViewCell*>(
+                            my->layoutTableView()->cellForRowAtIndexPath({0, 0}))) != nullptr;
+            }))
+            return nullptr;
+        frameprobes::tap(plat::viewWithTag(shortcuts, tag));
+        return journey::waitForTop<MyTaskFilterViewController>(myNav);
+    };
+    auto sectionOf = [&](MyTaskFilterViewController* orders) {
+        int section = -1;
+        waitUntil(
+            [&] {
+                for (int i = 0; i < orders->taskList().size(); ++i)
+                    if (orders->taskList().at(i).idStr == orderId)
+                        section = i;
+                return section >= 0;
+            },
+            10000);
+        return section;
+    };
+    MyTaskFilterViewController* pickUp = openShortcut(100);
+    ASSERT_NE(pickUp, nullptr);
+    const int section = sectionOf(pickUp);
+    ASSERT_GE(section, 0) << "the grabbed order is listed awaiting pick-up";
+    journey::tapRow(pickUp->layoutTableView(), plat::IndexPath::forRow(0, section));
+    detail = journey::waitForTop<TaskDetailViewController>(myNav);
+    ASSERT_NE(detail, nullptr);
+
+    // Pick-up.
     ASSERT_TRUE(waitUntil([&] { return detail->order() && detail->deliveryButton()->isVisible(); }, 10000));
-    QTest::mouseClick(detail->deliveryButton(), Qt::LeftButton);
-    auto* tip = openPopup<CancelOrderTipView>();
+    frameprobes::tap(detail->deliveryButton());
+    auto* tip = journey::waitForPopup<CancelOrderTipView>();
     ASSERT_NE(tip, nullptr);
-    QTest::mouseClick(tip->backButton(), Qt::LeftButton);
+    frameprobes::tap(tip->backButton());
     ASSERT_TRUE(waitUntil([&] { return detail->completeInstallButton()->isVisible(); }, 10000));
 
     // The customer's code.
-    QTest::mouseClick(detail->completeInstallButton(), Qt::LeftButton);
-    auto* codeView = openPopup<OrderInputCodeView>();
+    frameprobes::tap(detail->completeInstallButton());
+    auto* codeView = journey::waitForPopup<OrderInputCodeView>();
     ASSERT_NE(codeView, nullptr);
-    codeView->codeTextField()->setText(customerCode(orderId));
-    QTest::mouseClick(codeView->nextButton(), Qt::LeftButton);
-    UpLoadImageViewController* upload = nullptr;
-    ASSERT_TRUE(
-        waitUntil([&] { return (upload = topScreen<UpLoadImageViewController>(nav)) != nullptr; }, 10000));
+    journey::type(codeView->codeTextField(), code);
+    frameprobes::tap(codeView->nextButton());
+    auto* upload = journey::waitForTop<UpLoadImageViewController>(myNav, 10000);
+    ASSERT_NE(upload, nullptr);
     EXPECT_EQ(upload->order().idStr, orderId);
 
     // Three photos from the library.
@@ -194,7 +205,7 @@ TEST_F(MainRoad, FromLoginToAnOrderAwaitingReview) {
     QTest::mouseClick(grid, Qt::LeftButton, {}, addTile->mapTo(grid, addTile->rect().center()));
     plat::ActionSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* w : window->overlays())
+        for (QWidget* w : plat::Application::keyWindow()->overlays())
             if ((sheet = qobject_cast<plat::ActionSheet*>(w)))
                 return true;
         return false;
@@ -214,32 +225,24 @@ TEST_F(MainRoad, FromLoginToAnOrderAwaitingReview) {
     // The completion upload fails first: the worker is told and keeps the photos.
     setFault("center/finshOrder", "close");
     auto* save = upload->view()->findChild<plat::Button*>("saveButton");
-    QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return toastShown("上传失败，请重试"); }, 35000));
-    EXPECT_EQ(nav->topViewController(), upload);
+    frameprobes::tap(save);
+    ASSERT_TRUE(journey::toastShown("上传失败，请重试", 35000));
+    EXPECT_EQ(myNav->topViewController(), upload);
     EXPECT_EQ(upload->selectedAssetURLs(), library.mid(0, 3));
 
     // Then it goes through.
     clearFault("center/finshOrder");
     ASSERT_TRUE(waitUntil([&] { return !upload->isUploading() && save->isEnabled(); }, 5000));
-    QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return toastShown("上传成功"); }, 35000));
-    ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == hall; }, 5000));
+    frameprobes::tap(save);
+    ASSERT_TRUE(journey::toastShown("上传成功", 35000));
+    ASSERT_TRUE(
+        waitUntil([&] { return journey::waitForTop<HomeMyViewController>(myNav, 0) != nullptr; }, 5000));
 
-    // The order now lists among the worker's orders awaiting review.
-    std::optional<QList<Order>> review;
-    QXNetAPIManager::sharedManager().request_MyOrderList(
-        QXUser::sharedUser().uid, 1, 20, 2, QXNetAPIManager::kAnyType, QString(), QXNetAPIManager::kNoLimit,
-        QXNetAPIManager::kNoLimit, QXNetAPIManager::kAnyCounty,
-        [&](const QList<Order>& orders, const QXNetAPIManager::Error& error) {
-            if (!error)
-                review = orders;
-        });
-    ASSERT_TRUE(waitUntil([&] { return review.has_value(); }, 10000));
-    const auto it =
-        std::find_if(review->begin(), review->end(), [&](const Order& o) { return o.idStr == orderId; });
-    ASSERT_NE(it, review->end());
-    EXPECT_EQ(QXHelper::textByOrderState(it->state), "待审核");
+    // The order is listed among the worker's orders awaiting review.
+    MyTaskFilterViewController* review = openShortcut(300);
+    ASSERT_NE(review, nullptr);
+    ASSERT_GE(sectionOf(review), 0);
+    EXPECT_EQ(review->taskList().at(sectionOf(review)).state, 2u);
 }
 
 } // namespace
