@@ -1,6 +1,8 @@
 // Tessaly worker client — the service skill and area.
 #include "account/UserRegister4ViewController.h"
 
+#include "account/UserRealName1ViewController.h"
+
 #include "account/AccountForms.h"
 #include "account/AccountShared.h"
 #include "account/UserLoginViewController.h"
@@ -367,14 +369,7 @@ void UserRegister4ViewController::handleIdentify(const std::optional<QJsonObject
             nav->popViewController(true);
         return;
     }
-    // The real-name verification opens over this screen once it exists; until then the completed
-    // worker's login closes, as it would for a worker who needed no completion (opened elsewhere, the
-    // screen closes).
+    // Completion: the real-name verification opens over this screen; closing it returns here.
     qCInfo(lcSkill) << "account completed; the real-name verification comes next";
-    if (!nav)
-        return;
-    if (nav->presentingViewController())
-        nav->dismissViewController(true);
-    else
-        nav->popViewController(true);
+    UserRealName1ViewController::showLoginView(this);
 }

@@ -1,6 +1,7 @@
 // Tessaly tests — the service skill and area step: its three uses, the skill choice, the area picked
 // level by level through the place picker, the special provinces, and failed saves.
 #include "account/RegisterProbes.h"
+#include "account/UserRealName1ViewController.h"
 #include "account/UserRegister4ViewController.h"
 #include "account/UserRegisterServiceAreaTableViewCell.h"
 #include "account/UserRegisterServiceNameTableViewCell.h"
@@ -12,6 +13,15 @@
 #include "platform/ui/Label.h"
 
 namespace {
+
+// The real-name verification is presented somewhere over the window's screens.
+bool realNameShown() {
+    for (plat::ViewController* p :
+         frameprobes::presentedChain(plat::Application::keyWindow()->rootViewController()))
+        if (frameprobes::presentedRoot<UserRealName1ViewController>(p))
+            return true;
+    return false;
+}
 
 using namespace registerprobes;
 using testsupport::waitUntil;
@@ -189,8 +199,8 @@ TEST_F(SkillAreaTest, ThreeUsesSaveChangeAndGoWhereTheyShould) {
             EXPECT_EQ(user.uCity, "南京市");
             EXPECT_EQ(user.uCounty, "玄武区");
             if (c.use == 1) {
-                EXPECT_TRUE(waitUntil([&] { return host->presentedViewController() == nullptr; }, 5000))
-                    << "the completed worker's login closes";
+                EXPECT_TRUE(waitUntil([&] { return realNameShown(); }, 5000))
+                    << "the real-name verification opens over the completed step";
             } else {
                 EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; }, 5000))
                     << "the change closes";
@@ -267,7 +277,7 @@ using namespace registerprobes;
 
 class SkillAreaInTabTest : public ScreenTest {};
 
-TEST_F(SkillAreaInTabTest, ACompletionOpenedOutsideTheLoginClosesOnlyItself) {
+TEST_F(SkillAreaInTabTest, ACompletionOpenedOutsideTheLoginOpensTheRealNameVerificationOverItself) {
     QXUser::sharedUser().uid = "1005";
     auto* step = new UserRegister4ViewController;
     step->setSkillUsed(UserRegister4ViewController::kCompletion);
@@ -277,7 +287,7 @@ TEST_F(SkillAreaInTabTest, ACompletionOpenedOutsideTheLoginClosesOnlyItself) {
     pickPlace(step, step->layoutTableView(), 1, 1, 0);
     pickPlace(step, step->layoutTableView(), 1, 2, 1);
     tapNamed(step, "saveBtn");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return nav->viewControllers().size() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return realNameShown(); }, 5000));
     EXPECT_EQ(plat::Application::keyWindow()->rootViewController(), nav);
     EXPECT_EQ(QXUser::sharedUser().uSkill, "1");
     EXPECT_EQ(QXUser::sharedUser().uCounty, "秦淮区");

@@ -4,6 +4,7 @@
 #include "account/UserFindPwd3ViewController.h"
 #include "account/UserFindPwdSuccessViewController.h"
 #include "account/UserLoginViewController.h"
+#include "account/UserRealName1ViewController.h"
 #include "account/UserRegister2ViewController.h"
 #include "account/UserRegister3ViewController.h"
 #include "account/UserRegister4ViewController.h"
@@ -22,6 +23,15 @@
 #include <memory>
 
 namespace {
+
+// The real-name verification is presented somewhere over the window's screens.
+bool realNameShown() {
+    for (plat::ViewController* p :
+         frameprobes::presentedChain(plat::Application::keyWindow()->rootViewController()))
+        if (frameprobes::presentedRoot<UserRealName1ViewController>(p))
+            return true;
+    return false;
+}
 
 using frameprobes::presentedChain;
 using frameprobes::presentedRoot;
@@ -282,7 +292,8 @@ TEST_F(RegisterJourney, AWorkerWithoutSkillCompletesTheAccountAfterLogin) {
     EXPECT_EQ(step->saveBtn()->title(), "保存");
     chooseSkillAndArea(step, 0, "南京市", "玄武区");
     tap(step, "saveBtn");
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin(first) == nullptr; }, 8000));
+    // The real-name verification comes next, over the completed step.
+    ASSERT_TRUE(waitUntil([&] { return realNameShown(); }, 8000));
     EXPECT_EQ(QXUser::sharedUser().uSkill, "0");
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3201");
 
