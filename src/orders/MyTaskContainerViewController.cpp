@@ -61,3 +61,10 @@ void MyTaskContainerViewController::containerViewItemIndex(int, plat::ViewContro
     if (auto* list = qobject_cast<MyTaskFilterViewController*>(currentController))
         list->loadIfEmpty();
 }
+
+void MyTaskContainerViewController::viewWillAppear(bool animated) {
+    SuperViewController::viewWillAppear(animated);
+    // The "我的" tab hides the bar; this screen shows it.
+    if (auto* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}

@@ -68,6 +68,9 @@ void MyTaskFilterViewController::viewDidLayoutSubviews() {
 
 void MyTaskFilterViewController::viewWillAppear(bool animated) {
     SuperViewController::viewWillAppear(animated);
+    // The "我的" tab hides the bar; this screen shows it.
+    if (auto* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
     // "全部" and a list of its own are always fresh; any list is after the detail it opened, which may
     // have changed the order's state.
     if (oState_ == Order::kStateAll || taskType_ == kTaskTypeAlone || returningFromDetail_)

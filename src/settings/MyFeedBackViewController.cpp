@@ -138,3 +138,10 @@ void MyFeedBackViewController::submitButtonAction() {
                 nav->popViewController(true);
         });
 }
+
+void MyFeedBackViewController::viewWillAppear(bool animated) {
+    SuperViewController::viewWillAppear(animated);
+    // The "我的" tab hides the bar; this screen shows it.
+    if (auto* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}

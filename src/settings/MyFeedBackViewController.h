@@ -35,6 +35,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     UIPlaceHolderTextView* textView_ = nullptr;

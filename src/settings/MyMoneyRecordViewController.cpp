@@ -165,3 +165,10 @@ void MyMoneyRecordViewController::didSelectRowAtIndexPath(plat::TableView*,
     else
         delete detail;
 }
+
+void MyMoneyRecordViewController::viewWillAppear(bool animated) {
+    SuperViewController::viewWillAppear(animated);
+    // The "我的" tab hides the bar; this screen shows it.
+    if (auto* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}

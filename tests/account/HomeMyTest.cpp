@@ -188,6 +188,7 @@ TEST_F(HomeMyTest, OrderShortcutsOpenTheListOfTheirStateAndTheRowOpensAllTabs) {
         EXPECT_EQ(list->taskType(), MyTaskFilterViewController::kTaskTypeAlone);
         EXPECT_EQ(list->title(), button->title());
         EXPECT_TRUE(list->hidesBottomBarWhenPushed());
+        EXPECT_FALSE(nav->isNavigationBarHidden()) << "the tab hides the bar; the list shows it";
         nav->popViewController(false);
     }
     my->didSelectRowAtIndexPath(my->layoutTableView(), plat::IndexPath{0, 0});
