@@ -40,6 +40,8 @@ public:
         auto* cell = tv->dequeueReusableCell<MyMessageAndRemindTableViewCell>(kCellId);
         if (!cell)
             cell = new MyMessageAndRemindTableViewCell;
+        if (ip.row < 0 || ip.row >= vc_->selectedList().size())
+            return cell;
         const QXMessage entry = vc_->selectedList().at(ip.row);
         cell->titleLabel()->setText(QXHelper::textByMessageType(entry.TYPE));
         cell->detailLabel()->setText(entry.TITLE);
@@ -224,7 +226,6 @@ void MyMessageAndRemindViewController::takePage(int page, Reload clear,
         showEmptyState();
         return;
     }
-    endRefresh();
     currPage_ = page;
     if (clear == Reload::Both) {
         messageArray_.clear();
@@ -236,7 +237,9 @@ void MyMessageAndRemindViewController::takePage(int page, Reload clear,
         const QXMessage entry = QXMessage::fromJson(element.toObject());
         (entry.TYPE == 1 ? messageArray_ : remindArray_).append(entry);
     }
+    // The rows first: ending the pull moves the list, which lays out rows from what the table knows.
     MyTableView_->reloadData();
+    endRefresh();
     showEmptyState();
 }
 

@@ -60,6 +60,8 @@ public:
         auto* cell = tv->dequeueReusableCell<MyMessageTableViewCell>(kCellId);
         if (!cell)
             cell = new MyMessageTableViewCell;
+        if (ip.row < 0 || ip.row >= vc_->messageArray_.size())
+            return cell;
         const QXMessage& entry = vc_->messageArray_.at(ip.row);
         cell->messageName()->setText(QXHelper::textByMessageType(entry.TYPE));
         cell->messageContent()->setText(entry.TITLE);
