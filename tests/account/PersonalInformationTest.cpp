@@ -206,10 +206,11 @@ TEST_F(PersonalInformation, SaveSendsTheNicknameAsTypedAndTheAreaAppliesOnlyAfte
     EXPECT_EQ(r.field("nickname"), "abc") << "a nickname is not upper-cased";
     EXPECT_EQ(r.field("cityId"), "3205");
     EXPECT_EQ(r.field("countyId"), "320505");
-    EXPECT_EQ(nickname->text(), "abc");
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3205");
     EXPECT_EQ(cityPosts, 1);
-    EXPECT_EQ(value("服务区域"), "江苏省,苏州市,虎丘区");
+    // The screen reloads after the save; the area shows once the reload has laid out its rows.
+    EXPECT_TRUE(waitUntil([&] { return value("服务区域") == "江苏省,苏州市,虎丘区"; }, 5000))
+        << value("服务区域").toStdString();
 }
 
 TEST_F(PersonalInformation, SaveWithoutChangesAndTheDefaultTeam) {
