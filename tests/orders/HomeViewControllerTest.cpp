@@ -3,11 +3,12 @@
 // login decision.
 #include "orders/HomeViewController.h"
 #include "messages/NoticeViewController.h"
-#include "settings/HomeLessionViewController.h"
 #include "orders/zpScanQCodeViewController.h"
 #include "platform/media/FrameSource.h"
+#include "settings/HomeLessionViewController.h"
 
 #include "account/UserLoginViewController.h"
+#include "app/AutoSlideScrollView.h"
 #include "app/FrameProbes.h"
 #include "app/MessageCell.h"
 #include "app/QXBannarsView.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "platform/widgets/Gestures.h"
 #include "platform/widgets/ImageView.h"
+#include "platform/widgets/PageControl.h"
 #include "platform/widgets/TableView.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -466,6 +468,26 @@ TEST_F(HomePage, AVerticalDragStartedOnTheBannerPullsThePage) {
     widgetstest::windowDrag(table, middle, middle + QPoint(6, 250), 9);
     ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index")) << "the page reloads";
     EXPECT_TRUE(waitUntil([&] { return !table->isRefreshing() && table->contentOffset().y() == 0; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomePage, ASidewaysDragOnTheBannerShowsTheNextBanner) {
+    open();
+    plat::TableView* table = home->tbView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table->window()));
+    testsupport::spin(300);
+    auto* carousel = static_cast<QXBannarsView*>(plat::viewWithTag(row(0), HomeViewController::kCarouselTag));
+    ASSERT_GE(carousel->bannerList().size(), 2);
+    AutoSlideScrollView* slide = carousel->mySlideView();
+    const int before = slide->currentPageIndex();
+    const QPoint middle = carousel->mapTo(table, carousel->rect().center());
+    widgetstest::windowDrag(table, middle, middle - QPoint(250, 4), 9);
+    testsupport::spin(1500);
+    EXPECT_EQ(slide->currentPageIndex(), (before + 1) % int(carousel->bannerList().size()));
+    EXPECT_EQ(carousel->pageControl()->currentPage(), slide->currentPageIndex());
 }
 
 } // namespace

@@ -55,12 +55,17 @@ ScrollView::ScrollView(QWidget* parent) : QWidget(parent) {
     });
     animation_ = new QVariantAnimation(this);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { applyOffset(value.toPointF()); });
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        animatedOffset_ = value.toPointF();
+        applyOffset(animatedOffset_);
+    });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
+        if (stoppingAnimation_)
+            return;
         // The last step of the easing may stop a hair short of the end; a pager waits for the end itself.
+        // An offset that the delegate set meanwhile (a pager re-centring on its last step) stays.
         const QPointF end = animation_->endValue().toPointF();
-        if (offset_ != end)
+        if (offset_ != end && offset_ == animatedOffset_)
             applyOffset(end);
         if (animationDecelerates_) {
             animationDecelerates_ = false;
@@ -167,9 +172,13 @@ void ScrollView::animateTo(const QPointF& target, int durationMs, bool decelerat
 }
 
 void ScrollView::stopAnimation() {
+    // Stopped on purpose (also from within its own last step): it ends without a "did end" callback,
+    // which would otherwise act on the offset it is being replaced with.
+    animationDecelerates_ = false;
+    stoppingAnimation_ = true;
     if (animation_->state() == QAbstractAnimation::Running)
         animation_->stop();
-    animationDecelerates_ = false;
+    stoppingAnimation_ = false;
 }
 
 bool ScrollView::isDecelerating() const {

@@ -133,6 +133,8 @@ private:
     ScrollViewDelegate* scrollDelegate_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     bool animationDecelerates_ = false;
+    QPointF animatedOffset_; // the offset the running animation set last
+    bool stoppingAnimation_ = false;
     bool paging_ = false;
     bool scrollEnabled_ = true;
     bool bounces_ = true;
