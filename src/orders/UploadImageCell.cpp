@@ -3,7 +3,7 @@
 #include "orders/UploadImageCell.h"
 
 #include "orders/AddImageCCell.h"
-#include "orders/PhotoLibrarySetting.h"
+#include "core/util/PhotoLibrarySetting.h"
 
 #include "core/config/Config.h"
 #include "core/util/AuthorizationHelper.h"

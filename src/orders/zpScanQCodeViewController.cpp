@@ -3,7 +3,7 @@
 
 #include "core/model/RecordMapper.h"
 #include "core/util/Toast.h"
-#include "orders/PhotoLibrarySetting.h"
+#include "core/util/PhotoLibrarySetting.h"
 #include "orders/SureGetGoodsViewController.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/foundation/Timer.h"

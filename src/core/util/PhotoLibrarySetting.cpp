@@ -1,5 +1,5 @@
 // Tessaly worker client — the photo library's folder from the settings.
-#include "orders/PhotoLibrarySetting.h"
+#include "core/util/PhotoLibrarySetting.h"
 
 #include "core/config/Config.h"
 #include "platform/media/PhotoLibrary.h"
