@@ -127,6 +127,12 @@ void Hub::setPushModeOff(const QString& clientId, bool off) {
     }
 }
 
+bool Hub::isPushModeOff(const QString& clientId) const {
+    std::lock_guard lock(mutex_);
+    const Client* c = client(clientId);
+    return c && c->modeOff;
+}
+
 quint64 Hub::attach(const QString& clientId) {
     std::lock_guard lock(mutex_);
     Client* c = client(clientId);

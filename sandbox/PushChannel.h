@@ -52,6 +52,7 @@ public:
     bool acknowledge(const QString& clientId, const QString& taskId, const QString& messageId, int actionId);
     // Push mode: while off, pushes wait as for a client that is away.
     void setPushModeOff(const QString& clientId, bool off);
+    bool isPushModeOff(const QString& clientId) const;
 
     // A stream opens (its number) and closes. Pushes not acknowledged and not carried by this stream go
     // out on it as offline ones.

@@ -179,7 +179,7 @@ void installPushService(httplib::Server& http) {
         if (id.isEmpty())
             answer(res, 200, {{"code", 401}, {"msg", "推送凭据错误"}});
         else
-            answer(res, 200, {{"code", 0}, {"clientId", id}});
+            answer(res, 200, {{"code", 0}, {"clientId", id}, {"pushModeOff", Hub::instance().isPushModeOff(id)}});
         logLine(req, res.status);
     });
     http.Post(base + "bind", [](const httplib::Request& req, httplib::Response& res) {

@@ -1,6 +1,6 @@
 // Tessaly worker client — sandbox pages of the "我的" tab's corner: the about page, the finance platform's
-// page where withdrawals are made (the client's "提现" opens it when no finance app is installed), and the
-// stored feedback for tests and scripts.
+// page where withdrawals are made (the client's "提现" opens it when no finance app is installed), the
+// store's version lookup, and the stored feedback and login states for tests and scripts.
 #include "Routes.h"
 #include "Server.h"
 #include "Store.h"
@@ -31,6 +31,26 @@ const Registration routes([] {
                            simplePage(QStringLiteral("提现"), QStringLiteral("财务平台"),
                                       QStringLiteral("在这里申请提现。")),
                            "text/html; charset=utf-8"};
+    });
+    // The store's lookup of the client (the settings screen's version check).
+    Server::page("store/lookup", [](const Request&) {
+        const QJsonObject app{{"version", QStringLiteral("1.0")},
+                              {"trackName", QStringLiteral("Tessaly师傅")},
+                              {"trackViewUrl", QStringLiteral("https://store.tessaly.example/app/tessaly")}};
+        return RawResponse{200,
+                           QJsonDocument(QJsonObject{{"resultCount", 1}, {"results", QJsonArray{app}}})
+                               .toJson(QJsonDocument::Compact),
+                           "application/json"};
+    });
+    // "/__admin/login-state?workerId=N": the "state" the worker's client last reported (absent: none yet).
+    Server::admin("login-state", [](const Request& r) {
+        Store& store = Store::instance();
+        Store::Lock lock(store);
+        const QString id = r.params.value("workerId").toString();
+        QJsonObject out{{"workerId", id}};
+        if (store.loginStates.contains(id))
+            out.insert("state", store.loginStates.value(id));
+        return RawResponse{200, QJsonDocument(out).toJson(QJsonDocument::Compact), "application/json"};
     });
     // "/__admin/feedback": every suggestion sent, oldest first.
     Server::admin("feedback", [](const Request&) {

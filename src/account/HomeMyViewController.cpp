@@ -14,6 +14,7 @@
 #include "orders/MyTaskFilterViewController.h"
 #include "settings/MyFeedBackViewController.h"
 #include "settings/MyMoneyRecordViewController.h"
+#include "settings/MySettingViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -395,7 +396,7 @@ void HomeMyViewController::didSelectRowAtIndexPath(plat::TableView* tableView,
     case 1:
         return pushScreen(new MyFeedBackViewController);
     default:
-        return openNotYetBuilt("settings");
+        return pushScreen(new MySettingViewController);
     }
 }
 
@@ -430,10 +431,6 @@ void HomeMyViewController::pushScreen(plat::ViewController* screen) {
         nav->pushViewController(screen, true);
     else
         delete screen;
-}
-
-void HomeMyViewController::openNotYetBuilt(const char* screen) {
-    qCInfo(lcMy) << "entry without its screen yet:" << screen;
 }
 
 void HomeMyViewController::scrollViewDidScroll(plat::ScrollView* scrollView) {

@@ -80,7 +80,6 @@ private:
     void fillHeader();
     void startPullRefresh();
     // Screens that come with later work: the entry is there, the screen is not yet.
-    void openNotYetBuilt(const char* screen);
     // Pushes a screen of this tab with the bottom bar hidden.
     void pushScreen(plat::ViewController* screen);
 

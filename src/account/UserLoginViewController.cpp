@@ -354,13 +354,17 @@ void UserLoginViewController::finishSilentLogin() {
 }
 
 void UserLoginViewController::loginLog() {
+    reportLoginState(1);
+}
+
+void UserLoginViewController::reportLoginState(int state) {
     const QXUser& user = QXUser::sharedUser();
     const QString token = PushManager::shareInstance().deviceToken();
     QVariantMap params{{"workerId", user.uid.isNull() ? QString("") : user.uid},
                        {"device", token.isNull() ? QString("") : token},
                        {"system", 1},
                        {"deviceType", QXDevice::shareDevice().deviceType()},
-                       {"state", 1}};
+                       {"state", state}};
     QXNetAPIManager::sharedManager().requestQX(
         kLogStatePath, params, [](const QJsonValue&, const QXNetAPIManager::Error&) {}, true);
 }

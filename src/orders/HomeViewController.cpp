@@ -184,6 +184,14 @@ void HomeViewController::requestData() {
         // "home/index" needs a worker; a pull while nobody is logged in ends at once instead of spinning.
         if (tbView_ && tbView_->isRefreshing())
             tbView_->endRefreshing();
+        // After a logout nothing of the previous worker's figures stays on the page.
+        if (hMessage_) {
+            hMessage_.reset();
+            homeItems_[OrdersTile].title = QStringLiteral("0");
+            homeItems_[ProfitTile].title = QStringLiteral("0元");
+            if (tbView_)
+                tbView_->reloadData();
+        }
         return;
     }
     QPointer<HomeViewController> self(this);

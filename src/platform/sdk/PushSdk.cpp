@@ -66,6 +66,7 @@ public:
 
     QString clientId() const { return clientId_; }
     bool isConnected() const { return connected_; }
+    bool isPushModeOff() const { return pushModeOff_; }
 
     void registerClient() {
         QUrlQuery form;
@@ -83,6 +84,7 @@ public:
                 return;
             }
             clientId_ = id;
+            pushModeOff_ = answer.value("pushModeOff").toBool();
             report([&](PushSdkDelegate* d) { d->onRegisterClient(id); });
             if (!token_.isNull())
                 bind();
@@ -135,6 +137,8 @@ public:
         post("mode", form, [this, off](const QJsonObject& answer, const QString& error) {
             const bool ok = error.isEmpty() && answer.value("code").toInt(-1) == 0;
             const bool isOff = ok ? answer.value("off").toBool() : off;
+            if (ok)
+                pushModeOff_ = isOff;
             const QString why = ok ? QString() : (error.isEmpty() ? answer.value("msg").toString() : error);
             report([&](PushSdkDelegate* d) { d->onSetPushMode(isOff, why); });
         });
@@ -286,6 +290,7 @@ private:
     QString token_;
     bool bound_ = false;
     bool connected_ = false;
+    bool pushModeOff_ = false; // as the service last reported it
     int retryMs_ = kFirstRetryMs;
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> stream_;
@@ -376,6 +381,10 @@ void PushSdk::sendFeedback(int actionId, const QString& taskId, const QString& m
                          {{"actionId", actionId}, {"taskId", taskId}, {"messageId", messageId}});
     if (state().channel)
         state().channel->feedback(actionId, taskId, messageId);
+}
+
+bool PushSdk::isPushModeOff() {
+    return state().channel && state().channel->isPushModeOff();
 }
 
 void PushSdk::setPushModeForOff(bool off) {

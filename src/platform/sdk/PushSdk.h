@@ -48,6 +48,8 @@ public:
 
     // Switches pushes off (or on again); the service's answer comes through onSetPushMode.
     static void setPushModeForOff(bool off);
+    // Whether pushes are off, as the service last reported it (at registration or after a mode change).
+    static bool isPushModeOff();
 
     // Hands a payload to the delegate as the service does when one arrives (tests use it). Nothing
     // happens before start().
