@@ -1,7 +1,7 @@
 // Tessaly benchmark — the worker's own order list with 2,000 orders loaded (100 pages) against 20: the
 // time of a reload plus one screen of scrolling, memory and live row widgets.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_order_lists
-#include "BenchProcess.h"
+#include "ListBench.h"
 #include "core/model/QXUser.h"
 #include "orders/MyTaskFilterViewController.h"
 #include "platform/ui/Application.h"
@@ -11,14 +11,7 @@
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
-#include <QApplication>
 #include <QJsonArray>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
-#include <map>
 
 namespace {
 
@@ -70,69 +63,21 @@ struct ListOnScreen {
     ~ListOnScreen() { plat::Application::resetKeyWindow(); }
 };
 
-std::map<int, std::vector<double>> samples; // pages -> seconds per iteration, one per repetition
-std::map<int, long> memoryKiB;
-
 void BM_ReloadAndScroll(benchmark::State& state) {
     const int pages = int(state.range(0));
-    const long before = benchprocess::residentKiB();
-    ListOnScreen screen(pages);
-    const long loaded = benchprocess::residentKiB() - before;
-    if (int(screen.list->taskList().size()) != pages * kPageSize) {
-        state.SkipWithError("the pages did not load");
-        return;
-    }
-    plat::TableView* table = screen.list->layoutTableView();
-    int maxLive = 0;
-    bool down = true;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        table->reloadData();
-        // One screen of scrolling in ten steps, alternately down and up.
-        for (int step = 1; step <= 10; ++step)
-            table->setContentOffset(QPointF(0, down ? 66.7 * step : 667 - 66.7 * step));
-        down = !down;
-        QCoreApplication::processEvents();
-        maxLive = std::max(maxLive, table->liveCellCount());
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    samples[pages].push_back(spent.count() / double(state.iterations()));
-    memoryKiB[pages] = loaded;
-    state.counters["orders"] = double(screen.list->taskList().size());
-    state.counters["rss_growth_KiB"] = double(loaded);
-    state.counters["live_cells_max"] = maxLive;
+    listbench::reloadAndScroll<ListOnScreen>(
+        state, pages, pages * kPageSize, [](ListOnScreen& s) { return s.list->layoutTableView(); },
+        [](ListOnScreen& s) { return int(s.list->taskList().size()); });
 }
 BENCHMARK(BM_ReloadAndScroll)
     ->Arg(1)
     ->Arg(kPages)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.5)
-    ->Repetitions(5);
+    ->Repetitions(listbench::kRepetitions);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    qputenv("TESSALY_CONFIG", (home.path() + "/tessaly.ini").toLocal8Bit());
-    QApplication app(argc, argv);
-    plat::Application::setup(app.arguments());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // Repetitions ran 20 orders, then 2,000: pair them in order.
-    const auto& small = samples[1];
-    const auto& large = samples[kPages];
-    std::vector<double> ratios;
-    for (size_t i = 0; i < std::min(small.size(), large.size()); ++i)
-        ratios.push_back(large[i] / small[i]);
-    std::sort(ratios.begin(), ratios.end());
-    if (!ratios.empty())
-        std::printf(
-            "reload + scroll, 2000 orders / 20, %zu pairs: min %.2fx median %.2fx max %.2fx (goal <= 1.2x); "
-            "memory for 2000 orders: %ld KiB (20: %ld KiB)\n",
-            ratios.size(), ratios.front(), ratios[ratios.size() / 2], ratios.back(), memoryKiB[kPages],
-            memoryKiB[1]);
-    return 0;
+    return listbench::run(argc, argv, "orders", kPages, kPageSize);
 }

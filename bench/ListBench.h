@@ -1,0 +1,105 @@
+// Tessaly benchmark — a paged list on screen with many pages loaded against one: a reload plus one screen of
+// scrolling (ten steps, alternately down and up), the live row widgets, the memory the loaded pages took,
+// and the ratio of the two printed pair by pair.
+#pragma once
+
+#include "BenchProcess.h"
+#include "platform/widgets/TableView.h"
+
+#include "platform/ui/Application.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace listbench {
+
+struct Results {
+    std::map<int, std::vector<double>> samples; // pages -> seconds per iteration, one per repetition
+    std::map<int, long> memoryKiB;              // pages -> resident growth while they loaded
+};
+
+inline Results& results() {
+    static Results r;
+    return r;
+}
+
+// One repetition over a list that `load` put on screen with `pages` pages; `load` returns the table and
+// the number of rows loaded (0: the pages did not load). `onScreen` stays alive for the repetition.
+template <class Screen>
+void reloadAndScroll(benchmark::State& state, int pages, int expectedRows,
+                     const std::function<plat::TableView*(Screen&)>& table,
+                     const std::function<int(Screen&)>& rows) {
+    const long before = benchprocess::residentKiB();
+    Screen screen(pages);
+    const long loaded = benchprocess::residentKiB() - before;
+    if (rows(screen) != expectedRows) {
+        state.SkipWithError("the pages did not load");
+        return;
+    }
+    plat::TableView* view = table(screen);
+    int maxLive = 0;
+    bool down = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        view->reloadData();
+        for (int step = 1; step <= 10; ++step)
+            view->setContentOffset(QPointF(0, down ? 66.7 * step : 667 - 66.7 * step));
+        down = !down;
+        QCoreApplication::processEvents();
+        maxLive = std::max(maxLive, view->liveCellCount());
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    results().samples[pages].push_back(spent.count() / double(state.iterations()));
+    results().memoryKiB[pages] = loaded;
+    state.counters["rows"] = double(rows(screen));
+    state.counters["rss_growth_KiB"] = double(loaded);
+    state.counters["live_cells_max"] = maxLive;
+}
+
+// The repetitions of each size; Google Benchmark's runs that only find the iteration count come before them.
+constexpr int kRepetitions = 5;
+
+// Repetitions ran one page, then `pages`: pairs them in order and prints min/median/max of the ratios.
+inline void printPairs(const char* what, int pages, int pageSize) {
+    auto lastRuns = [](const std::vector<double>& all) {
+        return std::vector<double>(all.end() - std::min<std::ptrdiff_t>(kRepetitions, all.size()), all.end());
+    };
+    const std::vector<double> small = lastRuns(results().samples[1]);
+    const std::vector<double> large = lastRuns(results().samples[pages]);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(small.size(), large.size()); ++i)
+        ratios.push_back(large[i] / small[i]);
+    std::sort(ratios.begin(), ratios.end());
+    if (ratios.empty())
+        return;
+    std::printf("reload + scroll, %d %s / %d, %zu pairs: min %.2fx median %.2fx max %.2fx (goal <= 1.2x); "
+                "memory for %d %s: %ld KiB (%d: %ld KiB)\n",
+                pages * pageSize, what, pageSize, ratios.size(), ratios.front(), ratios[ratios.size() / 2],
+                ratios.back(), pages * pageSize, what, results().memoryKiB[pages], pageSize,
+                results().memoryKiB[1]);
+}
+
+// The benchmark program: offscreen unless told otherwise, a settings file of its own, the benchmarks, then
+// the pairs.
+inline int run(int argc, char** argv, const char* what, int pages, int pageSize) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    qputenv("TESSALY_CONFIG", (home.path() + "/tessaly.ini").toLocal8Bit());
+    QApplication app(argc, argv);
+    plat::Application::setup(app.arguments());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printPairs(what, pages, pageSize);
+    return 0;
+}
+
+} // namespace listbench
