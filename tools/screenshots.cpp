@@ -1,4 +1,5 @@
-// Tessaly worker client — renders the guide, login, home, "我的", the worker's orders, order hall and order detail screens to PNG files.
+// Tessaly worker client — renders the guide, login, home, "我的", the worker's orders, money records, feedback,
+// settings, help, order hall, order detail and map screens to PNG files.
 #include "account/UserLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
@@ -17,6 +18,10 @@
 #include "platform/ui/Window.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/WebPage.h"
+#include "settings/HomeLessionViewController.h"
+#include "settings/MyFeedBackViewController.h"
+#include "settings/MyMoneyRecordViewController.h"
+#include "settings/MySettingViewController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -133,6 +138,39 @@ int main(int argc, char** argv) {
         settle(1500);
         failures += !shoot(dir, "orders");
         myNav->popToRootViewController(false);
+
+        auto* money = new MyMoneyRecordViewController;
+        money->setHidesBottomBarWhenPushed(true);
+        myNav->pushViewController(money, false);
+        waitUntil([&] { return !money->recordList().isEmpty(); }, 5000);
+        settle(1000);
+        failures += !shoot(dir, "money");
+        myNav->popToRootViewController(false);
+
+        auto* feedback = new MyFeedBackViewController;
+        feedback->setHidesBottomBarWhenPushed(true);
+        myNav->pushViewController(feedback, false);
+        settle(500);
+        failures += !shoot(dir, "feedback");
+        myNav->popToRootViewController(false);
+
+        auto* settings = new MySettingViewController;
+        settings->setHidesBottomBarWhenPushed(true);
+        myNav->pushViewController(settings, false);
+        settle(500);
+        failures += !shoot(dir, "settings");
+        myNav->popToRootViewController(false);
+    }
+
+    // Help, as the home page's "知识课堂" tile opens it.
+    first->tabbarVc()->tapTab(0);
+    if (auto* homeNav = qobject_cast<plat::NavigationController*>(first->tabbarVc()->selectedViewController())) {
+        auto* help = new HomeLessionViewController;
+        help->setHidesBottomBarWhenPushed(true);
+        homeNav->pushViewController(help, false);
+        settle(1500);
+        failures += !shoot(dir, "help");
+        homeNav->popToRootViewController(false);
     }
 
     first->tabbarVc()->tapTab(1);
