@@ -7,7 +7,13 @@
 #include "platform/widgets/TableView.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
 #include <QApplication>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -86,9 +92,41 @@ inline void printPairs(const char* what, int pages, int pageSize) {
                 results().memoryKiB[1]);
 }
 
+// Answers `route` with full pages of `pageSize` items under `listKey` up to page `pages` (asked for by
+// "currPage"), empty pages after; `item` makes the item of a 1-based number.
+inline void servePages(testsupport::ScriptedServer& server, const QString& route, const QString& listKey,
+                       int pages, int pageSize, std::function<QJsonObject(int)> item) {
+    server.useAsApiBase();
+    server.handle(route, [=](const testsupport::RecordedRequest& r) {
+        const int page = r.queryValue("currPage").toInt();
+        QJsonArray list;
+        if (page <= pages)
+            for (int i = 0; i < pageSize; ++i)
+                list.append(item((page - 1) * pageSize + i + 1));
+        return testsupport::ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {listKey, list}});
+    });
+}
+
+// Pushes `screen` over a plain root on the key window, waits for its first page, then loads pages 2 to
+// `pages` through its table's load-more footer (`curPage` tells the page last taken).
+inline void showAndLoad(plat::ViewController* screen, int pages,
+                        const std::function<plat::TableView*()>& table, const std::function<int()>& rows,
+                        const std::function<int()>& curPage) {
+    auto* nav = new plat::NavigationController(new plat::ViewController);
+    plat::Window* window = plat::Application::keyWindow();
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    nav->pushViewController(screen, false);
+    testsupport::waitUntil([&] { return rows() > 0; }, 10000);
+    for (int page = 2; page <= pages; ++page) {
+        table()->beginLoadingMore();
+        testsupport::waitUntil([&] { return curPage() == page; }, 10000);
+    }
+}
+
 // The benchmark program: offscreen unless told otherwise, a settings file of its own, the benchmarks, then
-// the pairs.
-inline int run(int argc, char** argv, const char* what, int pages, int pageSize) {
+// `report`.
+inline int run(int argc, char** argv, const std::function<void()>& report) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
@@ -98,7 +136,7 @@ inline int run(int argc, char** argv, const char* what, int pages, int pageSize)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printPairs(what, pages, pageSize);
+    report();
     return 0;
 }
 

@@ -3,17 +3,9 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_money_records
 #include "ListBench.h"
 #include "core/model/QXUser.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
 #include "settings/MyMoneyRecordViewController.h"
-#include "support/ScriptedServer.h"
-#include "support/Wait.h"
-
-#include <QJsonArray>
 
 namespace {
-
-using testsupport::ScriptedAnswer;
 
 constexpr int kPages = 100;
 constexpr int kPageSize = MyMoneyRecordViewController::kPageSize;
@@ -32,30 +24,14 @@ QJsonObject recordJson(int id) {
 // The money records on screen against a server that has `pages` full pages of them.
 struct RecordsOnScreen {
     testsupport::ScriptedServer server;
-    MyMoneyRecordViewController* money = nullptr;
+    MyMoneyRecordViewController* money = new MyMoneyRecordViewController;
 
     explicit RecordsOnScreen(int pages) {
-        server.useAsApiBase();
-        server.handle("center/getMoneyRecords", [pages](const testsupport::RecordedRequest& r) {
-            const int page = r.queryValue("currPage").toInt();
-            QJsonArray records;
-            if (page <= pages)
-                for (int i = 0; i < kPageSize; ++i)
-                    records.append(recordJson((page - 1) * kPageSize + i + 1));
-            return ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"RECORD_LIST", records}});
-        });
+        listbench::servePages(server, "center/getMoneyRecords", "RECORD_LIST", pages, kPageSize, recordJson);
         QXUser::sharedUser().uid = "7";
-        money = new MyMoneyRecordViewController;
-        auto* nav = new plat::NavigationController(new plat::ViewController);
-        plat::Window* window = plat::Application::keyWindow();
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        nav->pushViewController(money, false);
-        testsupport::waitUntil([&] { return money->recordList().size() == kPageSize; }, 10000);
-        for (int page = 2; page <= pages; ++page) {
-            money->tableView()->beginLoadingMore();
-            testsupport::waitUntil([&] { return money->curPage() == page; }, 10000);
-        }
+        listbench::showAndLoad(
+            money, pages, [this] { return money->tableView(); },
+            [this] { return int(money->recordList().size()); }, [this] { return money->curPage(); });
     }
     ~RecordsOnScreen() { plat::Application::resetKeyWindow(); }
 };
@@ -76,5 +52,5 @@ BENCHMARK(BM_ReloadAndScroll)
 } // namespace
 
 int main(int argc, char** argv) {
-    return listbench::run(argc, argv, "money records", kPages, kPageSize);
+    return listbench::run(argc, argv, [] { listbench::printPairs("money records", kPages, kPageSize); });
 }

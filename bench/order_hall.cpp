@@ -1,7 +1,7 @@
 // Tessaly benchmark — the order hall with 2,000 orders loaded (100 pages): memory, the time of a reload
 // against 20 orders, and idle CPU over 10 seconds with live countdowns.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_order_hall
-#include "BenchProcess.h"
+#include "ListBench.h"
 #include "core/model/QXUser.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/TaskCell.h"
@@ -135,20 +135,13 @@ BENCHMARK(BM_IdleWithLiveCountdowns)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    qputenv("TESSALY_CONFIG", (home.path() + "/tessaly.ini").toLocal8Bit());
-    QApplication app(argc, argv);
-    plat::Application::setup(app.arguments());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (reloadSeconds.count(1) && reloadSeconds.count(kPages))
-        std::printf(
-            "reload with 2000 orders / with 20: %.2fx; memory for 2000 orders: %ld KiB (20: %ld KiB)\n",
-            reloadSeconds[kPages] / reloadSeconds[1], memoryKiB[kPages], memoryKiB[1]);
-    if (idleCpuPercent >= 0)
-        std::printf("idle CPU with live countdowns: %.2f %% of one core (goal <= 1 %%)\n", idleCpuPercent);
-    return 0;
+    return listbench::run(argc, argv, [] {
+        if (reloadSeconds.count(1) && reloadSeconds.count(kPages))
+            std::printf(
+                "reload with 2000 orders / with 20: %.2fx; memory for 2000 orders: %ld KiB (20: %ld KiB)\n",
+                reloadSeconds[kPages] / reloadSeconds[1], memoryKiB[kPages], memoryKiB[1]);
+        if (idleCpuPercent >= 0)
+            std::printf("idle CPU with live countdowns: %.2f %% of one core (goal <= 1 %%)\n",
+                        idleCpuPercent);
+    });
 }

@@ -4,18 +4,8 @@
 #include "ListBench.h"
 #include "core/model/QXUser.h"
 #include "orders/MyTaskFilterViewController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "platform/widgets/TableView.h"
-#include "support/ScriptedServer.h"
-#include "support/Wait.h"
-
-#include <QJsonArray>
 
 namespace {
-
-using testsupport::ScriptedAnswer;
 
 constexpr int kPages = 100;
 constexpr int kPageSize = MyTaskFilterViewController::kPageSize;
@@ -34,31 +24,15 @@ QJsonObject orderJson(int id) {
 // A list of its own ("全部") on screen against a server that has `pages` full pages of orders.
 struct ListOnScreen {
     testsupport::ScriptedServer server;
-    MyTaskFilterViewController* list = nullptr;
+    MyTaskFilterViewController* list = new MyTaskFilterViewController;
 
     explicit ListOnScreen(int pages) {
-        server.useAsApiBase();
-        server.handle("center/toOrders", [pages](const testsupport::RecordedRequest& r) {
-            const int page = r.queryValue("currPage").toInt();
-            QJsonArray orders;
-            if (page <= pages)
-                for (int i = 0; i < kPageSize; ++i)
-                    orders.append(orderJson((page - 1) * kPageSize + i + 1));
-            return ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"ORDER_LIST", orders}});
-        });
+        listbench::servePages(server, "center/toOrders", "ORDER_LIST", pages, kPageSize, orderJson);
         QXUser::sharedUser().uid = "7";
-        list = new MyTaskFilterViewController;
         list->setTaskType(MyTaskFilterViewController::kTaskTypeAlone);
-        auto* nav = new plat::NavigationController(new plat::ViewController);
-        plat::Window* window = plat::Application::keyWindow();
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        nav->pushViewController(list, false);
-        testsupport::waitUntil([&] { return list->taskList().size() == kPageSize; }, 10000);
-        for (int page = 2; page <= pages; ++page) {
-            list->layoutTableView()->beginLoadingMore();
-            testsupport::waitUntil([&] { return list->curPage() == page; }, 10000);
-        }
+        listbench::showAndLoad(
+            list, pages, [this] { return list->layoutTableView(); },
+            [this] { return int(list->taskList().size()); }, [this] { return list->curPage(); });
     }
     ~ListOnScreen() { plat::Application::resetKeyWindow(); }
 };
@@ -79,5 +53,5 @@ BENCHMARK(BM_ReloadAndScroll)
 } // namespace
 
 int main(int argc, char** argv) {
-    return listbench::run(argc, argv, "orders", kPages, kPageSize);
+    return listbench::run(argc, argv, [] { listbench::printPairs("orders", kPages, kPageSize); });
 }
