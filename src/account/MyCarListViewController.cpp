@@ -45,9 +45,7 @@ void MyCarListViewController::viewDidLoad() {
     const QSize screen = plat::Application::screenSize();
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("tbView"));
-    table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight -
-                           plat::Application::statusBarHeight());
+    table->setGeometry(0, 0, screen.width(), heightBelowNavigationBar());
     table->setBackgroundColor(QColor(240, 240, 240));
     table->setDataSource(this);
     table->setDelegate(this);

@@ -57,9 +57,7 @@ plat::TableView* MyTruckImageViewController::layoutTableView() {
     const QSize screen = plat::Application::screenSize();
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
-    table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight -
-                           plat::Application::statusBarHeight());
+    table->setGeometry(0, 0, screen.width(), heightBelowNavigationBar());
     table->setSeparatorStyle(plat::TableView::SeparatorStyle::SingleLine);
     table->setSeparatorColor(QColor(0xdd, 0xdd, 0xdd));
     table->setShowsVerticalScrollIndicator(false);

@@ -79,8 +79,7 @@ plat::TableView* MyTruckViewController::layoutTableView() {
     if (layoutTableView_)
         return layoutTableView_;
     const QSize screen = plat::Application::screenSize();
-    const int height =
-        screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight() - kBarHeight;
+    const int height = heightBelowNavigationBar() - kBarHeight;
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
     table->setGeometry(0, 0, screen.width(), height);

@@ -110,8 +110,7 @@ plat::TableView* UserInformationDetailViewController::layoutTableView() {
     const QSize screen = plat::Application::screenSize();
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
-    const int height =
-        screen.height() - plat::NavigationBar::kBarHeight - plat::Application::statusBarHeight() - kBarHeight;
+    const int height = heightBelowNavigationBar() - kBarHeight;
     table->setGeometry(0, 0, screen.width(), height);
     table->setSeparatorStyle(plat::TableView::SeparatorStyle::SingleLine);
     table->setSeparatorColor(QColor(0xdd, 0xdd, 0xdd));

@@ -100,9 +100,7 @@ plat::TableView* UserRealName1ViewController::layoutTableView() {
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
     // No tab bar in this presentation.
-    table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight -
-                           plat::Application::statusBarHeight() - kBarHeight);
+    table->setGeometry(0, 0, screen.width(), heightBelowNavigationBar() - kBarHeight);
     table->setSeparatorStyle(plat::TableView::SeparatorStyle::None);
     table->setShowsVerticalScrollIndicator(false);
     table->setTableFooterView(new QWidget);

@@ -151,3 +151,8 @@ void SuperViewController::backAction() {
 void SuperViewController::rightAction(QObject*) {}
 
 void SuperViewController::noDataAction(QObject*) {}
+
+int SuperViewController::heightBelowNavigationBar() {
+    return plat::Application::screenSize().height() - plat::Application::statusBarHeight() -
+           plat::NavigationBar::kBarHeight;
+}

@@ -32,6 +32,8 @@ public:
     // The empty text for an absent, null or "<null>" value; a number gives its decimal text;
     // otherwise the text itself.
     static QString getNotNullString(const QVariant& value);
+    // The screen's height under the status and navigation bars (a pushed screen without a tab bar).
+    static int heightBelowNavigationBar();
 
     // Shows "没有数据，点击重新加载" over the screen (once), its title raised by `navigationHeight`.
     void showNoDataView(double navigationHeight);

@@ -99,9 +99,7 @@ plat::TableView* MySettingViewController::layoutTableView() {
     const QSize screen = plat::Application::screenSize();
     auto* table = new plat::TableView(view());
     table->setObjectName(QStringLiteral("layoutTableView"));
-    table->setGeometry(0, 0, screen.width(),
-                       screen.height() - plat::NavigationBar::kBarHeight -
-                           plat::Application::statusBarHeight());
+    table->setGeometry(0, 0, screen.width(), heightBelowNavigationBar());
     table->registerClass<MyTaskSettingTableViewCell>(kCellIdentifier);
     table->setDataSource(this);
     table->setDelegate(this);
@@ -180,8 +178,7 @@ void MySettingViewController::didSelectRowAtIndexPath(plat::TableView* tableView
     case LogOutRow: {
         auto* box = new QXMessageBoxView;
         const QSize screen = plat::Application::screenSize();
-        box->view()->resize(screen.width(), screen.height() - plat::Application::statusBarHeight() -
-                                                plat::NavigationBar::kBarHeight);
+        box->view()->resize(screen.width(), heightBelowNavigationBar());
         box->setDelegate(this);
         box->show(this);
         return;
