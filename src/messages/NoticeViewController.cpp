@@ -26,7 +26,9 @@ class NoticeViewController::Source : public plat::TableViewDataSource, public pl
 public:
     explicit Source(NoticeViewController* vc) : vc_(vc) {}
 
-    int numberOfRowsInSection(plat::TableView*, int) override { return int(vc_->messageList_.size()) + 1; }
+    int numberOfRowsInSection(plat::TableView*, int) override {
+        return int(vc_->notices_.items().size()) + 1;
+    }
     qreal heightForRowAtIndexPath(plat::TableView*, const plat::IndexPath& ip) override {
         const qreal w = plat::Application::screenSize().width();
         return ip.row == 0 ? w * kBannerRatio + 10 : w / 320.0 * 44;
@@ -37,14 +39,14 @@ public:
         auto* cell = tv->dequeueReusableCell<NoticeCell>(kNoticeCellId);
         if (!cell)
             cell = new NoticeCell;
-        cell->setMItem(vc_->messageList_.at(ip.row - 1));
+        cell->setMItem(vc_->notices_.items().at(ip.row - 1));
         return cell;
     }
     void didSelectRowAtIndexPath(plat::TableView* tv, const plat::IndexPath& ip) override {
         tv->deselectRowAtIndexPath(ip, true);
         // The banner row's carousel handles its own taps.
-        if (ip.row >= 1 && ip.row - 1 < vc_->messageList_.size())
-            vc_->openNotice(vc_->messageList_.at(ip.row - 1).idStr);
+        if (ip.row >= 1 && ip.row - 1 < vc_->notices_.items().size())
+            vc_->openNotice(vc_->notices_.items().at(ip.row - 1).idStr);
     }
 
 private:
@@ -110,9 +112,7 @@ NoticeViewController::~NoticeViewController() {
 void NoticeViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
     setTitle(QStringLiteral("公告"));
-    canLoadMore_ = true;
-    curPage_ = 1;
-    messageList_.clear();
+    notices_.reset();
     carouselList_.clear();
     haveCarouse_ = true;
     configView();
@@ -132,11 +132,11 @@ void NoticeViewController::configView() {
     });
     tbView_->setLoadMoreFooter([this] {
         // A page 1 on its way decides what the list holds; the next page waits for it.
-        if (loadingPage_ == 1 || messageList_.isEmpty()) {
+        if (notices_.nextPageWaits()) {
             tbView_->endLoadingMore();
             return;
         }
-        requestData(curPage_ + 1);
+        requestData(notices_.nextPage());
     });
     tbView_->show();
 }
@@ -147,42 +147,32 @@ void NoticeViewController::viewDidLayoutSubviews() {
 }
 
 void NoticeViewController::requestData(int page) {
-    const quint64 serial = ++requestSerial_;
-    loadingPage_ = page;
+    const quint64 serial = notices_.begin(page);
     QPointer<NoticeViewController> self(this);
     QXNetAPIManager::sharedManager().request_NoticeList(
         page, kPageSize,
         [self, serial, page](const QList<MessageItem>& carousel, const QList<MessageItem>& notices,
                              const QXNetAPIManager::Error& error) {
             // Only the answer to the newest request counts, so pages are never mixed or doubled.
-            if (self && serial == self->requestSerial_)
+            if (self && self->notices_.isCurrent(serial))
                 self->takePage(page, carousel, notices, error.has_value());
         });
 }
 
 void NoticeViewController::takePage(int page, const QList<MessageItem>& carousel,
                                     const QList<MessageItem>& notices, bool failed) {
-    loadingPage_ = 0;
+    notices_.take(page, notices, failed);
     if (!failed) {
-        curPage_ = page;
-        canLoadMore_ = notices.size() >= kPageSize;
         if (page == 1) {
-            messageList_.clear();
             // The banner row shows page 1's items; each needs a picture, and keeps its own title and id.
             carouselList_.clear();
             for (const MessageItem& item : carousel)
                 if (!item.imgUrl.isEmpty())
                     carouselList_.append(item);
         }
-        messageList_.append(notices);
         tbView_->reloadData();
     }
-    if (page == 1)
-        tbView_->endRefreshing();
-    if (canLoadMore_)
-        tbView_->endLoadingMore();
-    else
-        tbView_->endRefreshingWithNoMoreData();
+    notices_.endLoading(tbView_, page);
 }
 
 void NoticeViewController::openNotice(const QString& nId) {

@@ -1,6 +1,7 @@
 // Tessaly worker client — the notice list: a banner row over the platform's notices, 20 a page.
 #pragma once
 
+#include "app/PagedList.h"
 #include "app/SuperViewController.h"
 #include "core/model/OrderRecords.h"
 
@@ -23,10 +24,10 @@ public:
     explicit NoticeViewController(QObject* parent = nullptr);
     ~NoticeViewController() override;
 
-    const QList<MessageItem>& messageList() const { return messageList_; }
+    const QList<MessageItem>& messageList() const { return notices_.items(); }
     const QList<MessageItem>& carouselList() const { return carouselList_; }
-    int curPage() const { return curPage_; }
-    bool canLoadMore() const { return canLoadMore_; }
+    int curPage() const { return notices_.curPage(); }
+    bool canLoadMore() const { return notices_.canLoadMore(); }
     bool haveCarouse() const { return haveCarouse_; }
     plat::TableView* tbView() const { return tbView_; }
 
@@ -45,13 +46,9 @@ private:
                   bool failed);
     void openNotice(const QString& nId);
 
-    QList<MessageItem> messageList_;
+    PagedList<MessageItem> notices_{kPageSize};
     QList<MessageItem> carouselList_;
-    int curPage_ = 1;
-    bool canLoadMore_ = true;
     bool haveCarouse_ = true;
-    quint64 requestSerial_ = 0;
-    int loadingPage_ = 0;
     plat::TableView* tbView_ = nullptr;
     Source* source_ = nullptr;
 };

@@ -72,12 +72,12 @@ class HomeTaskViewController::Source : public plat::TableViewDataSource,
 public:
     explicit Source(HomeTaskViewController* vc) : vc_(vc) {}
 
-    int numberOfRowsInSection(plat::TableView*, int) override { return int(vc_->taskList_.size()); }
+    int numberOfRowsInSection(plat::TableView*, int) override { return int(vc_->tasks_.items().size()); }
     plat::TableViewCell* cellForRowAtIndexPath(plat::TableView* tv, const plat::IndexPath& ip) override {
         auto* cell = tv->dequeueReusableCell<TaskCell>(CellCategory::cellIdentify<TaskCell>());
         if (!cell)
             cell = new TaskCell;
-        cell->setOrder(vc_->taskList_.at(ip.row));
+        cell->setOrder(vc_->tasks_.items().at(ip.row));
         return cell;
     }
     qreal heightForRowAtIndexPath(plat::TableView*, const plat::IndexPath&) override {
@@ -139,9 +139,7 @@ void HomeTaskViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
     plat::NotificationCenter::defaultCenter().addObserver(
         this, kNotifyCityDidChange, [this](const plat::Notification&) { workerCityDidChange(); });
-    canLoadMore_ = true;
-    curPage_ = 1;
-    taskList_.clear();
+    tasks_.reset();
     configView();
     // The first list load comes from viewWillAppear; the menu is built on a later turn of the loop.
     QPointer<HomeTaskViewController> self(this);
@@ -202,17 +200,16 @@ void HomeTaskViewController::reloadFirstPage() {
 
 void HomeTaskViewController::loadMore() {
     // A page-1 load on its way decides what the list holds; the next page waits for it.
-    if (loadingPage_ == 1 || taskList_.isEmpty()) {
+    if (tasks_.nextPageWaits()) {
         if (tbView_ && tbView_->isLoadingMore())
             tbView_->endLoadingMore();
         return;
     }
-    requestData(curPage_ + 1);
+    requestData(tasks_.nextPage());
 }
 
 void HomeTaskViewController::requestData(int page) {
-    const quint64 serial = ++requestSerial_;
-    loadingPage_ = page;
+    const quint64 serial = tasks_.begin(page);
     // The hall is open to a worker not yet logged in as well: the server answers an empty "workerId".
     QString workerId = QXUser::sharedUser().uid;
     if (workerId.isNull())
@@ -223,31 +220,21 @@ void HomeTaskViewController::requestData(int page) {
         [self, serial, page](const QList<Order>& orders, const QXNetAPIManager::Error& error) {
             // An answer to a request that a newer one replaced (another filter, a pull, a later page) is
             // dropped, so pages are never mixed, skipped or doubled.
-            if (!self || serial != self->requestSerial_)
+            if (!self || !self->tasks_.isCurrent(serial))
                 return;
             self->takePage(page, orders, error.has_value());
         });
 }
 
 void HomeTaskViewController::takePage(int page, const QList<Order>& orders, bool failed) {
-    loadingPage_ = 0;
+    tasks_.take(page, orders, failed);
     if (!failed) {
-        curPage_ = page;
-        canLoadMore_ = orders.size() >= kPageSize;
-        if (page == 1)
-            taskList_.clear();
-        taskList_.append(orders);
         tbView_->reloadData();
     } else {
-        qCDebug(lcOrderHall) << "page" << page << "failed; the list stays at page" << curPage_;
+        qCDebug(lcOrderHall) << "page" << page << "failed; the list stays at page" << tasks_.curPage();
         showToast(QStringLiteral("加载失败，请重试"));
     }
-    if (page == 1)
-        tbView_->endRefreshing();
-    if (canLoadMore_)
-        tbView_->endLoadingMore();
-    else
-        tbView_->endRefreshingWithNoMoreData();
+    tasks_.endLoading(tbView_, page);
 }
 
 void HomeTaskViewController::didSelectFilter(int column, int row) {
@@ -334,10 +321,10 @@ void HomeTaskViewController::requestPlacesData() {
 }
 
 void HomeTaskViewController::openOrder(int row) {
-    if (row < 0 || row >= taskList_.size())
+    if (row < 0 || row >= tasks_.items().size())
         return;
     auto* detail = new TaskDetailViewController;
-    detail->setOrderId(taskList_.at(row).idStr);
+    detail->setOrderId(tasks_.items().at(row).idStr);
     detail->setOState(Order::kStateProvisional);
     detail->setHidesBottomBarWhenPushed(true);
     if (auto* nav = navigationController())
@@ -346,7 +333,7 @@ void HomeTaskViewController::openOrder(int row) {
 
 void HomeTaskViewController::mapViewAction() {
     auto* map = new TaskMapViewController;
-    map->setOrderList(taskList_);
+    map->setOrderList(tasks_.items());
     map->setHidesBottomBarWhenPushed(true);
     if (auto* nav = navigationController())
         nav->pushViewController(map, true);

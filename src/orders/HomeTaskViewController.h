@@ -2,6 +2,7 @@
 // order type and by county of the worker's service city.
 #pragma once
 
+#include "app/PagedList.h"
 #include "app/SuperViewController.h"
 #include "core/model/OrderRecords.h"
 #include "core/model/ServiceRecords.h"
@@ -31,9 +32,9 @@ public:
     ~HomeTaskViewController() override;
 
     // The orders loaded so far, in answer order, page after page.
-    const QList<Order>& taskList() const { return taskList_; }
-    int curPage() const { return curPage_; }
-    bool canLoadMore() const { return canLoadMore_; }
+    const QList<Order>& taskList() const { return tasks_.items(); }
+    int curPage() const { return tasks_.curPage(); }
+    bool canLoadMore() const { return tasks_.canLoadMore(); }
     quint64 oType() const { return oType_; }
     qint64 countryId() const { return countryId_; }
     const QList<Places>& placeList() const { return placeList_; }
@@ -71,9 +72,7 @@ private:
     void loadMore();
     void openOrder(int row);
 
-    QList<Order> taskList_;
-    int curPage_ = 1;
-    bool canLoadMore_ = true;
+    PagedList<Order> tasks_{kPageSize};
     qint64 countryId_ = kAllCounties;
     quint64 oType_ = kAllTypes;
     QList<Places> placeList_;
@@ -85,9 +84,6 @@ private:
     plat::TableView* tbView_ = nullptr;
     Source* source_ = nullptr;
     plat::EmptyDataView* emptyView_ = nullptr;
-    // Each list request carries a number; only the answer to the newest one is taken.
-    quint64 requestSerial_ = 0;
-    int loadingPage_ = 0; // the page on its way, 0 when none
     // The city whose counties were asked for last, and the serial of that fetch.
     QString placesCityId_;
     quint64 placesSerial_ = 0;

@@ -30,9 +30,7 @@ MyTaskFilterViewController::~MyTaskFilterViewController() {
 void MyTaskFilterViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
     layoutTableView();
-    canLoadMore_ = true;
-    curPage_ = 1;
-    taskList_.clear();
+    tasks_.reset();
     configView();
     plat::NotificationCenter::defaultCenter().addObserver(
         this, kNotifyRefreshOrderList, [this](const plat::Notification&) { reloadFirstPage(); });
@@ -85,7 +83,7 @@ void MyTaskFilterViewController::reloadFirstPage() {
 }
 
 void MyTaskFilterViewController::loadIfEmpty() {
-    if (taskList_.isEmpty())
+    if (tasks_.items().isEmpty())
         reloadFirstPage();
 }
 
@@ -95,12 +93,12 @@ void MyTaskFilterViewController::noDataAction(QObject*) {
 
 void MyTaskFilterViewController::loadMore() {
     // A page-1 load on its way decides what the list holds; the next page waits for it.
-    if (loadingPage_ == 1 || taskList_.isEmpty()) {
+    if (tasks_.nextPageWaits()) {
         if (layoutTableView_ && layoutTableView_->isLoadingMore())
             layoutTableView_->endLoadingMore();
         return;
     }
-    requestData(curPage_ + 1);
+    requestData(tasks_.nextPage());
 }
 
 void MyTaskFilterViewController::requestData(int page) {
@@ -113,8 +111,7 @@ void MyTaskFilterViewController::requestData(int page) {
         }
         return;
     }
-    const quint64 serial = ++requestSerial_;
-    loadingPage_ = page;
+    const quint64 serial = tasks_.begin(page);
     QPointer<MyTaskFilterViewController> self(this);
     QXNetAPIManager::sharedManager().request_MyOrderList(
         workerId, page, kPageSize, oState_, QXNetAPIManager::kAnyType, QString(), QXNetAPIManager::kNoLimit,
@@ -122,39 +119,29 @@ void MyTaskFilterViewController::requestData(int page) {
         [self, serial, page](const QList<Order>& orders, const QXNetAPIManager::Error& error) {
             // An answer overtaken by a newer request (a pull, a tab change, an appearance) is dropped, so
             // pages are never mixed, skipped or doubled.
-            if (!self || serial != self->requestSerial_)
+            if (!self || !self->tasks_.isCurrent(serial))
                 return;
             self->takePage(page, orders, error.has_value());
         });
 }
 
 void MyTaskFilterViewController::takePage(int page, const QList<Order>& orders, bool failed) {
-    loadingPage_ = 0;
+    tasks_.take(page, orders, failed);
     if (!failed) {
-        curPage_ = page;
-        canLoadMore_ = orders.size() >= kPageSize;
-        if (page == 1)
-            taskList_.clear();
-        taskList_.append(orders);
         layoutTableView_->reloadData();
     } else {
-        qCDebug(lcMyOrders) << "page" << page << "failed; the list stays at page" << curPage_;
+        qCDebug(lcMyOrders) << "page" << page << "failed; the list stays at page" << tasks_.curPage();
         showToast(QStringLiteral("加载失败，请重试"));
     }
-    if (taskList_.isEmpty())
+    if (tasks_.items().isEmpty())
         showNoDataView(navigationHeight_);
     else
         hideNoDataView();
-    if (page == 1)
-        layoutTableView_->endRefreshing();
-    if (canLoadMore_)
-        layoutTableView_->endLoadingMore();
-    else
-        layoutTableView_->endRefreshingWithNoMoreData();
+    tasks_.endLoading(layoutTableView_, page);
 }
 
 int MyTaskFilterViewController::numberOfSectionsInTableView(plat::TableView*) {
-    return int(taskList_.size());
+    return int(tasks_.items().size());
 }
 
 int MyTaskFilterViewController::numberOfRowsInSection(plat::TableView*, int) {
@@ -166,8 +153,8 @@ plat::TableViewCell* MyTaskFilterViewController::cellForRowAtIndexPath(plat::Tab
     auto* cell = tableView->dequeueReusableCell<MyTaskFilterTableViewCell>(kCellIdentifier);
     if (!cell)
         cell = new MyTaskFilterTableViewCell;
-    if (indexPath.section >= 0 && indexPath.section < taskList_.size())
-        cell->setOrder(taskList_.at(indexPath.section));
+    if (indexPath.section >= 0 && indexPath.section < tasks_.items().size())
+        cell->setOrder(tasks_.items().at(indexPath.section));
     return cell;
 }
 
@@ -184,9 +171,9 @@ qreal MyTaskFilterViewController::heightForFooterInSection(plat::TableView*, int
 }
 
 void MyTaskFilterViewController::didSelectRowAtIndexPath(plat::TableView*, const plat::IndexPath& indexPath) {
-    if (indexPath.section < 0 || indexPath.section >= taskList_.size())
+    if (indexPath.section < 0 || indexPath.section >= tasks_.items().size())
         return;
-    const Order& order = taskList_.at(indexPath.section);
+    const Order& order = tasks_.items().at(indexPath.section);
     auto* detail = new TaskDetailViewController;
     detail->setOState(order.state);
     detail->setOrderId(order.idStr);

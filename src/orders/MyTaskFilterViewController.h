@@ -2,6 +2,7 @@
 // the "我的订单" container or a screen of its own opened by the "我的" tab's order shortcuts.
 #pragma once
 
+#include "app/PagedList.h"
 #include "app/SuperViewController.h"
 #include "core/model/OrderRecords.h"
 #include "platform/widgets/TableView.h"
@@ -31,10 +32,10 @@ public:
     void setNavigationHeight(double height) { navigationHeight_ = height; }
     double navigationHeight() const { return navigationHeight_; }
 
-    const QList<Order>& taskList() const { return taskList_; }
+    const QList<Order>& taskList() const { return tasks_.items(); }
     // The page last loaded (a page counts once its answer has arrived).
-    int curPage() const { return curPage_; }
-    bool canLoadMore() const { return canLoadMore_; }
+    int curPage() const { return tasks_.curPage(); }
+    bool canLoadMore() const { return tasks_.canLoadMore(); }
     plat::TableView* layoutTableView();
 
     // Loads `page`. Only the answer to the newest request is taken.
@@ -69,14 +70,9 @@ private:
     quint64 oState_ = Order::kStateAll;
     uint taskType_ = kTaskTypeTab;
     double navigationHeight_ = 0;
-    QList<Order> taskList_;
-    int curPage_ = 1;
-    bool canLoadMore_ = true;
+    PagedList<Order> tasks_{kPageSize};
     // The page's widgets may go with a container's before this screen does.
     QPointer<plat::TableView> layoutTableView_;
-    // Each list request carries a number; only the answer to the newest one is taken.
-    quint64 requestSerial_ = 0;
-    int loadingPage_ = 0; // the page on its way, 0 when none
     // An order detail opened from this list is showing; coming back lists the order's new state.
     bool returningFromDetail_ = false;
 };

@@ -35,9 +35,7 @@ MyMoneyRecordViewController::~MyMoneyRecordViewController() {
 void MyMoneyRecordViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
     setTitle(QStringLiteral("我的资金"));
-    canLoadMore_ = true;
-    curPage_ = 1;
-    recordList_.clear();
+    records_.reset();
     configView();
     requestData(1);
 }
@@ -74,47 +72,36 @@ void MyMoneyRecordViewController::viewDidLayoutSubviews() {
 
 void MyMoneyRecordViewController::loadMore() {
     // A page-1 load on its way decides what the list holds; the next page waits for it.
-    if (loadingPage_ == 1 || recordList_.isEmpty()) {
+    if (records_.nextPageWaits()) {
         if (tableView_->isLoadingMore())
             tableView_->endLoadingMore();
         return;
     }
-    requestData(curPage_ + 1);
+    requestData(records_.nextPage());
 }
 
 void MyMoneyRecordViewController::requestData(int page) {
-    const quint64 serial = ++requestSerial_;
-    loadingPage_ = page;
+    const quint64 serial = records_.begin(page);
     QPointer<MyMoneyRecordViewController> self(this);
     QXNetAPIManager::sharedManager().reques_MoneyRecords(
         page, kPageSize, QXUser::sharedUser().uid,
         [self, serial, page](const QList<MoneyRecord>& records, const QXNetAPIManager::Error& error) {
             // An answer overtaken by a newer request is dropped, so pages are never mixed or doubled.
-            if (!self || serial != self->requestSerial_)
+            if (!self || !self->records_.isCurrent(serial))
                 return;
             self->takePage(page, records, error.has_value());
         });
 }
 
 void MyMoneyRecordViewController::takePage(int page, const QList<MoneyRecord>& records, bool failed) {
-    loadingPage_ = 0;
+    records_.take(page, records, failed);
     if (!failed) {
-        curPage_ = page;
-        canLoadMore_ = records.size() >= kPageSize;
-        if (page == 1)
-            recordList_.clear();
-        recordList_.append(records);
         tableView_->reloadData();
     } else {
-        qCDebug(lcMoney) << "page" << page << "failed; the list stays at page" << curPage_;
+        qCDebug(lcMoney) << "page" << page << "failed; the list stays at page" << records_.curPage();
         showToast(QStringLiteral("加载失败，请重试"));
     }
-    if (page == 1)
-        tableView_->endRefreshing();
-    if (canLoadMore_)
-        tableView_->endLoadingMore();
-    else
-        tableView_->endRefreshingWithNoMoreData();
+    records_.endLoading(tableView_, page);
 }
 
 void MyMoneyRecordViewController::openKZFinance() {
@@ -131,7 +118,7 @@ void MyMoneyRecordViewController::openKZFinance() {
 }
 
 int MyMoneyRecordViewController::numberOfRowsInSection(plat::TableView*, int) {
-    return int(recordList_.size());
+    return int(records_.items().size());
 }
 
 plat::TableViewCell* MyMoneyRecordViewController::cellForRowAtIndexPath(plat::TableView* tableView,
@@ -139,8 +126,8 @@ plat::TableViewCell* MyMoneyRecordViewController::cellForRowAtIndexPath(plat::Ta
     auto* cell = tableView->dequeueReusableCell<CashCouponTableViewCell>(kCellIdentifier);
     if (!cell)
         cell = new CashCouponTableViewCell;
-    if (indexPath.row >= 0 && indexPath.row < recordList_.size())
-        cell->setMRecord(recordList_.at(indexPath.row));
+    if (indexPath.row >= 0 && indexPath.row < records_.items().size())
+        cell->setMRecord(records_.items().at(indexPath.row));
     // Even rows are grey, odd rows keep the cell's own background (also when a cell is reused).
     cell->setBackgroundColor(indexPath.row % 2 == 0 ? kEvenRowGrey : QColor(Qt::white));
     return cell;
@@ -152,9 +139,9 @@ qreal MyMoneyRecordViewController::heightForRowAtIndexPath(plat::TableView*, con
 
 void MyMoneyRecordViewController::didSelectRowAtIndexPath(plat::TableView*,
                                                           const plat::IndexPath& indexPath) {
-    if (indexPath.row < 0 || indexPath.row >= recordList_.size())
+    if (indexPath.row < 0 || indexPath.row >= records_.items().size())
         return;
-    const MoneyRecord& record = recordList_.at(indexPath.row);
+    const MoneyRecord& record = records_.items().at(indexPath.row);
     if (record.type != kOrderCompleted)
         return;
     auto* detail = new MyMoneyRecordDetailViewController;

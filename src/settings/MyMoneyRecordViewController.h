@@ -2,6 +2,7 @@
 // the finance platform.
 #pragma once
 
+#include "app/PagedList.h"
 #include "app/SuperViewController.h"
 #include "core/model/ServiceRecords.h"
 #include "platform/widgets/TableView.h"
@@ -25,10 +26,10 @@ public:
     explicit MyMoneyRecordViewController(QObject* parent = nullptr);
     ~MyMoneyRecordViewController() override;
 
-    const QList<MoneyRecord>& recordList() const { return recordList_; }
+    const QList<MoneyRecord>& recordList() const { return records_.items(); }
     // The page last loaded (a page counts once its answer has arrived).
-    int curPage() const { return curPage_; }
-    bool canLoadMore() const { return canLoadMore_; }
+    int curPage() const { return records_.curPage(); }
+    bool canLoadMore() const { return records_.canLoadMore(); }
     plat::TableView* tableView() const { return tableView_; }
     plat::Button* withdrawButton() const { return withdrawButton_; }
 
@@ -55,9 +56,5 @@ private:
 
     QPointer<plat::TableView> tableView_;
     plat::Button* withdrawButton_ = nullptr;
-    QList<MoneyRecord> recordList_;
-    int curPage_ = 1;
-    bool canLoadMore_ = true;
-    quint64 requestSerial_ = 0;
-    int loadingPage_ = 0;
+    PagedList<MoneyRecord> records_{kPageSize};
 };
