@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/WebPage.h"
+#include "settings/QXShareView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -119,6 +120,14 @@ int main(int argc, char** argv) {
     }
     settle(2000); // the home page's answer and pictures
     failures += !shoot(dir, "home");
+
+    // "分享到", as the home page's "邀请好友" opens it.
+    auto* share = new QXShareView;
+    share->showInWindow();
+    settle(300);
+    failures += !shoot(dir, "share");
+    share->iHiddenShareView();
+    settle(100);
 
     first->tabbarVc()->tapTab(2);
     settle(2000);
