@@ -5,10 +5,6 @@
 #include "platform/sdk/ShareKits.h"
 #include "platform/ui/AlertView.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcTencentShare, "tessaly.settings.share.qq")
-
 TencentShare* TencentShare::getInstanceTencentShare() {
     static TencentShare instance;
     return &instance;
@@ -30,9 +26,7 @@ void TencentShare::tencentShareLinkContent(const QVariantMap& content) {
     news.title = content.value(QStringLiteral("title")).toString();
     news.description = content.value(QStringLiteral("description")).toString();
     news.previewImageUrl = previewImageUrl(content);
-    const int code = plat::QQApi::sendReq(news);
-    qCInfo(lcTencentShare) << "send answered" << code;
-    handleSendResult(code);
+    handleSendResult(plat::QQApi::sendReq(news));
 }
 
 QString TencentShare::sendResultMessage(int code) {

@@ -122,7 +122,17 @@ bool WeChatApi::sendReq(const SendRequest& request) {
         args.insert(linkArgs(request.message));
     args.insert("scene", request.scene);
     sdk::Journal::record("wechat", "sendReq", args);
-    return InstalledApps::isInstalled(ShareService::WeChat) && !state().wechatId.isEmpty();
+    const bool sent = InstalledApps::isInstalled(ShareService::WeChat) && !state().wechatId.isEmpty();
+    // Nothing leaves the machine: the log is where a person sees what would have been shared.
+    if (request.textOnly)
+        qCInfo(lcShare).noquote() << "wechat: text" << request.text << "to scene" << request.scene
+                                  << (sent ? "sent" : "not sent");
+    else
+        qCInfo(lcShare).noquote() << "wechat: web page" << request.message.title << request.message.pageUrl
+                                  << "to scene" << request.scene << "with a thumbnail of"
+                                  << request.message.thumbnail.size() << "bytes"
+                                  << (sent ? "sent" : "not sent");
+    return sent;
 }
 
 void WeiboSdk::enableDebugMode(bool on) {
@@ -213,6 +223,8 @@ int QQApi::sendReq(const QQNewsObject& news) {
                           {"description", news.description},
                           {"previewImageUrl", news.previewImageUrl.toString()},
                           {"answer", answer}});
+    qCInfo(lcShare).noquote() << "qq: news" << news.title << news.url.toString() << "previewing"
+                              << news.previewImageUrl.toString() << "answered" << answer;
     return answer;
 }
 
