@@ -22,6 +22,7 @@
 #include "settings/MyFeedBackViewController.h"
 #include "settings/MyMoneyRecordViewController.h"
 #include "settings/MySettingViewController.h"
+#include "settings/QXShareView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -124,6 +125,14 @@ int main(int argc, char** argv) {
     }
     settle(2000); // the home page's answer and pictures
     failures += !shoot(dir, "home");
+
+    // "分享到", as the home page's "邀请好友" opens it.
+    auto* share = new QXShareView;
+    share->showInWindow();
+    settle(300);
+    failures += !shoot(dir, "share");
+    share->iHiddenShareView();
+    settle(100);
 
     first->tabbarVc()->tapTab(2);
     settle(2000);

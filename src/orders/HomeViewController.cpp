@@ -28,6 +28,7 @@
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
 #include "settings/HomeLessionViewController.h"
+#include "settings/QXShareView.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -250,8 +251,7 @@ void HomeViewController::homeIconAction(int index) {
             tabs->setSelectedIndex(2);
         break;
     case InviteTile:
-        // The share panel is not part of this client yet: the tile stays inert.
-        qCDebug(lcHome) << "share panel not available";
+        (new QXShareView)->showInWindow();
         break;
     case LessonTile:
         if (auto* nav = navigationController()) {

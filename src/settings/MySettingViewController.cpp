@@ -22,6 +22,7 @@
 #include "platform/widgets/Images.h"
 #include "settings/MyAboutKZViewController.h"
 #include "settings/MyTaskSettingTableViewCell.h"
+#include "settings/QXShareView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -161,7 +162,7 @@ void MySettingViewController::didSelectRowAtIndexPath(plat::TableView* tableView
     plat::NavigationController* nav = navigationController();
     switch (rowAt(indexPath)) {
     case ShareRow:
-        qCInfo(lcSettings) << "share panel not available";
+        (new QXShareView)->showInWindow();
         return;
     case MessageRow:
         return;

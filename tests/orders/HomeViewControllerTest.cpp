@@ -6,6 +6,7 @@
 #include "orders/zpScanQCodeViewController.h"
 #include "platform/media/FrameSource.h"
 #include "settings/HomeLessionViewController.h"
+#include "settings/QXShareView.h"
 
 #include "account/UserLoginViewController.h"
 #include "app/AutoSlideScrollView.h"
@@ -387,12 +388,19 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
     home->homeIconAction(2);
     EXPECT_EQ(tabs->selectedIndex(), 2);
     tabs->setSelectedIndex(0);
-    for (int inert : {1, 4, -1}) {
+    for (int inert : {4, -1}) {
         SCOPED_TRACE(inert);
         home->homeIconAction(inert);
         EXPECT_EQ(tabs->selectedIndex(), 0);
         EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
     }
+    // "邀请好友" lays the share panel over the window and stays on this screen.
+    home->homeIconAction(1);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(home->navigationController()->viewControllers().size(), 1);
+    auto* panel = plat::Application::keyWindow()->findChild<QXShareView*>();
+    ASSERT_NE(panel, nullptr);
+    panel->iHiddenShareView();
     // The help tile opens "帮助" on this tab, without the tab bar.
     home->homeIconAction(3);
     auto* help = qobject_cast<HomeLessionViewController*>(home->navigationController()->topViewController());

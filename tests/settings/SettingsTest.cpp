@@ -17,6 +17,7 @@
 #include "platform/ui/AlertView.h"
 #include "settings/MyAboutKZViewController.h"
 #include "settings/MyTaskSettingTableViewCell.h"
+#include "settings/QXShareView.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -128,7 +129,7 @@ TEST_F(SettingsTest, SixRowsInThreeSectionsWithTheSwitchOnlyOnTheMessageRow) {
     EXPECT_EQ(settings->heightForFooterInSection(table, 2), 0);
 }
 
-TEST_F(SettingsTest, RowsOpenThePasswordChangeAndAboutAndTheMessageRowDoesNothing) {
+TEST_F(SettingsTest, RowsOpenTheSharePanelPasswordChangeAndAboutAndTheMessageRowDoesNothing) {
     open();
     const auto sent = server.requests().size();
     tapRow(settings->layoutTableView(), {0, 1});

@@ -1,15 +1,19 @@
 // Tessaly worker client — stand-ins of the chat, microblog and QQ share kits.
 #include "platform/sdk/ShareKits.h"
 
+#include "core/config/Config.h"
 #include "platform/sdk/SdkJournal.h"
 
-#include <QSet>
+#include <QHash>
+#include <QLoggingCategory>
 
 namespace plat {
 namespace {
 
+Q_LOGGING_CATEGORY(lcShare, "tessaly.platform.share")
+
 struct KitState {
-    QSet<int> installed;
+    QHash<int, bool> installed; // set in code; wins over the settings
     QString wechatId;
     QString weiboKey;
     bool weiboDebug = false;
@@ -28,7 +32,7 @@ bool schemeIs(const QUrl& url, const QString& scheme) {
 
 // Whether the kit's app is installed; the question is recorded with its answer.
 bool askInstalled(ShareService service, const char* kit) {
-    const bool yes = state().installed.contains(int(service));
+    const bool yes = InstalledApps::isInstalled(service);
     sdk::Journal::record(kit, "isAppInstalled", {{"answer", yes}});
     return yes;
 }
@@ -47,17 +51,34 @@ QVariantMap linkArgs(const ShareLinkMessage& m) {
             {"thumbnailBytes", m.thumbnail.size()}};
 }
 
+// A yes/no setting: "1", "true", "yes" or "on" in any case is yes, anything else no.
+bool settingSaysYes(const QString& key) {
+    const QString text = config::value(key).trimmed().toLower();
+    return text == u"1" || text == u"true" || text == u"yes" || text == u"on";
+}
+
 } // namespace
 
+QString InstalledApps::settingKey(ShareService service) {
+    switch (service) {
+    case ShareService::WeChat:
+        return QStringLiteral("share/wechat_installed");
+    case ShareService::Weibo:
+        return QStringLiteral("share/weibo_installed");
+    case ShareService::QQ:
+        return QStringLiteral("share/qq_installed");
+    }
+    return {};
+}
+
 bool InstalledApps::isInstalled(ShareService service) {
-    return state().installed.contains(int(service));
+    if (auto it = state().installed.constFind(int(service)); it != state().installed.cend())
+        return *it;
+    return settingSaysYes(settingKey(service));
 }
 
 void InstalledApps::setInstalled(ShareService service, bool installed) {
-    if (installed)
-        state().installed.insert(int(service));
-    else
-        state().installed.remove(int(service));
+    state().installed.insert(int(service), installed);
 }
 
 void InstalledApps::reset() {
@@ -90,6 +111,28 @@ bool WeChatApi::sendLink(const ShareLinkMessage& message, Scene scene) {
     args.insert("scene", scene == Scene::Timeline ? "timeline" : "session");
     sdk::Journal::record("wechat", "sendLink", args);
     return InstalledApps::isInstalled(ShareService::WeChat) && !state().wechatId.isEmpty();
+}
+
+bool WeChatApi::sendReq(const SendRequest& request) {
+    QVariantMap args;
+    args.insert("textOnly", request.textOnly);
+    if (request.textOnly)
+        args.insert("text", request.text);
+    else
+        args.insert(linkArgs(request.message));
+    args.insert("scene", request.scene);
+    sdk::Journal::record("wechat", "sendReq", args);
+    const bool sent = InstalledApps::isInstalled(ShareService::WeChat) && !state().wechatId.isEmpty();
+    // Nothing leaves the machine: the log is where a person sees what would have been shared.
+    if (request.textOnly)
+        qCInfo(lcShare).noquote() << "wechat: text" << request.text << "to scene" << request.scene
+                                  << (sent ? "sent" : "not sent");
+    else
+        qCInfo(lcShare).noquote() << "wechat: web page" << request.message.title << request.message.pageUrl
+                                  << "to scene" << request.scene << "with a thumbnail of"
+                                  << request.message.thumbnail.size() << "bytes"
+                                  << (sent ? "sent" : "not sent");
+    return sent;
 }
 
 void WeiboSdk::enableDebugMode(bool on) {
@@ -146,13 +189,43 @@ bool QQApi::isQQInstalled() {
     return askInstalled(ShareService::QQ, "qq");
 }
 
+namespace {
+// What the kit answers a send: the app and the registration first, then what the setting asks for.
+int qqSendAnswer() {
+    if (!InstalledApps::isInstalled(ShareService::QQ))
+        return QQApi::NotInstalled;
+    if (state().qqId.isEmpty())
+        return QQApi::NotRegistered;
+    const QString text = config::value(QQApi::sendResultKey()).trimmed();
+    if (text.isEmpty())
+        return QQApi::Sent;
+    bool ok = false;
+    const int code = text.toInt(&ok);
+    if (!ok) {
+        qCWarning(lcShare) << QQApi::sendResultKey() << "is not a number:" << text
+                           << "- answering a sent message";
+        return QQApi::Sent;
+    }
+    return code;
+}
+} // namespace
+
 int QQApi::sendNews(const ShareLinkMessage& message) {
     sdk::Journal::record("qq", "sendNews", linkArgs(message));
-    if (state().qqId.isEmpty())
-        return NotRegistered;
-    if (!InstalledApps::isInstalled(ShareService::QQ))
-        return NotInstalled;
-    return Sent;
+    return qqSendAnswer();
+}
+
+int QQApi::sendReq(const QQNewsObject& news) {
+    const int answer = qqSendAnswer();
+    sdk::Journal::record("qq", "sendReq",
+                         {{"url", news.url.toString()},
+                          {"title", news.title},
+                          {"description", news.description},
+                          {"previewImageUrl", news.previewImageUrl.toString()},
+                          {"answer", answer}});
+    qCInfo(lcShare).noquote() << "qq: news" << news.title << news.url.toString() << "previewing"
+                              << news.previewImageUrl.toString() << "answered" << answer;
+    return answer;
 }
 
 void sdk::resetShareKits() {

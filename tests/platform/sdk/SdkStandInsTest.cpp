@@ -1,4 +1,5 @@
 // Tessaly tests — the outside-service stand-ins record what they are asked and answer like the services.
+#include "core/config/Config.h"
 #include "platform/sdk/MapManager.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
@@ -15,6 +16,7 @@ namespace {
 class SdkStandIns : public ::testing::Test {
 protected:
     void SetUp() override {
+        config::clearOverrides();
         plat::sdk::Journal::clear();
         plat::sdk::resetShareKits();
         plat::PushSdk::reset();
@@ -75,6 +77,64 @@ TEST_F(SdkStandIns, LinkMessagesNeedTheAppInstalled) {
     const auto sends = plat::sdk::Journal::calls("wechat");
     EXPECT_EQ(sends.last().args.value("scene").toString(), "timeline");
     EXPECT_EQ(sends.last().args.value("pageUrl").toString(), "https://www.tessaly.example/");
+}
+
+TEST_F(SdkStandIns, ShareKitsAnswerFromTheSettingsUnlessToldInCode) {
+    plat::TencentOAuth oauth("1105478263", nullptr);
+    const plat::QQNewsObject news{QUrl("https://www.tessaly.example/"), "Tessaly", "家具配送安装",
+                                  QUrl("https://www.tessaly.example/images/icon.png")};
+    EXPECT_FALSE(plat::QQApi::isQQInstalled()) << "no app by default";
+    EXPECT_EQ(plat::QQApi::sendReq(news), plat::QQApi::NotInstalled);
+    struct Case {
+        const char* setting;
+        bool installed;
+    };
+    const Case cases[] = {{"true", true},   {"1", true},  {"YES", true}, {" on ", true},
+                          {"false", false}, {"0", false}, {"", false},   {"installed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        config::setOverride("share/wechat_installed", c.setting);
+        EXPECT_EQ(plat::WeChatApi::isAppInstalled(), c.installed);
+        EXPECT_FALSE(plat::WeiboSdk::isAppInstalled()) << "each app has its own setting";
+    }
+
+    // QQ answers what the setting asks for once it is installed and registered.
+    config::setOverride("share/qq_installed", "true");
+    config::setOverride("share/qq_send_result", "4");
+    EXPECT_EQ(plat::QQApi::sendReq(news), plat::QQApi::MessageContentNull);
+    const plat::sdk::SdkCall sent = plat::sdk::Journal::calls("qq").last();
+    EXPECT_EQ(sent.name(), "qq.sendReq");
+    EXPECT_EQ(sent.args.value("url").toString(), "https://www.tessaly.example/");
+    EXPECT_EQ(sent.args.value("title").toString(), "Tessaly");
+    EXPECT_EQ(sent.args.value("description").toString(), "家具配送安装");
+    EXPECT_EQ(sent.args.value("previewImageUrl").toString(), "https://www.tessaly.example/images/icon.png");
+    EXPECT_EQ(sent.args.value("answer").toInt(), 4);
+    config::setOverride("share/qq_send_result", "not a code");
+    EXPECT_EQ(plat::QQApi::sendReq(news), plat::QQApi::Sent);
+
+    // What code says wins over the setting until reset.
+    config::setOverride("share/qq_send_result", "4");
+    plat::InstalledApps::setInstalled(plat::ShareService::QQ, false);
+    EXPECT_FALSE(plat::QQApi::isQQInstalled());
+    EXPECT_EQ(plat::QQApi::sendReq(news), plat::QQApi::NotInstalled);
+    plat::InstalledApps::reset();
+    EXPECT_TRUE(plat::QQApi::isQQInstalled());
+    plat::sdk::resetShareKits();
+    EXPECT_EQ(plat::QQApi::sendReq(news), plat::QQApi::NotRegistered) << "no application id registered";
+
+    // WeChat records the request whole.
+    plat::WeChatApi::registerApp("wx0123456789abcdef");
+    config::setOverride("share/wechat_installed", "true");
+    plat::WeChatApi::SendRequest request;
+    request.message = {"Tessaly", "", QByteArray("png"), "https://www.tessaly.example/"};
+    request.scene = int(plat::WeChatApi::Scene::Timeline);
+    EXPECT_TRUE(plat::WeChatApi::sendReq(request));
+    const QVariantMap args = plat::sdk::Journal::calls("wechat").last().args;
+    EXPECT_EQ(args.value("scene").toInt(), 1);
+    EXPECT_FALSE(args.value("textOnly").toBool());
+    EXPECT_EQ(args.value("thumbnailBytes").toInt(), 3);
+    EXPECT_EQ(args.value("pageUrl").toString(), "https://www.tessaly.example/");
+    config::clearOverrides();
 }
 
 TEST_F(SdkStandIns, RemoteNotificationsAnswerThroughTheHandlersLater) {
