@@ -7,6 +7,7 @@
 #include "core/util/Toast.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/AlertView.h"
 
 AccountPhotoPicker::AccountPhotoPicker(QObject* context, Done done)
     : context_(context), done_(std::move(done)) {}
@@ -74,4 +75,23 @@ void AccountPhotoPicker::finish(const QImage& image) {
     if (context_ && done_)
         done_(image);
     deleteLater();
+}
+
+void AccountPhotoPicker::askSource(const QStringList& titles, QObject* context,
+                                   std::function<void(int)> chosen) {
+    auto* sheet = new plat::ActionSheet(QString(), QStringLiteral("取消"), QString(), titles);
+    sheet->setObjectName(QStringLiteral("photoSheet"));
+    QPointer<QObject> alive(context);
+    sheet->setDelegate([alive, chosen = std::move(chosen)](plat::ActionSheet*, int index) {
+        if (alive && chosen)
+            chosen(index);
+    });
+    sheet->show();
+}
+
+void AccountPhotoPicker::pickForSheetButton(int index, int cameraIndex, QWidget* window, QObject* context,
+                                            Done done) {
+    if (index != 0 && index != 1)
+        return;
+    pick(index == cameraIndex ? Source::Camera : Source::PhotoLibrary, window, context, std::move(done));
 }

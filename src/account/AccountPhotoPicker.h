@@ -22,6 +22,11 @@ public:
     // own alert and false ends it there), then presents the camera or a one-photo picker over `window`.
     // `done` hears the photo as taken or chosen; a cancel tells nothing. False when a check refused.
     static bool pick(Source source, QWidget* window, QObject* context, Done done);
+    // The sheet ("photoSheet") that asks where the photo comes from: the two `titles` and "取消"; `chosen`
+    // hears the pressed button's index while `context` lives.
+    static void askSource(const QStringList& titles, QObject* context, std::function<void(int index)> chosen);
+    // What a press of button `index` of that sheet does: the camera, the library, or nothing (cancel).
+    static void pickForSheetButton(int index, int cameraIndex, QWidget* window, QObject* context, Done done);
 
     void imagePickerDidFinishPicking(plat::ImagePicker* picker, const QList<QUrl>& assetURLs) override;
     void imagePickerDidCancel(plat::ImagePicker* picker) override;

@@ -134,24 +134,14 @@ void MyTruckImageViewController::didSelectRowAtIndexPath(plat::TableView* tableV
 
 void MyTruckImageViewController::choosePhoto(int section) {
     selectIndex_ = section;
-    auto* sheet = new plat::ActionSheet(QString(), QStringLiteral("取消"), QString(),
-                                        {QStringLiteral("拍照"), QStringLiteral("从相册选择")});
-    sheet->setObjectName(QStringLiteral("photoSheet"));
     QPointer<MyTruckImageViewController> self(this);
-    connect(sheet, &plat::ActionSheet::clicked, this, [self](int index) {
-        if (self)
-            self->sheetClickedButtonAtIndex(index);
-    });
-    sheet->show();
+    AccountPhotoPicker::askSource({QStringLiteral("拍照"), QStringLiteral("从相册选择")}, this,
+                                  [self](int index) { self->sheetClickedButtonAtIndex(index); });
 }
 
 void MyTruckImageViewController::sheetClickedButtonAtIndex(int index) {
-    if (index != 0 && index != 1)
-        return;
-    const auto source =
-        index == 0 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
     QPointer<MyTruckImageViewController> self(this);
-    AccountPhotoPicker::pick(source, view()->window(), this, [self](const QImage& image) {
+    AccountPhotoPicker::pickForSheetButton(index, 0, view()->window(), this, [self](const QImage& image) {
         if (self)
             self->photoPicked(image);
     });

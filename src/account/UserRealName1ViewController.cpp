@@ -209,24 +209,14 @@ void UserRealName1ViewController::handleWorkerAuth(const std::optional<QJsonObje
 }
 
 void UserRealName1ViewController::uploadImageAction() {
-    auto* sheet = new plat::ActionSheet(QString(), QStringLiteral("取消"), QString(),
-                                        {QStringLiteral("手机相册"), QStringLiteral("手机拍照")});
-    sheet->setObjectName(QStringLiteral("photoSheet"));
     QPointer<UserRealName1ViewController> self(this);
-    sheet->setDelegate([self](plat::ActionSheet*, int index) {
-        if (self)
-            self->actionSheetClickedButtonAtIndex(index);
-    });
-    sheet->show();
+    AccountPhotoPicker::askSource({QStringLiteral("手机相册"), QStringLiteral("手机拍照")}, this,
+                                  [self](int index) { self->actionSheetClickedButtonAtIndex(index); });
 }
 
 void UserRealName1ViewController::actionSheetClickedButtonAtIndex(int index) {
-    if (index != 0 && index != 1)
-        return;
-    const auto source =
-        index == 1 ? AccountPhotoPicker::Source::Camera : AccountPhotoPicker::Source::PhotoLibrary;
     QPointer<UserRealName1ViewController> self(this);
-    AccountPhotoPicker::pick(source, view()->window(), this, [self](const QImage& image) {
+    AccountPhotoPicker::pickForSheetButton(index, 1, view()->window(), this, [self](const QImage& image) {
         if (self)
             self->photoPicked(image);
     });
