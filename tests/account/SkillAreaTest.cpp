@@ -16,11 +16,7 @@ namespace {
 
 // The real-name verification is presented somewhere over the window's screens.
 bool realNameShown() {
-    for (plat::ViewController* p :
-         frameprobes::presentedChain(plat::Application::keyWindow()->rootViewController()))
-        if (frameprobes::presentedRoot<UserRealName1ViewController>(p))
-            return true;
-    return false;
+    return frameprobes::presentedOverKeyWindow<UserRealName1ViewController>();
 }
 
 using namespace registerprobes;

@@ -90,6 +90,15 @@ template <class T> T* presentedRoot(plat::ViewController* presented) {
     return qobject_cast<T*>(nav->viewControllers().first());
 }
 
+// A screen of class T presented (as the root of its navigation controller) anywhere over the key window's
+// root screen.
+template <class T> bool presentedOverKeyWindow() {
+    for (plat::ViewController* p : presentedChain(plat::Application::keyWindow()->rootViewController()))
+        if (presentedRoot<T>(p))
+            return true;
+    return false;
+}
+
 // Notices 1..count: `idStr` the number, `title` the format with the number, a picture address that
 // answers nothing.
 inline QList<MessageItem> notices(int count, const QString& titleFormat) {
