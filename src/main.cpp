@@ -2,6 +2,7 @@
 #include "account/UserLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "platform/foundation/Allocator.h"
+#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/widgets/WebPage.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     plat::keepFreedMemoryForReuse();
+    plat::startLoadingFontConfiguration();
     plat::prepareApplicationForWebPages();
     // Every file and folder the client makes (settings, picture cache, web storage, photos) is its
     // owner's only.
