@@ -1,8 +1,7 @@
 // Tessaly worker client — small geometry and colour helpers in the phone's terms.
 #include "platform/foundation/Geometry.h"
-#include "platform/foundation/FontConfiguration.h"
 
-#include <QFontDatabase>
+#include <QFont>
 #include <cmath>
 
 namespace plat {
@@ -18,12 +17,9 @@ QColor rgba(double r, double g, double b, double a) {
 }
 
 QString systemFontFamily() {
-    static const QString family = [] {
-        waitForFontConfiguration();
-        const QString wanted = QStringLiteral("WenQuanYi Micro Hei");
-        return QFontDatabase::families().contains(wanted) ? wanted : QFont().family();
-    }();
-    return family;
+    // Named without asking the font database, which would load it (and the system's font configuration)
+    // before anything is drawn; where the family is missing, the database falls back as for any family.
+    return QStringLiteral("WenQuanYi Micro Hei");
 }
 
 QFont systemFont(double size) {
