@@ -27,7 +27,14 @@ Loader& loader() {
 void startLoadingFontConfiguration() {
     Loader& l = loader();
     if (!l.thread.joinable())
+        // The font database calls this again; it then finds the configuration already current.
         l.thread = std::thread([] { FcInit(); });
+}
+
+void waitForFontConfiguration() {
+    Loader& l = loader();
+    if (l.thread.joinable())
+        l.thread.join();
 }
 
 } // namespace plat

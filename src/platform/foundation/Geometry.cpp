@@ -1,7 +1,8 @@
 // Tessaly worker client — small geometry and colour helpers in the phone's terms.
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/FontConfiguration.h"
 
-#include <QFont>
+#include <QFontDatabase>
 #include <cmath>
 
 namespace plat {
@@ -17,9 +18,12 @@ QColor rgba(double r, double g, double b, double a) {
 }
 
 QString systemFontFamily() {
-    // Named without asking the font database, which would load it (and the system's font configuration)
-    // before anything is drawn; where the family is missing, the database falls back as for any family.
-    return QStringLiteral("WenQuanYi Micro Hei");
+    static const QString family = [] {
+        waitForFontConfiguration();
+        const QString wanted = QStringLiteral("WenQuanYi Micro Hei");
+        return QFontDatabase::families().contains(wanted) ? wanted : QFont().family();
+    }();
+    return family;
 }
 
 QFont systemFont(double size) {
