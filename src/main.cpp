@@ -2,7 +2,6 @@
 #include "account/UserLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "platform/foundation/Allocator.h"
-#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/widgets/WebPage.h"
@@ -12,7 +11,6 @@
 
 int main(int argc, char** argv) {
     plat::keepFreedMemoryForReuse();
-    plat::startLoadingFontConfiguration();
     plat::prepareApplicationForWebPages();
     // Every file and folder the client makes (settings, picture cache, web storage, photos) is its
     // owner's only.

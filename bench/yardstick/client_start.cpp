@@ -9,7 +9,6 @@
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"
-#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -74,7 +73,6 @@ int main(int argc, char** argv) {
     }
     // What src/main.cpp does.
     plat::keepFreedMemoryForReuse();
-    plat::startLoadingFontConfiguration();
     plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
