@@ -1,6 +1,7 @@
 // Tessaly benchmarks — the client as its own main() starts it, ending at the first paint of the populated
 // home page (the offered order shown and counting). With "--idle S" it stays S seconds longer on that page
 // and prints the CPU time it used; "--seed" stores a returning worker (guide seen, credentials) and ends.
+#include "account/UserLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/TabBarViewController.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("tessaly");
     QApplication::setApplicationVersion(TESSALY_VERSION);
     plat::Application::setup(QApplication::arguments());
+    plat::UserDefaults::standard().useSecretStore(QStringLiteral("tessaly"), {QString(kUserPwdDefaultsKey)});
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions();
     plat::Application::instance()->setActive(true);

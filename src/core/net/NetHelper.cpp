@@ -3,6 +3,7 @@
 
 #include "core/config/Config.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -30,12 +31,29 @@ int leadingInteger(const QString& text) {
     return int(negative ? -value : value);
 }
 
-qint64 positiveSetting(const char* key) {
+qint64 readPositiveSetting(const char* key) {
     bool ok = false;
     const qint64 value = config::value(QLatin1String(key)).trimmed().toLongLong(&ok);
     if (ok && value > 0)
         return value;
     return config::defaultValue(QLatin1String(key)).toLongLong();
+}
+
+// Asked for by every request; reading one looks at the environment and checks the config file. Held per
+// thread (the sandbox's server threads ask too) and read again only after a setting changed.
+qint64 positiveSetting(const char* key) {
+    struct Held {
+        quint64 readAt = 0;
+        qint64 value = 0;
+    };
+    thread_local QHash<const void*, Held> held; // by the key literal's address
+    Held& h = held[key];
+    const quint64 now = config::generation();
+    if (h.readAt != now) {
+        h.value = readPositiveSetting(key);
+        h.readAt = now;
+    }
+    return h.value;
 }
 
 int positiveMs(const char* key) {

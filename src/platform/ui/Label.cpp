@@ -43,14 +43,14 @@ QColor AttributedString::colorAt(int pos, const QColor& base) const {
     return c;
 }
 
-namespace {
-struct Laid {
+struct Label::Laid {
     std::unique_ptr<QTextLayout> layout;
     int lineCount = 0; // lines shown
     bool cut = false;  // text left over beyond the shown lines
     QSizeF size;
 };
 
+namespace {
 QList<QTextLayout::FormatRange> formats(const AttributedString& a) {
     QList<QTextLayout::FormatRange> out;
     for (const auto& r : a.runs) {
@@ -66,7 +66,9 @@ QList<QTextLayout::FormatRange> formats(const AttributedString& a) {
     return out;
 }
 
-Laid layOut(const AttributedString& a, const QFont& font, int maxLines, double width) {
+} // namespace
+
+Label::Laid Label::layOut(const AttributedString& a, const QFont& font, int maxLines, double width) {
     Laid laid;
     // QTextLayout breaks only at the Unicode line separator; a plain "\n" is the same break here (one
     // UTF-16 unit for one, so the attribute ranges stay where they are).
@@ -98,7 +100,6 @@ Laid layOut(const AttributedString& a, const QFont& font, int maxLines, double w
     laid.size = QSizeF(maxW, y);
     return laid;
 }
-} // namespace
 
 Label::Label(QWidget* parent) : QWidget(parent), font_(systemFont(17)) {}
 
@@ -106,20 +107,47 @@ Label::Label(const QString& text, QWidget* parent) : Label(parent) {
     setText(text);
 }
 
+Label::~Label() = default;
+
+const Label::Laid& Label::laidOut(double width) const {
+    // One line is never wrapped, so its layout does not depend on the width.
+    if (lines_ == 1)
+        width = 1e6;
+    if (!laid_ || laidWidth_ != width) {
+        laid_ = std::make_unique<Laid>(layOut(attributed_, font_, lines_, width));
+        laidWidth_ = width;
+    }
+    return *laid_;
+}
+
+void Label::dropLayout() {
+    laid_.reset();
+    laidWidth_ = -1;
+}
+
 void Label::setText(const QString& text) {
+    if (attributed_.runs.isEmpty() && attributed_.text == text && attributed_.text.isNull() == text.isNull())
+        return;
     attributed_ = AttributedString(text);
+    dropLayout();
     updateGeometry();
     update();
 }
 
 void Label::setAttributedText(const AttributedString& text) {
+    if (attributed_ == text)
+        return;
     attributed_ = text;
+    dropLayout();
     updateGeometry();
     update();
 }
 
 void Label::setFont(const QFont& font) {
+    if (font == font_ && font.resolveMask() == font_.resolveMask())
+        return;
     font_ = font;
+    dropLayout();
     updateGeometry();
     update();
 }
@@ -135,7 +163,10 @@ void Label::setAlignment(Qt::Alignment alignment) {
 }
 
 void Label::setNumberOfLines(int lines) {
+    if (std::max(0, lines) == lines_)
+        return;
     lines_ = std::max(0, lines);
+    dropLayout();
     updateGeometry();
     update();
 }
@@ -149,7 +180,7 @@ QSize Label::sizeThatFits(const QSize& bounds) const {
     if (attributed_.text.isEmpty())
         return QSize(0, 0);
     const double w = bounds.width() > 0 ? bounds.width() : 1e6;
-    const Laid laid = layOut(attributed_, font_, lines_, w);
+    const Laid& laid = laidOut(w);
     return QSize(int(std::ceil(std::min(laid.size.width(), w))), int(std::ceil(laid.size.height())));
 }
 
@@ -168,7 +199,7 @@ void Label::paintEvent(QPaintEvent*) {
     if (attributed_.text.isEmpty())
         return;
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Laid laid = layOut(attributed_, font_, lines_, width());
+    const Laid& laid = laidOut(width());
     // Lines that do not fit the height are dropped, as the phone does.
     int shown = laid.lineCount;
     while (shown > 1 && laid.layout->lineAt(shown - 1).rect().bottom() > height() + 0.5)

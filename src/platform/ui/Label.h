@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 namespace plat {
@@ -37,6 +38,7 @@ class Label : public QWidget {
 public:
     explicit Label(QWidget* parent = nullptr);
     Label(const QString& text, QWidget* parent = nullptr);
+    ~Label() override;
 
     QString text() const { return attributed_.text; }
     // Plain text: drops the attributes.
@@ -69,6 +71,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Laid;
+    // The text laid out at `width`, kept until the text, font or line count change: repaints (a label
+    // moved by a scroll animation repaints every frame) and size questions reuse it.
+    const Laid& laidOut(double width) const;
+    static Laid layOut(const AttributedString& text, const QFont& font, int maxLines, double width);
+    void dropLayout();
+
+    mutable std::unique_ptr<Laid> laid_;
+    mutable double laidWidth_ = -1;
     AttributedString attributed_;
     QFont font_;
     QColor color_ = Qt::black;

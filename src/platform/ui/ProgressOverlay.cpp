@@ -256,9 +256,21 @@ void ProgressOverlay::dismissAfter(double seconds, bool animated) {
 }
 
 void ProgressOverlay::relayout() {
-    QWidget* host = parentWidget();
-    if (!host)
+    layoutDirty_ = true;
+    face_ = QPixmap();
+    // Measuring text loads fonts: a hidden overlay, or a spinner that goes within its grace time, is
+    // measured only when its box is needed (shown, or asked for).
+    if (isHidden() || inGrace_)
         return;
+    place();
+    update();
+}
+
+void ProgressOverlay::layOut() const {
+    const QWidget* host = parentWidget();
+    if (!layoutDirty_ || !host)
+        return;
+    layoutDirty_ = false;
     const int maxText = std::max(40, host->width() - 2 * kMaxTextWidthMargin - 2 * margin_);
     const QRect lr = textRect(label_, labelFont_, maxText);
     const QRect dr = textRect(details_, detailsFont_, maxText);
@@ -287,20 +299,20 @@ void ProgressOverlay::relayout() {
     for (QRect* r : {&labelRect_, &detailsRect_})
         if (!r->isNull())
             *r = QRect(margin_, margin_ + r->y(), w - 2 * margin_, r->height());
-    face_ = QPixmap();
-    place();
-    update();
 }
 
 void ProgressOverlay::place() {
-    // In the grace time a single transparent point at the box's centre: it keeps its place in the stack
-    // and its centre, and showing or hiding it repaints nothing that matters.
-    const QRect box = inGrace_ ? QRect(boxRect().center(), QSize(1, 1)) : boxRect();
+    // In the grace time a single transparent point at the box's centre (the window's, moved by the offset):
+    // it keeps its place in the stack, and showing or hiding it repaints nothing that matters.
+    const QWidget* host = parentWidget();
+    const QRect box =
+        inGrace_ && host ? QRect(host->width() / 2, host->height() / 2 + offset_, 1, 1) : boxRect();
     if (geometry() != box)
         setGeometry(box);
 }
 
 QRect ProgressOverlay::boxRect() const {
+    layOut();
     const QWidget* host = parentWidget();
     if (!host)
         return QRect(QPoint(0, 0), boxSize_);
@@ -375,6 +387,7 @@ QPixmap spinnerFrame(int step, qreal dpr) {
 void ProgressOverlay::paintEvent(QPaintEvent*) {
     if (inGrace_)
         return;
+    layOut();
     const qreal dpr = devicePixelRatioF();
     // The box and its texts change only with a new text or layout; painted once, then copied.
     if (face_.isNull() || face_.devicePixelRatio() != dpr || face_.size() != size() * dpr) {

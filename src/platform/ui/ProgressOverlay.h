@@ -68,14 +68,17 @@ protected:
 private:
     explicit ProgressOverlay(QWidget* window, Mode mode);
     void present();
-    // Recomputes the box after a change of text, font, margin, mode or window size.
+    // Marks the box for measuring after a change of text, font, margin, mode or window size; a spinner
+    // still in its grace time is measured only when its box is first needed.
     void relayout();
-    void place(); // centres the box on the window
+    void layOut() const; // measures the texts and the box when marked
+    void place();        // centres the box on the window
     void updateSpinAndGuard();
     Mode mode_;
-    QSize boxSize_;
-    QRect labelRect_, detailsRect_; // within the box
-    QPixmap face_;                  // the box and texts as last painted
+    mutable bool layoutDirty_ = true;
+    mutable QSize boxSize_;
+    mutable QRect labelRect_, detailsRect_; // within the box
+    QPixmap face_;                          // the box and texts as last painted
     QString label_, details_;
     QFont labelFont_, detailsFont_;
     int margin_ = 20;

@@ -2,12 +2,45 @@
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 
 namespace plat {
+
+namespace {
+// Pictures larger than this are not examined for transparent pixels (taken as not opaque).
+constexpr qint64 kMaxExaminedPixels = 512 * 512;
+
+// Whether every pixel of `image` is opaque; remembered per picture (placeholders are shared).
+bool fullyOpaque(const QPixmap& image) {
+    if (image.isNull())
+        return false;
+    if (!image.hasAlphaChannel())
+        return true;
+    if (qint64(image.width()) * image.height() > kMaxExaminedPixels)
+        return false;
+    static QHash<qint64, bool> known;
+    if (auto it = known.constFind(image.cacheKey()); it != known.cend())
+        return *it;
+    const QImage pixels = image.toImage().convertToFormat(QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; y < pixels.height() && opaque; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qAlpha(line[x]) != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (known.size() > 256)
+        known.clear();
+    known.insert(image.cacheKey(), opaque);
+    return opaque;
+}
+} // namespace
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
@@ -25,6 +58,7 @@ void ImageView::setImage(const QPixmap& image) {
     url_.clear();
     lazyName_.clear();
     image_ = image;
+    updateOpaque();
     updateGeometry();
     update();
 }
@@ -63,6 +97,7 @@ void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
     // A picture already in memory shows at once, so reused cells do not flash their placeholder.
     const QPixmap hit = url.isValid() && !url.isEmpty() ? cache.cachedImage(url) : QPixmap();
     image_ = hit.isNull() ? placeholder : hit;
+    updateOpaque();
     update();
     if (!hit.isNull() || !url.isValid() || url.isEmpty())
         return;
@@ -74,6 +109,7 @@ void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
         ticket_ = 0;
         if (ok) {
             image_ = image;
+            updateOpaque();
             updateGeometry();
             update();
         }
@@ -83,17 +119,30 @@ void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
 
 void ImageView::setContentMode(ContentMode mode) {
     mode_ = mode;
+    updateOpaque();
     update();
 }
 
 void ImageView::setCornerRadius(qreal radius) {
     radius_ = radius;
+    updateOpaque();
     update();
 }
 
 void ImageView::setBackgroundColor(const QColor& color) {
     background_ = color;
+    updateOpaque();
     update();
+}
+
+void ImageView::updateOpaque() {
+    bool opaque = false;
+    if (radius_ <= 0) {
+        const bool fills = mode_ == ContentMode::ScaleToFill || mode_ == ContentMode::ScaleAspectFill;
+        opaque = background_.alpha() == 255 || (fills && lazyName_.isEmpty() && fullyOpaque(image_));
+    }
+    if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
 QSize ImageView::sizeHint() const {
@@ -107,7 +156,10 @@ QSize ImageView::sizeHint() const {
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
-    resolveLazyImage();
+    if (!lazyName_.isEmpty()) {
+        resolveLazyImage();
+        updateOpaque();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -142,7 +194,21 @@ void ImageView::paintEvent(QPaintEvent*) {
         target.moveCenter(bounds.center());
         break;
     }
-    painter.drawPixmap(target, image_, QRectF(image_.rect()));
+    // Scaled once to whole pixels (outwards, so a filling picture still covers the view) rather than at
+    // every repaint: a slide or a countdown beside it repaints the view many times.
+    const QRect pixels = target.toAlignedRect();
+    const qreal dpr = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(pixels.size()) * dpr).toSize();
+    if (deviceSize == image_.size() && image_.devicePixelRatio() == dpr) {
+        painter.drawPixmap(pixels.topLeft(), image_);
+        return;
+    }
+    if (drawnFrom_ != image_.cacheKey() || drawn_.size() != deviceSize || drawn_.devicePixelRatio() != dpr) {
+        drawn_ = image_.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        drawn_.setDevicePixelRatio(dpr);
+        drawnFrom_ = image_.cacheKey();
+    }
+    painter.drawPixmap(pixels.topLeft(), drawn_);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

@@ -68,6 +68,9 @@ protected:
 private:
     void cancelPending();
     void resolveLazyImage() const;
+    // Declares the view opaque while what it paints covers all of it (an opaque picture filling it, or a
+    // solid background), so a repaint of it (a pager's slide) does not repaint what lies beneath.
+    void updateOpaque();
 
     mutable QPixmap image_;
     mutable QString lazyName_;
@@ -79,6 +82,9 @@ private:
     QColor background_ = Qt::transparent;
     bool interactive_ = false;
     bool pressed_ = false;
+    // The picture scaled to the size it is drawn at, made once per picture and size.
+    QPixmap drawn_;
+    qint64 drawnFrom_ = 0;
 };
 
 } // namespace plat

@@ -1,11 +1,13 @@
 // Tessaly tests — the spinner overlay's grace time: taps are blocked from the moment it is shown, its box is
 // painted only once it has been up for the grace time, and one taken away sooner is never painted and leaves
 // nothing behind.
+#include "platform/foundation/Geometry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UiFixture.h"
 #include "platform/ui/ViewController.h"
 
+#include <QFontMetrics>
 #include <QImage>
 
 namespace {
@@ -89,6 +91,30 @@ TEST_F(OverlayGraceTest, TextFormIsPaintedAtOnceAndLetsTapsThrough) {
     hud->setMode(plat::ProgressOverlay::Text);
     EXPECT_TRUE(hud->isPainted());
     EXPECT_EQ(hud->geometry(), hud->boxRect());
+    hud->dismiss(false);
+}
+
+TEST_F(OverlayGraceTest, TextsChangedDuringTheGraceTimeSizeTheBoxWhenItIsPainted) {
+    plat::ProgressOverlay::setGraceTime(50);
+    auto* hud = plat::ProgressOverlay::showReusedOn(window, plat::ProgressOverlay::Indeterminate, "hud");
+    const QRect spinnerOnly = hud->boxRect();
+    const QString text = QStringLiteral("正在上传图片，请稍候...");
+    hud->setLabelText(text);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    EXPECT_EQ(hud->geometry(), hud->boxRect());
+    EXPECT_GT(hud->boxRect().width(), spinnerOnly.width());
+    EXPECT_GT(hud->boxRect().height(), spinnerOnly.height()) << "room for the text under the spinner";
+    EXPECT_GE(hud->boxRect().width(), QFontMetrics(plat::boldSystemFont(16)).horizontalAdvance(text));
+    EXPECT_LE((hud->boxRect().center() - window->rect().center()).manhattanLength(), 2) << "centred";
+
+    // Hidden, given a shorter text, shown again: the box follows the text once painted.
+    hud->dismiss(false);
+    hud->setLabelText(QStringLiteral("加载中"));
+    auto* again = plat::ProgressOverlay::showReusedOn(window, plat::ProgressOverlay::Indeterminate, "hud");
+    ASSERT_EQ(again, hud);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    EXPECT_EQ(hud->geometry(), hud->boxRect());
+    EXPECT_LT(hud->boxRect().width(), QFontMetrics(plat::boldSystemFont(16)).horizontalAdvance(text));
     hud->dismiss(false);
 }
 

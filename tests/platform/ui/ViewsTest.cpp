@@ -103,6 +103,34 @@ TEST_F(ViewsTest, LabelBreaksLinesAtNewlinesPlainAndAttributed) {
     }
 }
 
+TEST_F(ViewsTest, APaintedLabelShowsAndMeasuresItsNewTextFontAndLines) {
+    plat::Label label;
+    label.setFont(plat::systemFont(14));
+    label.setText(QStringLiteral("待提货"));
+    label.resize(300, 60);
+    const QImage before = label.grab().toImage();
+    const QSize small = label.sizeHint();
+
+    label.setText(QStringLiteral("待提货订单"));
+    EXPECT_GT(label.sizeHint().width(), small.width());
+    EXPECT_NE(label.grab().toImage(), before);
+
+    label.setFont(plat::systemFont(20));
+    EXPECT_GT(label.sizeHint().height(), small.height());
+    const QImage larger = label.grab().toImage();
+    EXPECT_NE(larger, before);
+
+    // Set again unchanged: nothing to lay out anew, the same picture.
+    label.setText(QStringLiteral("待提货订单"));
+    label.setFont(plat::systemFont(20));
+    EXPECT_EQ(label.grab().toImage(), larger);
+
+    label.setText(QStringLiteral("第一行\n第二行"));
+    const int oneLine = label.sizeHint().height();
+    label.setNumberOfLines(0);
+    EXPECT_EQ(label.sizeHint().height(), 2 * oneLine);
+}
+
 TEST_F(ViewsTest, TextFieldSignalsChangesAndHonoursItsCheck) {
     plat::TextField field;
     QSignalSpy spy(&field, &plat::TextField::textDidChange);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using plat::RemoteImageCache;
@@ -49,6 +50,62 @@ TEST(NamedImages, PresentNamesLoadAndMissingNamesGiveThePlaceholder) {
     EXPECT_EQ(centre(missing), centre(plat::placeholderImage()));
     EXPECT_FALSE(plat::iconNamed("no_such_image").isNull());
     EXPECT_FALSE(plat::imageNamed("").isNull());
+}
+
+TEST(ImageViews, APictureThatCoversTheViewMakesItOpaqueAndIsDrawnOverAllOfIt) {
+    QPixmap solid(40, 30);
+    solid.fill(QColor(200, 30, 30));
+    QImage halfClear(40, 30, QImage::Format_ARGB32_Premultiplied);
+    halfClear.fill(QColor(200, 30, 30));
+    for (int y = 0; y < halfClear.height(); ++y)
+        for (int x = 0; x < 20; ++x)
+            halfClear.setPixelColor(x, y, Qt::transparent);
+    const QPixmap holed = QPixmap::fromImage(halfClear);
+    using Mode = plat::ImageView::ContentMode;
+    struct Case {
+        const char* name;
+        QPixmap picture;
+        Mode mode;
+        qreal radius;
+        bool opaque;
+    };
+    const std::vector<Case> cases = {
+        {"opaque, stretched", solid, Mode::ScaleToFill, 0, true},
+        {"opaque, filled by aspect", solid, Mode::ScaleAspectFill, 0, true},
+        {"opaque, fitted (bars left)", solid, Mode::ScaleAspectFit, 0, false},
+        {"opaque, rounded corners", solid, Mode::ScaleToFill, 6, false},
+        {"transparent pixels", holed, Mode::ScaleToFill, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(200, 200);
+        parent.setAutoFillBackground(true);
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        parent.setPalette(palette);
+        auto* view = new plat::ImageView(&parent);
+        view->setGeometry(10, 10, 150, 60);
+        view->setContentMode(c.mode);
+        view->setCornerRadius(c.radius);
+        view->setImage(c.picture);
+        EXPECT_EQ(view->testAttribute(Qt::WA_OpaquePaintEvent), c.opaque);
+        const QImage shown = parent.grab().toImage();
+        if (c.opaque) {
+            // Every corner of the view shows the picture.
+            for (const QPoint& p : {QPoint(10, 10), QPoint(159, 10), QPoint(10, 69), QPoint(159, 69)})
+                EXPECT_EQ(shown.pixelColor(p), QColor(200, 30, 30)) << p.x() << "," << p.y();
+        }
+    }
+    // A picture replaced by one with transparent pixels lets the parent show through again.
+    QWidget parent;
+    auto* view = new plat::ImageView(&parent);
+    view->setImage(solid);
+    EXPECT_TRUE(view->testAttribute(Qt::WA_OpaquePaintEvent));
+    view->setImage(holed);
+    EXPECT_FALSE(view->testAttribute(Qt::WA_OpaquePaintEvent));
+    view->setBackgroundColor(Qt::white);
+    EXPECT_TRUE(view->testAttribute(Qt::WA_OpaquePaintEvent)) << "a solid background covers the view";
 }
 
 TEST(NamedImages, ALazyImageIsRenderedWhenAskedForAndAnExplicitImageReplacesIt) {
