@@ -2,6 +2,7 @@
 #include "account/AccountForms.h"
 
 #include "platform/foundation/Geometry.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -81,6 +82,21 @@ plat::Label* addLabel(QVBoxLayout* layout, const QString& name, const QString& t
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(label);
     return label;
+}
+
+plat::Button* addSaveBar(QWidget* parent, int top, int height, int buttonTop) {
+    const int width = plat::Application::screenSize().width();
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("saveBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("background: rgb(240, 240, 240);"));
+    bar->setGeometry(0, top, width, height);
+    auto* save = new plat::Button(QStringLiteral("保存"), bar);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setBackgroundColor(Qt::red);
+    save->setTitleColor(Qt::white);
+    save->setGeometry(15, buttonTop, width - 30, 45);
+    return save;
 }
 
 void setRedButtonEnabled(plat::Button* button, bool enabled) {

@@ -28,6 +28,9 @@ plat::TextField* addField(QVBoxLayout* layout, const QString& name, const QStrin
 plat::Button* addRedButton(QVBoxLayout* layout, const QString& name, const QString& title);
 // A grey text label named `name` added to `layout`.
 plat::Label* addLabel(QVBoxLayout* layout, const QString& name, const QString& text = QString());
+// A light grey bar the screen's width across `parent` at `top`, `height` high, holding a red "保存" button
+// ("saveButton") inset 15 points at the sides and `buttonTop` from the bar's top; returns the button.
+plat::Button* addSaveBar(QWidget* parent, int top, int height, int buttonTop);
 // Red while enabled, light grey while not.
 void setRedButtonEnabled(plat::Button* button, bool enabled);
 

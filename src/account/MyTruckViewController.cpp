@@ -1,6 +1,7 @@
 // Tessaly worker client — the vehicle form: adding a vehicle, or editing one of the worker's vehicles.
 #include "account/MyTruckViewController.h"
 
+#include "account/AccountForms.h"
 #include "account/AccountShared.h"
 #include "account/MyCarListViewController.h"
 #include "account/UserDetailInformationTableViewCell.h"
@@ -91,16 +92,7 @@ plat::TableView* MyTruckViewController::layoutTableView() {
     table->setDelegate(this);
     layoutTableView_ = table;
 
-    auto* bar = new QWidget(view());
-    bar->setObjectName(QStringLiteral("saveBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background: %1;").arg(plat::rgba(0.94, 0.94, 0.94).name()));
-    bar->setGeometry(0, height, screen.width(), kBarHeight);
-    auto* save = new plat::Button(QStringLiteral("保存"), bar);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setBackgroundColor(Qt::red);
-    save->setTitleColor(Qt::white);
-    save->setGeometry(15, 7, screen.width() - 30, 45);
+    plat::Button* save = account::addSaveBar(view(), height, kBarHeight, 7);
     connect(save, &plat::Button::clicked, this, &MyTruckViewController::submitAction);
     return table;
 }

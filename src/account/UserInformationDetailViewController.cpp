@@ -2,6 +2,7 @@
 // ways to the real-name verification, the deposit, the driving licence and the vehicles.
 #include "account/UserInformationDetailViewController.h"
 
+#include "account/AccountForms.h"
 #include "account/AccountPhotoPicker.h"
 #include "account/AccountShared.h"
 #include "account/DepositExplainViewController.h"
@@ -120,16 +121,7 @@ plat::TableView* UserInformationDetailViewController::layoutTableView() {
     table->setDelegate(this);
     layoutTableView_ = table;
 
-    auto* bar = new QWidget(view());
-    bar->setObjectName(QStringLiteral("saveBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background: rgb(240, 240, 240);"));
-    bar->setGeometry(0, height, screen.width(), kBarHeight);
-    auto* save = new plat::Button(QStringLiteral("保存"), bar);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setBackgroundColor(Qt::red);
-    save->setTitleColor(Qt::white);
-    save->setGeometry(15, 5, screen.width() - 30, 45);
+    plat::Button* save = account::addSaveBar(view(), height, kBarHeight, 5);
     connect(save, &plat::Button::clicked, this, &UserInformationDetailViewController::saveAction);
     return table;
 }

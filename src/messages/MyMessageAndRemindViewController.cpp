@@ -5,6 +5,7 @@
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
+#include "messages/MessageRequests.h"
 #include "messages/MyMessageAndRemindTableViewCell.h"
 #include "messages/MyMessageRemindViewController.h"
 #include "platform/foundation/Geometry.h"
@@ -258,25 +259,7 @@ void MyMessageAndRemindViewController::endRefresh() {
 
 void MyMessageAndRemindViewController::deleteMessageOrRemind(const QString& messageId) {
     QPointer<MyMessageAndRemindViewController> self(this);
-    QXNetAPIManager::sharedManager().requestQX(
-        "center/deleteUserMsg", {{"id", messageId}},
-        [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
-            if (!self)
-                return;
-            const std::optional<QJsonObject> object = account::answerObject(answer);
-            if (!object) {
-                QXHelper::showMessage(kLoadFailed);
-                return;
-            }
-            const int result = QXHelper::validResult(object);
-            if (result != 0) {
-                QXHelper::showMessage(QString::number(result));
-                return;
-            }
-            self->reloadFirstPage(Reload::Selected);
-            plat::NotificationCenter::defaultCenter().post(account::kUserInformationUpdate);
-        },
-        true);
+    messages::deleteUserMessages(messageId, this, [self] { self->reloadFirstPage(Reload::Selected); });
 }
 
 void MyMessageAndRemindViewController::openEntry(int row) {

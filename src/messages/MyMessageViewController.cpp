@@ -5,6 +5,7 @@
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
+#include "messages/MessageRequests.h"
 #include "messages/MyMessageDetailViewController.h"
 #include "messages/MyMessageTableViewCell.h"
 #include "platform/foundation/Geometry.h"
@@ -251,28 +252,12 @@ void MyMessageViewController::deleteAction(plat::Button* button) {
             ids << m.ID;
     const QSet<QString> marked = removeArray_;
     QPointer<MyMessageViewController> self(this);
-    QXNetAPIManager::sharedManager().requestQX(
-        "center/deleteUserMsg", {{"id", QStringLiteral("{%1}").arg(ids.join(','))}},
-        [self, marked](const QJsonValue& answer, const QXNetAPIManager::Error&) {
-            if (!self)
-                return;
-            const std::optional<QJsonObject> object = account::answerObject(answer);
-            if (!object) {
-                QXHelper::showMessage(kLoadFailed);
-                return;
-            }
-            const int result = QXHelper::validResult(object);
-            if (result != 0) {
-                QXHelper::showMessage(QString::number(result));
-                return;
-            }
-            self->messageArray_.removeIf([&](const QXMessage& m) { return marked.contains(m.ID); });
-            self->removeArray_.clear();
-            self->tableView_->reloadData();
-            self->refreshCancelButton();
-            plat::NotificationCenter::defaultCenter().post(account::kUserInformationUpdate);
-        },
-        true);
+    messages::deleteUserMessages(QStringLiteral("{%1}").arg(ids.join(',')), this, [self, marked] {
+        self->messageArray_.removeIf([&](const QXMessage& m) { return marked.contains(m.ID); });
+        self->removeArray_.clear();
+        self->tableView_->reloadData();
+        self->refreshCancelButton();
+    });
 }
 
 void MyMessageViewController::refreshCancelButton() {
