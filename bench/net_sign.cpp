@@ -3,6 +3,7 @@
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "core/net/ThreeDES.h"
+#include "platform/foundation/PluginLoader.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@ BENCHMARK(BM_Encrypt3DES);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    plat::PluginLoader::addSearchPath(TESSALY_PLUGIN_DIR); // the cipher's plugin is next to the client
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -231,12 +231,22 @@ QString Store::placeName(const QJsonArray& table, const QString& id) const {
 }
 
 qint64 Store::secondsLeft(const QJsonObject& order, const QDateTime& now) {
-    const QDateTime created =
-        QDateTime::fromString(order.value("CREATE_TIME").toString(), "yyyy-MM-dd HH:mm:ss");
+    // Both times are taken as wall-clock readings ("yyyy-MM-dd HH:mm:ss" read field by field, compared as
+    // if in UTC): QDateTime::fromString with a format sets up a parser per call, and every local-time
+    // conversion asks the C library, which looks at the zone file again each time. With a few hundred
+    // orders that made each hall and home answer wait milliseconds.
+    const QString text = order.value("CREATE_TIME").toString();
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
+        return 0;
+    const auto number = [&text](int from, int length) { return QStringView(text).mid(from, length).toInt(); };
+    const QDateTime created(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                            QTime(number(11, 2), number(14, 2), number(17, 2)), Qt::UTC);
     if (!created.isValid())
         return 0;
+    const QDateTime wallNow(now.date(), now.time(), Qt::UTC);
     const double hours = order.value("VALIDITY_PERIOD").toString().toDouble();
-    const qint64 left = now.secsTo(created.addSecs(qint64(hours * 3600)));
+    const qint64 left = wallNow.secsTo(created.addSecs(qint64(hours * 3600)));
     return left > 0 ? left : 0;
 }
 

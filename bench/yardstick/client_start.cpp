@@ -9,6 +9,7 @@
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"
+#include "platform/foundation/PluginLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -51,6 +52,8 @@ HomeViewController* homePage(AppDelegate& delegate) {
 
 int seed(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The cipher's plugin is next to the client, not next to the benchmarks.
+    plat::PluginLoader::addSearchPath(TESSALY_PLUGIN_DIR);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
     plat::UserDefaults& defaults = plat::UserDefaults::standard();

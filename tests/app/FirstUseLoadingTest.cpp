@@ -1,6 +1,8 @@
-// Tessaly tests — the web engine and the camera are loaded on first use: a start that reaches the filled home
-// page maps neither (read from the process's own mapped files), opening a web page maps the web engine,
-// opening the camera maps the media libraries; without the plugins the page and the camera fail plainly.
+// Tessaly tests — the web engine, the camera and the cipher are loaded on first use: a start that reaches the
+// filled home page maps none of them (read from the process's own mapped files), opening a web page maps the
+// web engine, opening the camera the media libraries, ciphering a password the cipher's plugin (the client
+// itself no longer links libcrypto; test programs do, through the scripted server); without the plugins the
+// page and the camera fail plainly.
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
@@ -62,7 +64,8 @@ void startThenOpenWebPageAndCamera() {
     // A returning worker: guide seen, credentials stored; the start logs in silently and loads the page.
     plat::UserDefaults::standard().setValue("kFirstUse", true);
     plat::UserDefaults::standard().setValue("username", QString("demo"));
-    plat::UserDefaults::standard().setValue("userpwd", ThreeDES::encrypt3DES("123456"));
+    // "123456" under the default key, written out: computing it here would load the cipher's plugin.
+    plat::UserDefaults::standard().setValue("userpwd", QString("97THb8ZuPuI="));
     auto delegate = std::make_unique<AppDelegate>();
     delegate->didFinishLaunchingWithOptions();
     HomeViewController* home = nullptr;
@@ -75,9 +78,10 @@ void startThenOpenWebPageAndCamera() {
         },
         10000));
     testsupport::spin(200);
-    for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media"})
+    for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media",
+                             "libtessaly-crypto"})
         EXPECT_EQ(mapped(part), QStringList())
-            << part << " is mapped by a start that opened no page or camera";
+            << part << " is mapped by a start that opened no page or camera and typed no password";
 
     // A web page: the web engine comes with it, and the page loads.
     QTemporaryDir dir;
@@ -100,6 +104,10 @@ void startThenOpenWebPageAndCamera() {
     EXPECT_FALSE(mapped("libtessaly-media").isEmpty());
     EXPECT_FALSE(mapped("libQt6Multimedia").isEmpty());
     browser->backAction();
+
+    // A password typed in: the cipher comes with it, with the same text as ever.
+    EXPECT_EQ(ThreeDES::encrypt3DES("123456"), QString("97THb8ZuPuI="));
+    EXPECT_FALSE(mapped("libtessaly-crypto").isEmpty());
     delegate.reset();
     frameprobes::freshRun();
 }

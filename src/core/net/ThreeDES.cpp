@@ -2,42 +2,18 @@
 #include "core/net/ThreeDES.h"
 
 #include "core/config/Config.h"
+#include "platform/foundation/TripleDesCipher.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <memory>
-#include <openssl/evp.h>
 
 namespace ThreeDES {
 namespace {
 
 constexpr int kKeyBytes = 24;
 
-// One pass of `cipher` over `input` into `output`; false on failure (bad padding, wrong length).
-bool run(const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& iv, bool encrypting,
-         const QByteArray& input, QByteArray* output) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
-    if (!ctx)
-        return false;
-    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
-    const auto* ivBytes = iv.isEmpty() ? nullptr : reinterpret_cast<const unsigned char*>(iv.constData());
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, keyBytes, ivBytes, encrypting ? 1 : 0) != 1)
-        return false;
-    output->resize(input.size() + 16);
-    int written = 0, tail = 0;
-    auto* out = reinterpret_cast<unsigned char*>(output->data());
-    if (EVP_CipherUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(input.constData()),
-                         int(input.size())) != 1)
-        return false;
-    if (EVP_CipherFinal_ex(ctx.get(), out + written, &tail) != 1)
-        return false;
-    output->resize(written + tail);
-    return true;
-}
-
-QString transform(const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& iv, const QString& text,
-                  bool encrypting) {
+QString transform(plat::TripleDesCipher::Mode mode, const QByteArray& key, const QByteArray& iv,
+                  const QString& text, bool encrypting) {
     QByteArray input;
     if (encrypting) {
         input = text.toUtf8();
@@ -48,8 +24,9 @@ QString transform(const EVP_CIPHER* cipher, const QByteArray& key, const QByteAr
             return {};
         input = *decoded;
     }
+    const plat::TripleDesCipher* cipher = plat::TripleDesCipher::shared();
     QByteArray output;
-    if (!run(cipher, key, iv, encrypting, input, &output))
+    if (!cipher || !cipher->run(mode, key, iv, encrypting, input, &output))
         return {};
     return encrypting ? QString::fromLatin1(output.toBase64()) : QString::fromUtf8(output);
 }
@@ -82,15 +59,15 @@ QString decrypt3DES(const QString& cipherText) {
 }
 
 QString TripleDES(const QString& text, int encryptOrDecrypt, const QString& key) {
-    return transform(EVP_des_ede3_ecb(), passwordKey(key), {}, text, encryptOrDecrypt == 0);
+    return transform(plat::TripleDesCipher::Mode::Ecb, passwordKey(key), {}, text, encryptOrDecrypt == 0);
 }
 
 QString encrypt(const QString& plainText, const QString& key) {
-    return transform(EVP_des_ede3_cbc(), derivedKey(key), variantIv(), plainText, true);
+    return transform(plat::TripleDesCipher::Mode::Cbc, derivedKey(key), variantIv(), plainText, true);
 }
 
 QString decrypt(const QString& cipherText, const QString& key) {
-    return transform(EVP_des_ede3_cbc(), derivedKey(key), variantIv(), cipherText, false);
+    return transform(plat::TripleDesCipher::Mode::Cbc, derivedKey(key), variantIv(), cipherText, false);
 }
 
 } // namespace ThreeDES

@@ -26,6 +26,7 @@ QString systemFontFamily() {
 
 QFont systemFont(double size) {
     QFont f(systemFontFamily());
+    f.setHintingPreference(QFont::PreferNoHinting);
     f.setPixelSize(std::max(1, int(std::lround(size))));
     return f;
 }

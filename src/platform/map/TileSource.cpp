@@ -1,5 +1,6 @@
 // Tessaly worker client — raster map tiles from an XYZ tile server, through the network with a disk cache.
 #include "platform/map/TileSource.h"
+#include "platform/foundation/ImageFormat.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -71,8 +72,9 @@ void TileSource::finished(QNetworkReply* reply, const QString& key) {
             qCDebug(lcMapTiles) << "tile" << key << "failed:" << reply->errorString();
         return;
     }
+    const QByteArray data = reply->readAll();
     QPixmap pixmap;
-    if (!pixmap.loadFromData(reply->readAll())) {
+    if (!pixmap.loadFromData(data, imageFormatOf(data))) {
         qCDebug(lcMapTiles) << "tile" << key << "is not an image";
         return;
     }

@@ -51,6 +51,7 @@ void Application::setup(const QStringList& arguments) {
     }
     QFont font = QApplication::font();
     font.setFamily(systemFontFamily());
+    font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
     instance();
 }

@@ -1,5 +1,6 @@
 // Tessaly worker client — download and cache of remote pictures (memory and disk).
 #include "platform/widgets/RemoteImageCache.h"
+#include "platform/foundation/ImageFormat.h"
 #include "platform/net/ReplyLimits.h"
 #include "platform/widgets/WidgetsLogging.h"
 
@@ -90,8 +91,9 @@ RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* contex
     }
     QFile file(diskPath(url));
     if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
         QPixmap pixmap;
-        if (pixmap.loadFromData(file.readAll())) {
+        if (pixmap.loadFromData(data, imageFormatOf(data))) {
             memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
             deliverLater(std::move(waiter), pixmap, true);
             return ticket;
@@ -117,7 +119,7 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     bool ok = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
-        ok = pixmap.loadFromData(data);
+        ok = pixmap.loadFromData(data, imageFormatOf(data));
     if (ok) {
         memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
         // Pictures of the worker's orders and account: the folder and every file are the owner's only.

@@ -1,4 +1,5 @@
 // Tessaly tests — named images, the remote picture cache and image views that are reused.
+#include "platform/foundation/ImageFormat.h"
 #include "platform/widgets/Images.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/RemoteImageCache.h"
@@ -28,6 +29,22 @@ QByteArray png(const QColor& color) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray jpeg(const QColor& color) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+// The bytes of a literal, zero bytes included.
+template <std::size_t N>
+QByteArray bytesOf(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
 }
 
 QColor centre(const QPixmap& pixmap) {
@@ -123,6 +140,33 @@ TEST(NamedImages, ALazyImageIsRenderedWhenAskedForAndAnExplicitImageReplacesIt) 
     EXPECT_EQ(centre(view.image()), QColor(Qt::red)) << "the pending named image must not come back";
 }
 
+TEST(ImageFormat, IsToldByTheFirstBytesNotByTheName) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"png", png(Qt::red), "png"},
+        {"jpeg", jpeg(Qt::red), "jpeg"},
+        {"gif", bytesOf("GIF89a\x01\x00\x01\x00"), "gif"},
+        {"webp", bytesOf("RIFF\x10\x00\x00\x00WEBPVP8 "), "webp"},
+        {"bmp", bytesOf("BM\x36\x00"), "bmp"},
+        {"svg text", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"), nullptr},
+        {"riff that is not webp", bytesOf("RIFF\x10\x00\x00\x00WAVEfmt "), nullptr},
+        {"a cut jpeg signature", bytesOf("\xff\xd8"), nullptr},
+        {"nothing", QByteArray(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* format = plat::imageFormatOf(c.bytes);
+        if (c.format)
+            EXPECT_STREQ(format, c.format);
+        else
+            EXPECT_EQ(format, nullptr);
+    }
+}
+
 class RemoteImages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,6 +176,7 @@ protected:
         slow.delayMs = 400;
         server.answer("/slow.png", slow);
         server.answer("/text.png", ScriptedAnswer::text("not a picture", "text/plain"));
+        server.answer("/jpeg.png", ScriptedAnswer::text(jpeg(Qt::blue), "image/png"));
     }
     QUrl url(const QString& path) const {
         return QUrl(QString("http://127.0.0.1:%1%2").arg(server.port()).arg(path));
@@ -187,6 +232,28 @@ TEST_F(RemoteImages, TheDiskCacheIsTheOwnersOnly) {
         const QFileDevice::Permissions rights = QFile::permissions(dir.filePath(name));
         EXPECT_EQ(int(rights & 0x0077), 0);
         EXPECT_TRUE(rights.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+}
+
+TEST_F(RemoteImages, APictureDecodesByItsBytesFromTheNetworkAndFromDisk) {
+    // JPEG bytes behind a ".png" address and an image/png type: the bytes decide.
+    auto& cache = RemoteImageCache::instance();
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "disk" : "network");
+        cache.clear(false);
+        QPixmap got;
+        bool ok = false;
+        bool done = false;
+        cache.load(url("/jpeg.png"), [&](const QPixmap& image, bool success) {
+            got = image;
+            ok = success;
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_TRUE(ok);
+        const QColor c = centre(got);
+        EXPECT_LT(c.red(), 16);
+        EXPECT_GT(c.blue(), 240);
     }
 }
 

@@ -8,7 +8,7 @@
 //     register it at the end of its .cpp with TESSALY_PLUGIN_FACTORY(plat::TheInterface, TheImplementation);
 //  3. callers make one with plat::createMedia<plat::TheInterface>() and handle a null result (no plugin).
 // The plugin links only Qt; what it uses of the client's own libraries is resolved from the executable, which
-// exports its symbols.
+// exports just that (cmake/plugin-exports.list: add what a new implementation uses).
 #include "platform/foundation/FactoryPlugin.h"
 #include "platform/foundation/PluginFactories.h"
 
