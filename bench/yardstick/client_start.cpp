@@ -17,6 +17,7 @@
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/WebPage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -87,10 +88,11 @@ int main(int argc, char** argv) {
     delegate.didFinishLaunchingWithOptions();
     plat::Application::instance()->setActive(true);
 
-    // The probe: a check after every pass of the event loop that did something.
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The probe: a check after every pass of the event loop, when it has handled what was pending and is
+    // about to wait (no polling timer: one would add its interval to the time and wake the loop itself).
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QMetaObject::Connection probe;
+    probe = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
         HomeViewController* home = homePage(delegate);
         if (!home || !home->hMessage() || !home->tbView())
             return;
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
             home->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0)));
         if (!cell || !cell->isCounting() || !cell->isVisible())
             return;
-        poll.stop();
+        QObject::disconnect(probe);
         // The loaded page reaches the screen with this paint of the window.
         delegate.window()->repaint();
         report("READY");
@@ -114,6 +116,5 @@ int main(int argc, char** argv) {
             std::_Exit(0);
         });
     });
-    poll.start();
     return app.exec();
 }

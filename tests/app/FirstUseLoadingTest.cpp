@@ -1,8 +1,9 @@
-// Tessaly tests — the web engine, the camera and the cipher are loaded on first use: a start that reaches the
-// filled home page maps none of them (read from the process's own mapped files), opening a web page maps the
-// web engine, opening the camera the media libraries, ciphering a password the cipher's plugin (the client
-// itself no longer links libcrypto; test programs do, through the scripted server); without the plugins the
-// page and the camera fail plainly.
+// Tessaly tests — the web engine, the camera, the code reader and the cipher are loaded on first use: a start
+// that reaches the filled home page maps none of them (read from the process's own mapped files); opening a
+// web page maps the web engine, opening the camera the media libraries, reading a code the codes plugin,
+// ciphering a password the crypto plugin (the libraries behind the last two, ZXing and libcrypto, are linked
+// by test programs themselves, so only the plugins are looked for). Without the plugins the page and the
+// camera fail plainly.
 #include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/PluginLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/Camera.h"
+#include "platform/media/CodeScanner.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/WebView.h"
@@ -79,9 +81,9 @@ void startThenOpenWebPageAndCamera() {
         10000));
     testsupport::spin(200);
     for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media",
-                             "libtessaly-crypto"})
+                             "libtessaly-crypto", "libtessaly-codes"})
         EXPECT_EQ(mapped(part), QStringList())
-            << part << " is mapped by a start that opened no page or camera and typed no password";
+            << part << " is mapped by a start that opened no page or camera, scanned nothing and typed no password";
 
     // A web page: the web engine comes with it, and the page loads.
     QTemporaryDir dir;
@@ -108,6 +110,12 @@ void startThenOpenWebPageAndCamera() {
     // A password typed in: the cipher comes with it, with the same text as ever.
     EXPECT_EQ(ThreeDES::encrypt3DES("123456"), QString("97THb8ZuPuI="));
     EXPECT_FALSE(mapped("libtessaly-crypto").isEmpty());
+
+    // A picture read for codes: the reader comes with it.
+    QImage blank(64, 64, QImage::Format_Grayscale8);
+    blank.fill(255);
+    EXPECT_EQ(plat::decodeCodes(blank), QStringList());
+    EXPECT_FALSE(mapped("libtessaly-codes").isEmpty());
     delegate.reset();
     frameprobes::freshRun();
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPluginLoader>
 
 Q_LOGGING_CATEGORY(lcPlugins, "tessaly.platform.plugins")
@@ -58,6 +59,9 @@ Loaded tryLoad(const QString& name) {
 } // namespace
 
 FactoryPlugin* PluginLoader::load(const QString& name, QString* error) {
+    // The code reader may be asked for first on a decoding thread.
+    static QMutex mutex;
+    const QMutexLocker locker(&mutex);
     auto it = loaded().find(name);
     if (it == loaded().end()) {
         it = loaded().insert(name, tryLoad(name));

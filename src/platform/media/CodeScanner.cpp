@@ -1,52 +1,16 @@
-// Tessaly worker client — reading barcodes and QR codes from pictures with ZXing.
+// Tessaly worker client — reading barcodes and QR codes from pictures (ZXing, in the codes plugin).
 #include "platform/media/CodeScanner.h"
+#include "platform/foundation/PluginLoader.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
-// Texts as UTF-8 (std::string) rather than the older wide strings.
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcCodeScanner, "tessaly.platform.codescanner")
 
 namespace plat {
 namespace {
-
-ZXing::BarcodeFormats zxingFormats(CodeKinds kinds) {
-    ZXing::BarcodeFormats formats;
-    if (kinds & CodeKind::QRCode)
-        formats |= ZXing::BarcodeFormat::QRCode;
-    if (kinds & CodeKind::EAN13)
-        formats |= ZXing::BarcodeFormat::EAN13;
-    if (kinds & CodeKind::EAN8)
-        formats |= ZXing::BarcodeFormat::EAN8;
-    if (kinds & CodeKind::Code128)
-        formats |= ZXing::BarcodeFormat::Code128;
-    return formats;
-}
-
-// The pixel layout of `image` as the reader takes it, without a copy where the layout allows.
-std::optional<ZXing::ImageFormat> readerFormat(QImage::Format format) {
-    switch (format) {
-    case QImage::Format_Grayscale8:
-        return ZXing::ImageFormat::Lum;
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ZXing::ImageFormat::BGRX : ZXing::ImageFormat::XRGB;
-    case QImage::Format_RGB888:
-        return ZXing::ImageFormat::RGB;
-    case QImage::Format_BGR888:
-        return ZXing::ImageFormat::BGR;
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        return ZXing::ImageFormat::RGBX;
-    default:
-        return std::nullopt;
-    }
-}
 
 QThreadPool& sharedPhotoPool() {
     static QThreadPool* pool = [] {
@@ -60,27 +24,37 @@ QThreadPool& sharedPhotoPool() {
 } // namespace
 
 QStringList decodeCodes(const QImage& source, CodeKinds kinds) {
-    QStringList texts;
     if (source.isNull() || !kinds)
-        return texts;
-    QImage image = source;
-    std::optional<ZXing::ImageFormat> format = readerFormat(image.format());
-    if (!format) {
-        image = image.convertToFormat(QImage::Format_Grayscale8);
-        format = ZXing::ImageFormat::Lum;
+        return {};
+    const CodeReader* reader = CodeReader::shared();
+    if (!reader) {
+        qCWarning(lcCodeScanner) << "no code reader: the codes plugin is missing";
+        return {};
     }
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), *format,
-                                int(image.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(zxingFormats(kinds));
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid())
-            texts.append(QString::fromStdString(result.text()));
-    return texts;
+    switch (source.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return reader->read(source, kinds); // read in place, without a copy
+    default:
+        return reader->read(source.convertToFormat(QImage::Format_Grayscale8), kinds);
+    }
+}
+
+const CodeReader* CodeReader::shared() {
+    static const std::unique_ptr<CodeReader> reader = PluginLoader::create<CodeReader>(QStringLiteral("tessaly-codes"));
+    return reader.get();
 }
 
 void decodeCodesAsync(QImage image, CodeKinds kinds, QObject* context,
                       std::function<void(QStringList)> done) {
+    CodeReader::shared(); // the plugin is loaded here, on the caller's thread
     QPointer<QObject> guard(context);
     sharedPhotoPool().start([image = std::move(image), kinds, guard, done = std::move(done)] {
         const QStringList texts = decodeCodes(image, kinds);
@@ -95,6 +69,7 @@ void decodeCodesAsync(QImage image, CodeKinds kinds, QObject* context,
 }
 
 CodeScanner::CodeScanner(FrameSource* source, QObject* parent) : QObject(parent), source_(source) {
+    CodeReader::shared(); // the plugin is loaded here, on the caller's thread
     pool_.setMaxThreadCount(1);
     if (source_)
         connect(source_, &FrameSource::frameAvailable, this, &CodeScanner::frameArrived);

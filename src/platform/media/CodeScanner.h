@@ -1,6 +1,7 @@
 // Tessaly worker client — reading barcodes and QR codes from pictures with ZXing, off the main thread.
 #pragma once
 
+#include "platform/media/CodeReader.h"
 #include "platform/media/FrameSource.h"
 
 #include <QFlags>
@@ -14,19 +15,8 @@
 
 namespace plat {
 
-enum class CodeKind : unsigned {
-    QRCode = 1 << 0,
-    EAN13 = 1 << 1,
-    EAN8 = 1 << 2,
-    Code128 = 1 << 3,
-};
-Q_DECLARE_FLAGS(CodeKinds, CodeKind)
-Q_DECLARE_OPERATORS_FOR_FLAGS(CodeKinds)
-inline constexpr CodeKinds kScannerCodeKinds =
-    CodeKinds(CodeKind::QRCode) | CodeKind::EAN13 | CodeKind::EAN8 | CodeKind::Code128;
-
 // The texts of the codes of `kinds` anywhere in `image`, in the order the reader reports them; empty when
-// there is none or the image is null. Safe on any thread.
+// there is none, the image is null or the codes plugin is missing. Safe on any thread.
 QStringList decodeCodes(const QImage& image, CodeKinds kinds = kScannerCodeKinds);
 
 // Decodes `image` on a worker thread and calls `done` with the texts on the main thread, unless `context`
