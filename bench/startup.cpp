@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -148,8 +148,10 @@ int main(int argc, char** argv) {
             std::printf("export %s=%s\n", name, qgetenv(name).constData());
         std::printf("# client: %s\n# yardstick: %s\n", probe.c_str(), bare.c_str());
         std::fflush(stdout);
-        QThread::msleep((unsigned long)(serveSeconds * 1000));
-        return 0;
+        // An event loop, not a sleep: the sandbox logs each request to a pipe that only the loop reads, and a
+        // full pipe stops the sandbox.
+        QTimer::singleShot(int(serveSeconds * 1000), &app, &QCoreApplication::quit);
+        return app.exec();
     }
 
     // One warm-up of each (page cache, font cache), not counted.
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
     std::vector<double> bareMs, clientMs, ratio, bareCpu, clientCpu, bareRss, clientRss;
     const double loadBefore = loadAverage();
     for (int i = 0; i < pairs; ++i) {
+        // Reads what the sandbox logged meanwhile (its pipe holds 64 KiB; a full one stops the sandbox).
+        QCoreApplication::processEvents();
         Run b, c;
         if (i % 2 == 0) {
             b = runProcess({bare});
@@ -192,6 +196,7 @@ int main(int argc, char** argv) {
     if (idleSeconds > 0) {
         std::vector<double> percent;
         for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
             const Run idle = runProcess({probe, "--idle", std::to_string(idleSeconds)});
             const size_t at = idle.out.find("IDLE ");
             if (idle.wallMs < 0 || at == std::string::npos) {

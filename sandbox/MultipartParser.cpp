@@ -1,8 +1,11 @@
 // tessaly-sandbox — multipart/form-data bodies and dropped connections, shared with the scripted server.
 #include "MultipartParser.h"
 
+#include <QDir>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace sandbox::multipart {
@@ -63,8 +66,14 @@ QList<Part> parse(const QByteArray& body, const QByteArray& boundary) {
     return parts;
 }
 
-void dropConnection(int localPort, int remotePort) {
-    for (int fd = 3; fd < 65536; ++fd) {
+int connectionSocket(int localPort, int remotePort) {
+    // The process's open descriptors, not every possible number: a few hundred calls instead of 65,536.
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int fd = entry.toInt(&ok);
+        if (!ok)
+            continue;
         sockaddr_in local{}, peer{};
         socklen_t localLen = sizeof local, peerLen = sizeof peer;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0)
@@ -73,11 +82,21 @@ void dropConnection(int localPort, int remotePort) {
             continue;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
             continue;
-        if (ntohs(peer.sin_port) != remotePort)
-            continue;
-        ::shutdown(fd, SHUT_RDWR);
-        return;
+        if (ntohs(peer.sin_port) == remotePort)
+            return fd;
     }
+    return -1;
+}
+
+void dropConnection(int localPort, int remotePort) {
+    const int fd = connectionSocket(localPort, remotePort);
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+bool peerClosed(int socket) {
+    pollfd p{socket, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 } // namespace sandbox::multipart

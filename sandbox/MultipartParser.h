@@ -28,4 +28,9 @@ QList<Part> parse(const QByteArray& body, const QByteArray& boundary);
 // library hands its handlers no socket, so the socket is found by its two port numbers).
 void dropConnection(int localPort, int remotePort);
 
+// The socket of the loopback connection between `localPort` and `remotePort`, or -1.
+int connectionSocket(int localPort, int remotePort);
+// True when the peer of `socket` has closed its end (or the connection broke).
+bool peerClosed(int socket);
+
 } // namespace sandbox::multipart

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <httplib.h>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcSandbox)
 
 namespace sandbox {
@@ -36,6 +38,9 @@ std::string pushPath() {
 }
 
 // Seconds between keep-alive comments on an idle stream.
+// How often a waiting stream looks whether its client has gone.
+constexpr int kPeerCheckMs = 500;
+
 int keepAliveMs() {
     const int seconds = config::value("push/keepalive_seconds").toInt();
     return (seconds > 0 ? seconds : 25) * 1000;
@@ -225,7 +230,7 @@ void installPushService(httplib::Server& http) {
         const int keepAlive = keepAliveMs();
         res.set_chunked_content_provider(
             "text/event-stream",
-            [stream, appId, keepAlive, opened = false, local = req.local_port,
+            [stream, appId, keepAlive, opened = false, socket = -1, local = req.local_port,
              remote = req.remote_port](size_t, httplib::DataSink& sink) mutable {
                 if (!opened) {
                     opened = true;
@@ -233,8 +238,22 @@ void installPushService(httplib::Server& http) {
                     const std::string hello = "retry: 1000\n: open\n\n";
                     return sink.write(hello.data(), hello.size());
                 }
+                // Waits in slices, looking between them whether the client is still there: a client that
+                // went away would otherwise hold this worker thread until a keep-alive write failed, and
+                // enough quick starts in a row would use up the server's threads.
+                if (socket < 0)
+                    socket = multipart::connectionSocket(local, remote);
                 bool cut = false;
-                const QList<push::Push> due = Hub::instance().wait(stream, keepAlive, &cut);
+                QList<push::Push> due;
+                for (int waited = 0; waited < keepAlive;) {
+                    const int slice = std::min(kPeerCheckMs, keepAlive - waited);
+                    due = Hub::instance().wait(stream, slice, &cut);
+                    if (cut || !due.isEmpty())
+                        break;
+                    waited += slice;
+                    if (socket >= 0 && multipart::peerClosed(socket))
+                        return false;
+                }
                 if (cut) {
                     multipart::dropConnection(local, remote);
                     return false;

@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
         if (!cell || !cell->isCounting() || !cell->isVisible())
             return;
         QObject::disconnect(probe);
-        // The loaded page reaches the screen with this paint of the window.
-        delegate.window()->repaint();
+        // The loaded page is on the screen once no paint of it is pending: a paint the loop has not done yet
+        // is done now (a full repaint here would paint the page a second time).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         report("READY");
         if (idleSeconds <= 0)
             std::_Exit(0);

@@ -7,6 +7,7 @@
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -192,3 +193,38 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
 }
 
 } // namespace
+
+namespace {
+
+bool clientConnected(const SandboxProcess& sandbox, const QString& clientId) {
+    for (const QJsonValue& c : admin(sandbox, "GET", "push").value("clients").toArray())
+        if (c.toObject().value("clientId").toString() == clientId)
+            return c.toObject().value("connected").toBool();
+    return false;
+}
+
+} // namespace
+
+TEST_F(SandboxPush, AStreamWhoseClientWentAwayIsReleasedAtOnce) {
+    // Each open stream holds one of the server's worker threads: a client that quits must not keep it until
+    // the next keep-alive (25 s) fails, or quick restarts in a row use the threads up.
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    QUrlQuery form;
+    form.addQueryItem("appId", config::value("push/app_id"));
+    form.addQueryItem("appKey", config::value("push/app_key"));
+    form.addQueryItem("appSecret", config::value("push/app_secret"));
+    form.addQueryItem("installation", "gone-soon");
+    const QString id = request("POST", QUrl(sandbox.rootUrl() + "push/register"), form.query().toUtf8())
+                           .value("clientId")
+                           .toString();
+    ASSERT_FALSE(id.isEmpty());
+    QNetworkAccessManager network;
+    QNetworkReply* stream = network.get(QNetworkRequest(QUrl(sandbox.rootUrl() + "push/stream?clientId=" + id)));
+    ASSERT_TRUE(waitUntil([&] { return clientConnected(sandbox, id); }, 5000));
+    stream->abort(); // the client goes away without a word
+    stream->deleteLater();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(waitUntil([&] { return !clientConnected(sandbox, id); }, 5000));
+    EXPECT_LT(clock.elapsed(), 3000);
+}
