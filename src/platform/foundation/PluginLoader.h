@@ -9,8 +9,8 @@
 
 namespace plat {
 
-// Heavy engines (the web engine, the camera) live in plugins so that a start that never uses them never
-// maps them. A plugin is loaded by its name ("tessaly-web" is libtessaly-web.so) from the executable's
+// Heavy engines (the web engine, the camera, the code reader, the password cipher) live in plugins so that a
+// start that never uses them never maps them. A plugin is loaded by its name ("tessaly-web" is libtessaly-web.so) from the executable's
 // folder or a folder added with addSearchPath; it stays loaded until the process ends.
 class PluginLoader {
 public:
