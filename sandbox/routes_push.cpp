@@ -37,10 +37,10 @@ std::string pushPath() {
     return path.toStdString();
 }
 
-// Seconds between keep-alive comments on an idle stream.
 // How often a waiting stream looks whether its client has gone.
 constexpr int kPeerCheckMs = 500;
 
+// Seconds between keep-alive comments on an idle stream.
 int keepAliveMs() {
     const int seconds = config::value("push/keepalive_seconds").toInt();
     return (seconds > 0 ? seconds : 25) * 1000;
@@ -184,7 +184,8 @@ void installPushService(httplib::Server& http) {
         if (id.isEmpty())
             answer(res, 200, {{"code", 401}, {"msg", "推送凭据错误"}});
         else
-            answer(res, 200, {{"code", 0}, {"clientId", id}, {"pushModeOff", Hub::instance().isPushModeOff(id)}});
+            answer(res, 200,
+                   {{"code", 0}, {"clientId", id}, {"pushModeOff", Hub::instance().isPushModeOff(id)}});
         logLine(req, res.status);
     });
     http.Post(base + "bind", [](const httplib::Request& req, httplib::Response& res) {

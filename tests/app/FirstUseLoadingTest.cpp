@@ -83,7 +83,8 @@ void startThenOpenWebPageAndCamera() {
     for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media",
                              "libtessaly-crypto", "libtessaly-codes"})
         EXPECT_EQ(mapped(part), QStringList())
-            << part << " is mapped by a start that opened no page or camera, scanned nothing and typed no password";
+            << part
+            << " is mapped by a start that opened no page or camera, scanned nothing and typed no password";
 
     // A web page: the web engine comes with it, and the page loads.
     QTemporaryDir dir;

@@ -219,7 +219,8 @@ TEST_F(SandboxPush, AStreamWhoseClientWentAwayIsReleasedAtOnce) {
                            .toString();
     ASSERT_FALSE(id.isEmpty());
     QNetworkAccessManager network;
-    QNetworkReply* stream = network.get(QNetworkRequest(QUrl(sandbox.rootUrl() + "push/stream?clientId=" + id)));
+    QNetworkReply* stream =
+        network.get(QNetworkRequest(QUrl(sandbox.rootUrl() + "push/stream?clientId=" + id)));
     ASSERT_TRUE(waitUntil([&] { return clientConnected(sandbox, id); }, 5000));
     stream->abort(); // the client goes away without a word
     stream->deleteLater();

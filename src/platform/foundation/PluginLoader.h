@@ -10,8 +10,9 @@
 namespace plat {
 
 // Heavy engines (the web engine, the camera, the code reader, the password cipher) live in plugins so that a
-// start that never uses them never maps them. A plugin is loaded by its name ("tessaly-web" is libtessaly-web.so) from the executable's
-// folder or a folder added with addSearchPath; it stays loaded until the process ends.
+// start that never uses them never maps them. A plugin is loaded by its name ("tessaly-web" is
+// libtessaly-web.so) from the executable's folder or a folder added with addSearchPath; it stays loaded until
+// the process ends.
 class PluginLoader {
 public:
     // The plugin's factories, or null when it is missing or broken (the reason in *error, and logged).

@@ -24,9 +24,8 @@ public:
     static constexpr char kFactoryName[] = "code-reader";
 
     virtual ~CodeReader() = default;
-    // The texts of the codes of `kinds` in `image`, in the order the reader reports them. `image` is in
-    // Grayscale8, RGB32/ARGB32(_Premultiplied), RGB888, BGR888 or RGBX8888/RGBA8888(_Premultiplied).
-    // Safe on any thread.
+    // The texts of the codes of `kinds` in `image`, in the order the reader reports them (a picture in a
+    // pixel layout the reader does not take is made grey first). Safe on any thread.
     virtual QStringList read(const QImage& image, CodeKinds kinds) const = 0;
 
     // The plugin's reader, loaded on the first call; null when the plugin is missing. The first call is best

@@ -31,24 +31,12 @@ QStringList decodeCodes(const QImage& source, CodeKinds kinds) {
         qCWarning(lcCodeScanner) << "no code reader: the codes plugin is missing";
         return {};
     }
-    switch (source.format()) {
-    case QImage::Format_Grayscale8:
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGB888:
-    case QImage::Format_BGR888:
-    case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        return reader->read(source, kinds); // read in place, without a copy
-    default:
-        return reader->read(source.convertToFormat(QImage::Format_Grayscale8), kinds);
-    }
+    return reader->read(source, kinds);
 }
 
 const CodeReader* CodeReader::shared() {
-    static const std::unique_ptr<CodeReader> reader = PluginLoader::create<CodeReader>(QStringLiteral("tessaly-codes"));
+    static const std::unique_ptr<CodeReader> reader =
+        PluginLoader::create<CodeReader>(QStringLiteral("tessaly-codes"));
     return reader.get();
 }
 

@@ -1,6 +1,6 @@
 // Tessaly tests — named images, the remote picture cache and image views that are reused.
-#include "platform/foundation/ImageFormat.h"
 #include "platform/widgets/Images.h"
+#include "platform/foundation/ImageFormat.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/RemoteImageCache.h"
 #include "support/ScriptedServer.h"
@@ -42,8 +42,7 @@ QByteArray jpeg(const QColor& color) {
 }
 
 // The bytes of a literal, zero bytes included.
-template <std::size_t N>
-QByteArray bytesOf(const char (&text)[N]) {
+template <std::size_t N> QByteArray bytesOf(const char (&text)[N]) {
     return QByteArray(text, qsizetype(N - 1));
 }
 

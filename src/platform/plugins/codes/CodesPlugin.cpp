@@ -1,5 +1,5 @@
-// Tessaly worker client — the codes plugin (libtessaly-codes.so): reading QR and bar codes with ZXing, kept out
-// of the executable so that a start which scans nothing never maps ZXing.
+// Tessaly worker client — the codes plugin (libtessaly-codes.so): reading QR and bar codes with ZXing, kept
+// out of the executable so that a start which scans nothing never maps ZXing.
 #include "platform/foundation/FactoryPlugin.h"
 #include "platform/foundation/PluginFactories.h"
 #include "platform/media/CodeReader.h"
@@ -50,11 +50,17 @@ class ZXingCodeReader : public plat::CodeReader {
 public:
     QStringList read(const QImage& image, plat::CodeKinds kinds) const override {
         QStringList texts;
-        const std::optional<ZXing::ImageFormat> format = readerFormat(image.format());
-        if (image.isNull() || !kinds || !format)
+        if (image.isNull() || !kinds)
             return texts;
-        const ZXing::ImageView view(image.constBits(), image.width(), image.height(), *format,
-                                    int(image.bytesPerLine()));
+        // Read in place where the reader takes the pixel layout; any other is made grey first.
+        QImage pixels = image;
+        std::optional<ZXing::ImageFormat> format = readerFormat(pixels.format());
+        if (!format) {
+            pixels = pixels.convertToFormat(QImage::Format_Grayscale8);
+            format = ZXing::ImageFormat::Lum;
+        }
+        const ZXing::ImageView view(pixels.constBits(), pixels.width(), pixels.height(), *format,
+                                    int(pixels.bytesPerLine()));
         ZXing::DecodeHints hints;
         hints.setFormats(zxingFormats(kinds));
         for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints))

@@ -22,13 +22,15 @@ public:
             return false;
         const EVP_CIPHER* cipher = mode == Mode::Ecb ? EVP_des_ede3_ecb() : EVP_des_ede3_cbc();
         const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
-        const auto* ivBytes = mode == Mode::Cbc ? reinterpret_cast<const unsigned char*>(iv.constData()) : nullptr;
+        const auto* ivBytes =
+            mode == Mode::Cbc ? reinterpret_cast<const unsigned char*>(iv.constData()) : nullptr;
         if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, keyBytes, ivBytes, encrypting ? 1 : 0) != 1)
             return false;
         output->resize(input.size() + 16);
         int written = 0, tail = 0;
         auto* out = reinterpret_cast<unsigned char*>(output->data());
-        if (EVP_CipherUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(input.constData()),
+        if (EVP_CipherUpdate(ctx.get(), out, &written,
+                             reinterpret_cast<const unsigned char*>(input.constData()),
                              int(input.size())) != 1)
             return false;
         if (EVP_CipherFinal_ex(ctx.get(), out + written, &tail) != 1)
