@@ -29,6 +29,13 @@ QStringList& extraFolders() {
     return paths;
 }
 
+// Guards the tables above: the code reader and the cipher may be asked for first off the main thread (a
+// decoding thread, the sandbox's server threads).
+QMutex& tablesMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
 bool& searchExecutableFolder() {
     static bool search = true;
     return search;
@@ -59,9 +66,7 @@ Loaded tryLoad(const QString& name) {
 } // namespace
 
 FactoryPlugin* PluginLoader::load(const QString& name, QString* error) {
-    // The code reader may be asked for first on a decoding thread.
-    static QMutex mutex;
-    const QMutexLocker locker(&mutex);
+    const QMutexLocker locker(&tablesMutex());
     auto it = loaded().find(name);
     if (it == loaded().end()) {
         it = loaded().insert(name, tryLoad(name));
@@ -74,21 +79,25 @@ FactoryPlugin* PluginLoader::load(const QString& name, QString* error) {
 }
 
 void PluginLoader::addSearchPath(const QString& folder) {
+    const QMutexLocker locker(&tablesMutex());
     if (!extraFolders().contains(folder))
         extraFolders() << folder;
 }
 
 QStringList PluginLoader::searchPaths() {
+    const QMutexLocker locker(&tablesMutex());
     return extraFolders();
 }
 
 void PluginLoader::resetForTesting(const QStringList& folders) {
+    const QMutexLocker locker(&tablesMutex());
     loaded().clear();
     extraFolders() = folders;
     searchExecutableFolder() = false;
 }
 
 bool PluginLoader::isLoaded(const QString& name) {
+    const QMutexLocker locker(&tablesMutex());
     auto it = loaded().constFind(name);
     return it != loaded().constEnd() && it->factories;
 }
