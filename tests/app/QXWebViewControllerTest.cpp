@@ -104,7 +104,7 @@ TEST_F(QXWebViewControllerTest, TakesAwayOnlyTheOverlayItsOwnLoadPutUp) {
     Q_EMIT web->didFailLoad("refused");
     browser->backAction();
     EXPECT_TRUE(overlays().contains("正在获取数据..."));
-    EXPECT_FALSE(later.overlay->isHidden());
+    EXPECT_TRUE(later.overlay->isUp());
     hiddenHUD(later);
     EXPECT_FALSE(overlays().contains("正在获取数据..."));
 }

@@ -2,10 +2,11 @@
 #include "core/net/Sha1Sign.h"
 
 #include "core/config/Config.h"
-#include "core/net/Hashes.h"
 #include "platform/net/HttpSessionManager.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace Sha1Sign {
@@ -38,12 +39,34 @@ QVariantMap sha1SignParams(const QVariantMap& params) {
 }
 
 QString signatureAt(const QVariantMap& params, const QString& reqTime) {
-    QVariantMap working;
+    // The text sortDictionaryByKeyAscend() makes of the parameters with the signer's own "unique" and
+    // "reqTime", built in one pass: every request signs.
+    static const QString unique = QStringLiteral("unique");
+    static const QString time = QStringLiteral("reqTime");
+    struct Field {
+        QStringView key;
+        QString text;
+    };
+    QVarLengthArray<Field, 16> fields;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        working.insert(it.key(), plat::parameterText(it.value()));
-    working.insert("unique", signingSettings().unique);
-    working.insert("reqTime", reqTime);
-    return creatSign(sortDictionaryByKeyAscend(working));
+        if (it.key() != unique && it.key() != time)
+            fields.append({it.key(), plat::parameterText(it.value())});
+    fields.append({unique, signingSettings().unique});
+    fields.append({time, reqTime});
+    // Keys are distinct, so ordering by the folded key and then by the exact one is the stable sort of the
+    // exactly ordered keys.
+    std::sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) {
+        const int folded = a.key.compare(b.key, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.key.compare(b.key) < 0;
+    });
+    qsizetype size = 0;
+    for (const Field& field : fields)
+        size += field.key.size() + field.text.size();
+    QString text;
+    text.reserve(size);
+    for (const Field& field : fields)
+        text.append(field.key).append(field.text);
+    return creatSign(text);
 }
 
 QVariantMap defaultParams() {
@@ -78,7 +101,12 @@ QString sortDictionaryByKeyAscend(const QVariantMap& params) {
 
 QString creatSign(const QString& text) {
     const QString& constant = signingSettings().constant;
-    return Hashes::sha1(constant + text + constant).toUpper();
+    QString whole;
+    whole.reserve(text.size() + 2 * constant.size());
+    whole.append(constant).append(text).append(constant);
+    // Hexadecimal digits are ASCII: upper-cased as bytes, without Unicode case mapping.
+    return QString::fromLatin1(
+        QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
 }
 
 } // namespace Sha1Sign

@@ -51,7 +51,7 @@ HUDShowing showHUD(const QString& text) {
 
 void hiddenHUD(const HUDShowing& showing) {
     plat::ProgressOverlay* hud = showing.overlay;
-    if (hud && !hud->isHidden() && hud->property(kShowingProperty).toULongLong() == showing.serial)
+    if (hud && hud->isUp() && hud->property(kShowingProperty).toULongLong() == showing.serial)
         hud->dismiss(false);
 }
 
@@ -59,7 +59,7 @@ void hiddenHUD() {
     const QObjectList children = plat::Application::keyWindow()->children(); // a copy: removal edits it
     for (QObject* child : children) {
         auto* overlay = qobject_cast<plat::ProgressOverlay*>(child);
-        if (overlay && !overlay->isHidden() && plat::tag(overlay) == kHUDTag)
+        if (overlay && overlay->isUp() && plat::tag(overlay) == kHUDTag)
             overlay->dismiss(false); // a reusable one is hidden, any other removed
     }
 }

@@ -31,14 +31,48 @@ QString parameterText(const QVariant& value) {
     }
 }
 
+namespace {
+
+// Appends `text` as QUrl::toPercentEncoding() gives it: UTF-8, every byte but the unreserved ones
+// (letters, digits, "-", ".", "_", "~") as "%XX" with upper-case digits. Every request's query passes here.
+void appendPercentEscaped(QByteArray& out, QStringView text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    // The plain ASCII head is escaped from the text itself, the rest (if any) from its UTF-8.
+    qsizetype ascii = 0;
+    while (ascii < text.size() && text[ascii].unicode() < 0x80)
+        ++ascii;
+    const QByteArray rest = ascii < text.size() ? text.sliced(ascii).toUtf8() : QByteArray();
+    const qsizetype start = out.size();
+    out.resize(start + 3 * (ascii + rest.size())); // room for every byte escaped
+    char* p = out.data() + start;
+    const auto put = [&p](uchar c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            *p++ = char(c);
+        } else {
+            *p++ = '%';
+            *p++ = kHex[c >> 4];
+            *p++ = kHex[c & 15];
+        }
+    };
+    for (qsizetype i = 0; i < ascii; ++i)
+        put(uchar(text[i].unicode()));
+    for (const char c : rest)
+        put(uchar(c));
+    out.truncate(p - out.constData());
+}
+
+} // namespace
+
 QByteArray percentEscapedQuery(const QVariantMap& params) {
     QByteArray query;
+    query.reserve(256);
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
         if (!query.isEmpty())
             query += '&';
-        query += QUrl::toPercentEncoding(it.key());
+        appendPercentEscaped(query, it.key());
         query += '=';
-        query += QUrl::toPercentEncoding(parameterText(it.value()));
+        appendPercentEscaped(query, parameterText(it.value()));
     }
     return query;
 }
@@ -92,7 +126,8 @@ QNetworkRequest HttpSessionManager::buildRequest(const QByteArray& method, const
         request.setRawHeader(name, value);
     if (method == "POST" || method == "PUT")
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setTransferTimeout(timeoutMs_);
+    // No transfer time-out of Qt's own: limitReply() times the whole request with the same bound, which
+    // ends it no later, and Qt's timer costs two queued calls and a connection per request.
     return request;
 }
 

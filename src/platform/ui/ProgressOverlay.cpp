@@ -129,7 +129,7 @@ ProgressOverlay* ProgressOverlay::showReusedOn(QWidget* window, Mode mode, const
         window = Application::keyWindow();
     for (QObject* child : window->children()) {
         auto* overlay = qobject_cast<ProgressOverlay*>(child);
-        if (overlay && !overlay->removeOnHide_ && overlay->isHidden() && overlay->objectName() == name) {
+        if (overlay && !overlay->removeOnHide_ && !overlay->up_ && overlay->objectName() == name) {
             overlay->setMode(mode);
             overlay->present();
             return overlay;
@@ -156,20 +156,24 @@ void ProgressOverlay::present() {
         killTimer(graceTimer_);
         graceTimer_ = 0;
     }
-    // Shown at once (it takes the taps and counts as up), but reduced to a point until the grace time is
-    // over: nothing of the window is repainted for a request that ends sooner.
+    // Up at once (it takes the taps and counts as shown), but the widget itself is shown only when the
+    // grace time is over: a request that ends sooner neither repaints nor re-lays out anything.
+    up_ = true;
     inGrace_ = mode_ == Indeterminate && g_graceMs > 0;
     if (inGrace_)
         graceTimer_ = startTimer(g_graceMs);
-    place();
+    else
+        place();
     auto* win = qobject_cast<Window*>(parentWidget());
     const QList<QWidget*> stacked = win ? win->overlays() : QList<QWidget*>();
     if (win && (stacked.isEmpty() || stacked.last() != this)) {
-        win->addOverlay(this, true);
+        win->addOverlay(this, true, !inGrace_);
     } else {
         raise();
-        show();
+        if (!inGrace_)
+            show();
     }
+    updateSpinAndGuard();
 }
 
 QList<ProgressOverlay*> ProgressOverlay::overlaysOn(QWidget* window) {
@@ -177,7 +181,7 @@ QList<ProgressOverlay*> ProgressOverlay::overlaysOn(QWidget* window) {
         window = Application::keyWindow();
     QList<ProgressOverlay*> out;
     for (QObject* c : window->children())
-        if (auto* o = qobject_cast<ProgressOverlay*>(c); o && o->isVisibleTo(window))
+        if (auto* o = qobject_cast<ProgressOverlay*>(c); o && o->isUp())
             out << o;
     return out;
 }
@@ -190,6 +194,7 @@ void ProgressOverlay::setMode(Mode mode) {
         graceTimer_ = 0;
         inGrace_ = false;
         place();
+        show();
     }
     // The spinner form takes every tap (so nothing is sent twice); the text form lets taps through.
     setAttribute(Qt::WA_TransparentForMouseEvents, mode == Text);
@@ -237,6 +242,7 @@ void ProgressOverlay::setVerticalOffset(int offset) {
 }
 
 void ProgressOverlay::dismiss(bool) {
+    takeDown();
     if (!removeOnHide_) {
         QWidget::hide();
         return;
@@ -302,11 +308,9 @@ void ProgressOverlay::layOut() const {
 }
 
 void ProgressOverlay::place() {
-    // In the grace time a single transparent point at the box's centre (the window's, moved by the offset):
-    // it keeps its place in the stack, and showing or hiding it repaints nothing that matters.
-    const QWidget* host = parentWidget();
-    const QRect box =
-        inGrace_ && host ? QRect(host->width() / 2, host->height() / 2 + offset_, 1, 1) : boxRect();
+    if (inGrace_)
+        return; // not shown yet: placed when the grace time is over
+    const QRect box = boxRect();
     if (geometry() != box)
         setGeometry(box);
 }
@@ -326,8 +330,20 @@ bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void ProgressOverlay::takeDown() {
+    up_ = false;
+    if (graceTimer_) {
+        killTimer(graceTimer_);
+        graceTimer_ = 0;
+    }
+    inGrace_ = false;
+    updateSpinAndGuard();
+}
+
 void ProgressOverlay::updateSpinAndGuard() {
-    const bool blocking = mode_ == Indeterminate && isVisible();
+    // A spinner in its grace time blocks while its widget is still hidden; once shown, while it is visible
+    // (not while its window is hidden).
+    const bool blocking = mode_ == Indeterminate && up_ && (inGrace_ || isVisible());
     const bool spinning = blocking && !inGrace_;
     if (spinning && !spinTimer_)
         spinTimer_ = startTimer(80);
@@ -345,12 +361,10 @@ void ProgressOverlay::showEvent(QShowEvent* event) {
 
 void ProgressOverlay::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (graceTimer_) {
-        killTimer(graceTimer_);
-        graceTimer_ = 0;
-    }
-    inGrace_ = false;
-    updateSpinAndGuard();
+    if (isHidden())
+        takeDown(); // hidden by itself, not with its window
+    else
+        updateSpinAndGuard();
 }
 
 namespace {
@@ -421,8 +435,9 @@ void ProgressOverlay::timerEvent(QTimerEvent* event) {
         graceTimer_ = 0;
         inGrace_ = false;
         place();
+        show();
+        raise();
         updateSpinAndGuard();
-        update();
         return;
     }
     if (event->timerId() != spinTimer_)

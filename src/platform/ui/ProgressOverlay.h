@@ -39,6 +39,8 @@ public:
     static void setGraceTime(int ms); // for every spinner shown from then on (tests)
     // Whether the box is on screen (false during the grace time and while hidden).
     bool isPainted() const { return isVisible() && !inGrace_; }
+    // Shown and not yet taken away (also during the grace time, when nothing is painted yet).
+    bool isUp() const { return up_; }
 
     // Moves the box down (positive) or up from the window's centre.
     void setVerticalOffset(int offset);
@@ -74,6 +76,7 @@ private:
     void layOut() const; // measures the texts and the box when marked
     void place();        // centres the box on the window
     void updateSpinAndGuard();
+    void takeDown(); // no longer up: stops the grace time and the tap guard
     Mode mode_;
     mutable bool layoutDirty_ = true;
     mutable QSize boxSize_;
@@ -87,6 +90,7 @@ private:
     int spinTimer_ = 0;
     int graceTimer_ = 0;
     bool inGrace_ = false;
+    bool up_ = false; // shown (perhaps still in its grace time) and not taken away
     int spinStep_ = 0;
     int shownCount_ = 0; // tells a delayed dismissal of an earlier showing from the current one
 };

@@ -85,7 +85,7 @@ ViewController* Window::topViewController() const {
     }
 }
 
-void Window::addOverlay(QWidget* overlay, bool keepGeometry) {
+void Window::addOverlay(QWidget* overlay, bool keepGeometry, bool show) {
     if (!overlay)
         return;
     overlay->setParent(this);
@@ -94,7 +94,8 @@ void Window::addOverlay(QWidget* overlay, bool keepGeometry) {
         overlay->setGeometry(rect());
     overlays_.removeAll(overlay);
     overlays_.append(overlay);
-    overlay->show();
+    if (show)
+        overlay->show();
     overlay->raise();
 }
 

@@ -31,8 +31,9 @@ public:
     ViewController* topViewController() const;
 
     // Overlays: the widget becomes a child of the window, fills it (unless `keepGeometry`), is shown
-    // and raised above everything. It stays until deleted or removed.
-    void addOverlay(QWidget* overlay, bool keepGeometry = false);
+    // (unless `show` is false: it takes its place in the stack and shows itself later) and raised above
+    // everything. It stays until deleted or removed.
+    void addOverlay(QWidget* overlay, bool keepGeometry = false, bool show = true);
     void removeOverlay(QWidget* overlay); // detaches (does not delete)
     QList<QWidget*> overlays() const;     // bottom to top, live ones only
 

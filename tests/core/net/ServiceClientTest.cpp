@@ -16,8 +16,8 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QUrlQuery>
 #include <QTcpServer>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -285,7 +285,7 @@ TEST_F(ServiceClient, UploadOutcomes) {
 QStringList huds() {
     QStringList texts;
     for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn(plat::Application::keyWindow()))
-        if (plat::tag(overlay) == kHUDTag && overlay->isVisible())
+        if (plat::tag(overlay) == kHUDTag)
             texts << overlay->labelText();
     return texts;
 }

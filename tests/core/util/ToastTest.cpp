@@ -63,7 +63,7 @@ TEST_F(ToastTest, OneHUDServesRequestAfterRequestAndTakesTapsOnTheWholeWindow) {
     QObject::connect(corner, &plat::Button::clicked, [&] { ++taps; });
 
     plat::ProgressOverlay* first = showHUD();
-    EXPECT_FALSE(first->geometry().contains(corner->geometry().center())) << "only the box is a widget";
+    EXPECT_FALSE(first->boxRect().contains(corner->geometry().center())) << "only the box is a widget";
     tapOn(corner);
     EXPECT_EQ(taps, 0) << "yet the whole window is blocked";
     hiddenHUD();
@@ -73,7 +73,7 @@ TEST_F(ToastTest, OneHUDServesRequestAfterRequestAndTakesTapsOnTheWholeWindow) {
     plat::ProgressOverlay* again = showHUD("正在上传....");
     EXPECT_EQ(again, first) << "shown again, not made anew";
     EXPECT_EQ(overlayTexts(), QStringList{"hud:正在上传...."});
-    EXPECT_EQ(again->geometry().center(), window->rect().center());
+    EXPECT_EQ(again->boxRect().center(), window->rect().center());
     // An alert put up over the overlay still takes its taps; what lies below does not.
     int pressed = -1;
     auto* alert = new plat::AlertView("提示", "", "确定");

@@ -104,6 +104,24 @@ TEST(HttpSessionManager, RefusedConnectionFails) {
     EXPECT_EQ(outcome.error->kind, plat::NetError::Kind::Transport);
 }
 
+TEST(HttpSessionManager, QueryIsEscapedAsQtEscapesEachKeyAndValue) {
+    const QStringList texts{"",
+                            "plain-Text_0.9~",
+                            "a+b/c=d&e f?#%",
+                            "!$'()*,;:@[]{}<>\"\\^`|",
+                            "张三",
+                            "ab张c",
+                            "x😀y",
+                            QString(QChar(0x7f)) + QChar(0x80) + QChar(0x7ff) + QChar(0x800),
+                            QString(QChar(0xd800)) + "z"}; // a lone surrogate
+    for (const QString& text : texts) {
+        const QByteArray query = plat::percentEscapedQuery({{text, text}});
+        const QByteArray qt = QUrl::toPercentEncoding(text);
+        EXPECT_EQ(query, qt + "=" + qt) << text.toStdString();
+    }
+    EXPECT_EQ(plat::percentEscapedQuery({{"b", 2}, {"a", "x y"}, {"c", true}}), "a=x%20y&b=2&c=1");
+}
+
 TEST(HttpSessionManager, QueryEscapesEveryReservedCharacterAndBodyCarriesPost) {
     ScriptedServer server;
     server.answerJson("echo", {{"code", 0}});

@@ -128,11 +128,15 @@ TEST_F(DialogsTest, SpinnerOverlayTakesTapsAndTextOverlayLetsThemThrough) {
 TEST_F(DialogsTest, OverlaysStayAbovePresentedScreens) {
     auto* root = new plat::ViewController;
     window->setRootViewController(root);
+    plat::ProgressOverlay::setGraceTime(50);
     auto* hud = plat::ProgressOverlay::showOn(window);
     auto* modal = new plat::ViewController;
     root->presentViewController(modal, false);
+    const bool painted = testsupport::waitUntil([&] { return hud->isPainted(); }, 5000);
+    plat::ProgressOverlay::setGraceTime(300);
+    ASSERT_TRUE(painted);
     QWidget* topAtCentre = window->childAt(QPoint(187, 333));
-    EXPECT_EQ(topAtCentre, hud) << "a screen presented later still lies under the overlay";
+    EXPECT_EQ(topAtCentre, hud) << "a screen presented in the grace time still lies under the overlay";
 }
 
 TEST_F(DialogsTest, TagLookupSearchesTheWholeTreeRootIncluded) {
