@@ -97,6 +97,9 @@ QJsonValue wrongTypes(const QJsonValue& value) {
 // and parseMultipart reads it.
 constexpr const char* kMultipartType = "X-Sandbox-Multipart-Content-Type";
 
+// Answers from this size on are compressed when the client accepts it.
+constexpr qsizetype kCompressFrom = 1024;
+
 // Plain fields go to `params` (first value wins), file parts to `files`, in body order.
 void parseMultipart(const QByteArray& body, const QByteArray& boundary, QVariantMap* params,
                     QList<Request::File>* files) {
@@ -339,6 +342,10 @@ struct Server::Impl {
                 streamBody(res, *fault, body, type);
                 return status;
             }
+            // Short answers go out as they are, as web servers send them: compressing a few hundred bytes
+            // costs more than it saves. The request object is httplib's own non-const one.
+            if (body.size() < kCompressFrom)
+                const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
             res.set_content(body.toStdString(), type.toStdString());
             return status;
         };
@@ -452,6 +459,15 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
     // for the client's delayed ACK (about 40 ms per answer).
     d->http.set_tcp_nodelay(true);
     d->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        // Answers are compressed with gzip only: httplib's brotli runs at its slowest quality, which
+        // takes milliseconds for a few KiB. The request object is httplib's own non-const one.
+        if (req.has_header("Accept-Encoding")) {
+            const bool gzip = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+            auto& headers = const_cast<httplib::Request&>(req).headers;
+            headers.erase("Accept-Encoding");
+            if (gzip)
+                headers.emplace("Accept-Encoding", "gzip");
+        }
         const std::string type = req.get_header_value("Content-Type");
         if (type.rfind("multipart/form-data", 0) == 0) {
             // The request object is httplib's own non-const one; see kMultipartType.

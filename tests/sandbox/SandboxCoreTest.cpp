@@ -3,6 +3,7 @@
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "core/net/ThreeDES.h"
+#include "platform/net/HttpSessionManager.h"
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
@@ -214,6 +215,30 @@ TEST(SandboxCore, AdminEndpointAnswersLocalToolsButNoWebPage) {
     QStringList set = faults.keys();
     set.sort();
     EXPECT_EQ(set, allowed);
+}
+
+TEST(SandboxCore, ShortAnswersGoPlainAndLongOnesWithGzipOnly) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().toStdString();
+    httplib::Client client("127.0.0.1", sandbox.port());
+    client.set_decompress(false); // the bytes as sent
+    const httplib::Headers acceptsAll{{"Accept-Encoding", "gzip, deflate, br"}};
+    auto signedPath = [&](const QString& route, const QVariantMap& params) {
+        const QByteArray query = plat::percentEscapedQuery(QXNetAPIClient::signedParams(params));
+        return (QUrl(sandbox.baseUrl()).path() + route + "?" + QString::fromLatin1(query)).toStdString();
+    };
+    const auto small =
+        client.Get(signedPath("common/clientVersion", {{"system", "1"}, {"code", 4}}), acceptsAll);
+    ASSERT_TRUE(small);
+    EXPECT_FALSE(small->has_header("Content-Encoding"));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(small->body)).object().value("code").toInt(-1), 0);
+
+    const auto large =
+        client.Get(signedPath("home/toOrders", {{"currPage", 1}, {"pageSize", 50}}), acceptsAll);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(large->body)).isNull()) << "compressed";
 }
 
 TEST(SandboxCore, ClientVersionOffersWhatTheCommandLineOrTheAdminEndpointSets) {
