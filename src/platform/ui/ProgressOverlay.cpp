@@ -435,8 +435,7 @@ void ProgressOverlay::timerEvent(QTimerEvent* event) {
         graceTimer_ = 0;
         inGrace_ = false;
         place();
-        show();
-        raise();
+        show(); // where it stands in the window's stack: above screens, below alerts put up since
         updateSpinAndGuard();
         return;
     }

@@ -2,6 +2,7 @@
 // painted only once it has been up for the grace time, and one taken away sooner is never painted and leaves
 // nothing behind.
 #include "platform/foundation/Geometry.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UiFixture.h"
@@ -72,6 +73,23 @@ TEST_F(OverlayGraceTest, SpinnerBlocksAtOnceButIsPaintedOnlyAfterTheGraceTime) {
     EXPECT_EQ(centrePixel(), bare) << "nothing of the box is left behind";
     tap();
     EXPECT_EQ(taps, 2);
+}
+
+TEST_F(OverlayGraceTest, AnAlertPutUpInTheGraceTimeStaysAboveTheSpinnerOnceItIsPainted) {
+    plat::ProgressOverlay::setGraceTime(50);
+    auto* hud = plat::ProgressOverlay::showReusedOn(window, plat::ProgressOverlay::Indeterminate, "hud");
+    int pressed = -1;
+    auto* alert = new plat::AlertView("提示", "", "确定");
+    alert->setDelegate([&](plat::AlertView*, int index) { pressed = index; });
+    alert->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    tap();
+    EXPECT_EQ(taps, 0) << "the screen below is still blocked";
+    auto* ok = alert->findChild<QWidget*>("alertButton0");
+    ASSERT_NE(ok, nullptr);
+    tapOn(ok);
+    EXPECT_EQ(pressed, 0) << "the alert takes its taps";
+    hud->dismiss(false);
 }
 
 TEST_F(OverlayGraceTest, TextFormIsPaintedAtOnceAndLetsTapsThrough) {
