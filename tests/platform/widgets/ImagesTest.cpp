@@ -21,24 +21,21 @@ using testsupport::waitUntil;
 
 namespace {
 
-QByteArray png(const QColor& color) {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray jpeg(const QColor& color) {
+// A small picture of one colour, encoded as `format` ("PNG", "JPEG").
+QByteArray encoded(const QColor& color, const char* format) {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
+    image.save(&buffer, format, 95);
     return bytes;
+}
+QByteArray png(const QColor& color) {
+    return encoded(color, "PNG");
+}
+QByteArray jpeg(const QColor& color) {
+    return encoded(color, "JPEG");
 }
 
 // The bytes of a literal, zero bytes included.
