@@ -4,8 +4,8 @@
 // the push channel's idle cost: CPU time and wake-ups of the whole process over an idle period with the
 // channel open (goal: nothing beyond the keep-alive, at most 0.1 % of a core over 60 s).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_push_channel [pairs] [idle seconds]
-#include "core/config/Config.h"
 #include "messages/PushManager.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/ui/AlertView.h"

@@ -13,7 +13,7 @@
 // "--idle S" adds the client's CPU time over S seconds on the loaded home page (three runs). "--serve S" only
 // starts the sandbox and the seeded settings, prints the environment and the two commands (for timing them
 // with an outside tool), and keeps the sandbox up for S seconds.
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "support/SandboxProcess.h"
 
 #include <QApplication>

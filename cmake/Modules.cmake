@@ -5,6 +5,7 @@ find_package(Threads REQUIRED)
 function(tessaly_module name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$") # a program's own entry, not the library's
   set(cpps ${sources})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)

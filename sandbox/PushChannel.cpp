@@ -1,7 +1,7 @@
 // tessaly-sandbox — the push service's state: clients, streams, queue and acknowledgements.
 #include "PushChannel.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

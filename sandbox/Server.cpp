@@ -3,8 +3,8 @@
 
 #include "MultipartParser.h"
 
-#include "core/config/Config.h"
 #include "core/net/Sha1Sign.h"
+#include "platform/foundation/Config.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 #include "Store.h"
 
 #include "Server.h"
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 
 #include <QFile>
 #include <QJsonDocument>

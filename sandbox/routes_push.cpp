@@ -6,7 +6,7 @@
 #include "Server.h"
 #include "Store.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -1,10 +1,10 @@
-// Tessaly worker client — renders the guide, login, home, "我的", the worker's orders, money records, feedback,
-// settings, help, order hall, order detail and map screens to PNG files.
+// Tessaly worker client — renders the guide, login, home, "我的", the worker's orders, money records,
+// feedback, settings, help, order hall, order detail and map screens to PNG files.
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
-#include "app/TabBarViewController.h"
 #include "core/model/QXUser.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     failures += !shoot(dir, "my");
 
     // The worker's own orders, as the order shortcuts' row opens them.
-    if (auto* myNav = qobject_cast<plat::NavigationController*>(first->tabbarVc()->selectedViewController())) {
+    if (auto* myNav =
+            qobject_cast<plat::NavigationController*>(first->tabbarVc()->selectedViewController())) {
         auto* orders = new MyTaskContainerViewController;
         orders->setHidesBottomBarWhenPushed(true);
         myNav->pushViewController(orders, false);
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
 
     // Help, as the home page's "知识课堂" tile opens it.
     first->tabbarVc()->tapTab(0);
-    if (auto* homeNav = qobject_cast<plat::NavigationController*>(first->tabbarVc()->selectedViewController())) {
+    if (auto* homeNav =
+            qobject_cast<plat::NavigationController*>(first->tabbarVc()->selectedViewController())) {
         auto* help = new HomeLessionViewController;
         help->setHidesBottomBarWhenPushed(true);
         homeNav->pushViewController(help, false);

@@ -2,10 +2,10 @@
 // home page (the offered order shown and counting). With "--idle S" it stays S seconds longer on that page
 // and prints the CPU time it used; "--seed" stores a returning worker (guide seen, credentials) and ends.
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
-#include "app/TabBarViewController.h"
 #include "core/net/ThreeDES.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"

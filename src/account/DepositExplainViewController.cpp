@@ -1,7 +1,7 @@
 // Tessaly worker client — the deposit refund: what it takes, and the refund request.
 #include "account/DepositExplainViewController.h"
 
-#include "account/AccountShared.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/util/QXHelper.h"

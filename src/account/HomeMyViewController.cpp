@@ -1,10 +1,10 @@
 // Tessaly worker client — the "我的" tab: header, order shortcuts, money summary and rows.
 #include "account/HomeMyViewController.h"
 
-#include "account/AccountShared.h"
 #include "account/HomeMyCells.h"
 #include "account/UserInformationDetailViewController.h"
 #include "account/UserRegister4ViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
@@ -12,9 +12,6 @@
 #include "messages/MyMessageAndRemindViewController.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
-#include "settings/MyFeedBackViewController.h"
-#include "settings/MyMoneyRecordViewController.h"
-#include "settings/MySettingViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
@@ -26,6 +23,9 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "settings/MyFeedBackViewController.h"
+#include "settings/MyMoneyRecordViewController.h"
+#include "settings/MySettingViewController.h"
 
 #include <QEvent>
 #include <QLoggingCategory>

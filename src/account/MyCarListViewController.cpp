@@ -1,8 +1,8 @@
 // Tessaly worker client — the worker's vehicles by licence plate, and the way to add one.
 #include "account/MyCarListViewController.h"
 
-#include "account/AccountShared.h"
 #include "account/MyTruckViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "platform/foundation/Geometry.h"

@@ -3,8 +3,8 @@
 #include "account/MyTruckImageViewController.h"
 
 #include "account/AccountPhotoPicker.h"
-#include "account/AccountShared.h"
 #include "account/MyTruckImageTableViewCell.h"
+#include "core/model/AccountShared.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"

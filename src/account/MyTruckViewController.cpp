@@ -2,12 +2,12 @@
 #include "account/MyTruckViewController.h"
 
 #include "account/AccountForms.h"
-#include "account/AccountShared.h"
 #include "account/MyCarListViewController.h"
 #include "account/UserDetailInformationTableViewCell.h"
 #include "app/InputWithUnitCell.h"
 #include "app/QXInputView.h"
 #include "app/QXOptionView.h"
+#include "core/model/AccountShared.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"

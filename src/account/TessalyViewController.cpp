@@ -1,7 +1,7 @@
 // Tessaly worker client — the registration agreement, as the server's web page.
 #include "account/TessalyViewController.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"

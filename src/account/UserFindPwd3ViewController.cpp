@@ -2,9 +2,9 @@
 #include "account/UserFindPwd3ViewController.h"
 
 #include "account/AccountForms.h"
-#include "account/AccountShared.h"
 #include "account/UserFindPwdSuccessViewController.h"
 #include "account/UserLoginViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"

@@ -4,7 +4,6 @@
 
 #include "account/AccountForms.h"
 #include "account/AccountPhotoPicker.h"
-#include "account/AccountShared.h"
 #include "account/DepositExplainViewController.h"
 #include "account/MyCarListViewController.h"
 #include "account/MyTruckImageViewController.h"
@@ -12,6 +11,7 @@
 #include "account/UserDetailInformationTableViewCell.h"
 #include "account/UserRealName1ViewController.h"
 #include "account/UserRegister4ViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"

@@ -1,10 +1,10 @@
 // Tessaly worker client — the login screen, the silent re-login and the login-state report.
 #include "account/UserLoginViewController.h"
 
-#include "account/AccountShared.h"
 #include "account/UserRealName1ViewController.h"
 #include "account/UserRegister4ViewController.h"
 #include "account/UserRegisterViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/net/QXDevice.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"

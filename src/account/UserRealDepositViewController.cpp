@@ -1,8 +1,8 @@
 // Tessaly worker client — paying the deposit that the service asks for after a real-name submission.
 #include "account/UserRealDepositViewController.h"
 
-#include "account/AccountShared.h"
 #include "account/UserRealNameSuccessViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"

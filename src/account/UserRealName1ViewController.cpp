@@ -3,11 +3,11 @@
 #include "account/UserRealName1ViewController.h"
 
 #include "account/AccountPhotoPicker.h"
-#include "account/AccountShared.h"
 #include "account/UserRealDepositViewController.h"
 #include "account/UserRealNameCells.h"
 #include "account/UserRealNameModelViewController.h"
 #include "account/UserRealNameSuccessViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"

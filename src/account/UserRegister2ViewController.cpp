@@ -2,9 +2,9 @@
 #include "account/UserRegister2ViewController.h"
 
 #include "account/AccountForms.h"
-#include "account/AccountShared.h"
 #include "account/UserFindPwd3ViewController.h"
 #include "account/UserRegister3ViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"

@@ -2,8 +2,8 @@
 #include "account/UserRegister3ViewController.h"
 
 #include "account/AccountForms.h"
-#include "account/AccountShared.h"
 #include "account/UserRegister4ViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"

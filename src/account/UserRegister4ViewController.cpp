@@ -4,11 +4,11 @@
 #include "account/UserRealName1ViewController.h"
 
 #include "account/AccountForms.h"
-#include "account/AccountShared.h"
 #include "account/UserLoginViewController.h"
 #include "account/UserRegisterServiceAreaTableViewCell.h"
 #include "account/UserRegisterServiceNameTableViewCell.h"
 #include "app/SelectPlacesViewController.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"

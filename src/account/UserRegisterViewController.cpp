@@ -2,10 +2,10 @@
 #include "account/UserRegisterViewController.h"
 
 #include "account/AccountForms.h"
-#include "account/AccountShared.h"
 #include "account/TessalyViewController.h"
 #include "account/UserRegister2ViewController.h"
 #include "app/CaptchaView.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"

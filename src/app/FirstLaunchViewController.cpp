@@ -1,7 +1,6 @@
 // Tessaly worker client — the first-launch guide or splash, then the tab bar presented over it.
 #include "app/FirstLaunchViewController.h"
 
-#include "app/TabBarViewController.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
 #include "platform/foundation/Timer.h"
@@ -32,12 +31,13 @@ QString guideImage(int page, bool small) {
 
 } // namespace
 
-FirstLaunchViewController::FirstLaunchViewController(QObject* parent) : plat::ViewController(parent) {}
+FirstLaunchViewController::FirstLaunchViewController(TabBarFactory makeTabBar, QObject* parent)
+    : plat::ViewController(parent), makeTabBar_(std::move(makeTabBar)) {}
 
 FirstLaunchViewController::~FirstLaunchViewController() = default;
 
 void FirstLaunchViewController::viewDidLoad() {
-    tabbarVc_ = new TabBarViewController(this);
+    tabbarVc_ = makeTabBar_(this);
     creatScrollview();
 }
 

@@ -1,13 +1,14 @@
 // Tessaly worker client — the first-launch guide or splash, then the tab bar presented over it.
 #pragma once
 
-#include "app/TabBarViewController.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/widgets/PageControl.h"
 #include "platform/widgets/ScrollView.h"
 
 #include <QPointer>
+#include <functional>
 
 // The user default that records that the guide (or a splash) has been left.
 inline constexpr const char* kFirstUseDefaultsKey = "kFirstUse";
@@ -19,11 +20,14 @@ public:
     static constexpr int kPageControlTag = 201;
     static constexpr int kGuidePages = 4;
 
-    explicit FirstLaunchViewController(QObject* parent = nullptr);
+    // Makes the tab bar that the guide hands over to; the frame, which assembles the tabs, provides it.
+    using TabBarFactory = std::function<plat::TabBarController*(QObject* parent)>;
+
+    explicit FirstLaunchViewController(TabBarFactory makeTabBar, QObject* parent = nullptr);
     ~FirstLaunchViewController() override;
 
     // The tab bar, created when the view loads and presented once.
-    TabBarViewController* tabbarVc() const { return tabbarVc_; }
+    plat::TabBarController* tabbarVc() const { return tabbarVc_; }
     bool didPresent() const { return didPresent_; }
 
     // Builds the guide pages or the splash.
@@ -38,7 +42,8 @@ protected:
     void viewDidLoad() override;
 
 private:
-    QPointer<TabBarViewController> tabbarVc_;
+    TabBarFactory makeTabBar_;
+    QPointer<plat::TabBarController> tabbarVc_;
     QPointer<plat::Timer> timer_;
     QPointer<plat::ScrollView> scrollView_;
     QPointer<plat::PageControl> pageControl_;

@@ -1,7 +1,7 @@
 // Tessaly worker client — requests the message lists share.
 #include "messages/MessageRequests.h"
 
-#include "account/AccountShared.h"
+#include "core/model/AccountShared.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"
 #include "platform/foundation/NotificationCenter.h"

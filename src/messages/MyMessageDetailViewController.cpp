@@ -1,7 +1,7 @@
 // Tessaly worker client — one message of the single message list.
 #include "messages/MyMessageDetailViewController.h"
 
-#include "account/AccountShared.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/model/ServiceRecords.h"
 #include "core/net/QXNetAPIManager.h"

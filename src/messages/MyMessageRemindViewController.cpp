@@ -1,7 +1,7 @@
 // Tessaly worker client — one message or reminder, with the answer to a binding request.
 #include "messages/MyMessageRemindViewController.h"
 
-#include "account/AccountShared.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/model/RecordMapper.h"
 #include "core/net/QXNetAPIManager.h"

@@ -1,7 +1,7 @@
 // Tessaly worker client — the single message list with marking and deleting several messages at once.
 #include "messages/MyMessageViewController.h"
 
-#include "account/AccountShared.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/QXHelper.h"

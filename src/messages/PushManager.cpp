@@ -1,24 +1,17 @@
 // Tessaly worker client — push handling: push service start, permission, the device token and routing.
 #include "messages/PushManager.h"
 
-#include "account/AccountShared.h"
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
-#include "app/FirstLaunchViewController.h"
-#include "app/TabBarViewController.h"
-#include "core/config/Config.h"
+#include "core/model/AccountShared.h"
 #include "core/model/OrderRecords.h"
 #include "core/model/QXUser.h"
 #include "core/util/Toast.h"
-#include "messages/MyMessageAndRemindViewController.h"
-#include "messages/MyMessageRemindViewController.h"
-#include "orders/TaskDetailViewController.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/TabBarController.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -139,29 +132,14 @@ void PushManager::checkPushMessage() {
         qCInfo(lcPush) << "not need to handle";
 }
 
-plat::ViewController* PushManager::windowRoot() const {
-    plat::Window* window = AppDelegate::shared() ? AppDelegate::shared()->window() : nullptr;
-    if (!window)
-        window = plat::Application::keyWindow();
-    return window ? window->rootViewController() : nullptr;
-}
-
 void PushManager::pushToPurposeViewController(PushMessage& message) {
     qCInfo(lcPush) << "pushToPurposeViewController";
     if (!message.isNeedHandle) {
         qCInfo(lcPush) << "not need to handle";
         return;
     }
-    plat::ViewController* root = windowRoot();
-    plat::TabBarController* tabs = qobject_cast<plat::TabBarController*>(root);
-    if (auto* first = qobject_cast<FirstLaunchViewController*>(root)) {
-        tabs = first->tabbarVc();
-        first->scrollViewDisapper();
-    } else if (!tabs) {
-        qCInfo(lcPush) << "tabVc" << tabs << ",rootVc" << root;
-        return;
-    }
-    qCInfo(lcPush) << "tabVc" << tabs << ",rootVc" << root;
+    plat::TabBarController* tabs = routes_ ? routes_->pushTabBar() : nullptr;
+    qCInfo(lcPush) << "tabVc" << tabs;
     if (!tabs)
         return;
 
@@ -185,30 +163,10 @@ void PushManager::pushToPurposeViewController(PushMessage& message) {
         return;
     }
 
-    const QList<plat::ViewController*> stacks = tabs->viewControllers();
-    if (message.type == PushMessage::kOrder && stacks.size() >= 2) {
-        if (auto* nav = qobject_cast<plat::NavigationController*>(stacks.at(1))) {
-            nav->popToRootViewController(false);
-            tabs->setSelectedIndex(1);
-            auto* detail = new TaskDetailViewController;
-            detail->setOrderId(message.idStr);
-            detail->setOState(Order::kStateProvisional);
-            detail->setHidesBottomBarWhenPushed(true);
-            nav->pushViewController(detail, false);
-        }
-    } else if (message.type == PushMessage::kMessage && stacks.size() >= 3) {
-        if (auto* nav = qobject_cast<plat::NavigationController*>(stacks.at(2))) {
-            nav->popToRootViewController(false);
-            tabs->setSelectedIndex(2);
-            auto* centre = new MyMessageAndRemindViewController;
-            centre->setHidesBottomBarWhenPushed(true);
-            nav->pushViewController(centre, false);
-            auto* detail = new MyMessageRemindViewController;
-            detail->setMsgID(message.idStr);
-            detail->setHidesBottomBarWhenPushed(true);
-            nav->pushViewController(detail, false);
-        }
-    }
+    if (message.type == PushMessage::kOrder)
+        routes_->openOrder(message.idStr);
+    else if (message.type == PushMessage::kMessage)
+        routes_->openMessage(message.idStr);
     message.isNeedHandle = false;
 }
 

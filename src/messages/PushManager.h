@@ -14,8 +14,22 @@
 
 namespace plat {
 class AlertView;
+class TabBarController;
 class ViewController;
 } // namespace plat
+
+// Where a push leads: the frame, which assembles the tabs, implements this and hands it over at start-up.
+class PushRoutes {
+public:
+    virtual ~PushRoutes() = default;
+    // The tab bar, once shown; a first-launch guide or splash still up is ended first. Null while there is
+    // no frame yet.
+    virtual plat::TabBarController* pushTabBar() = 0;
+    // Opens the order detail of `orderId` on tab "订单", over that tab's root.
+    virtual void openOrder(const QString& orderId) = 0;
+    // Opens the message centre and the message `messageId` on tab "我的", over that tab's root.
+    virtual void openMessage(const QString& messageId) = 0;
+};
 
 // Two roads bring payloads. The push service's: acknowledged (action 90001) once, dropped while the user
 // does not allow notifications and when it is an offline one, else asked about ("有新的订单,是否查看" /
@@ -78,6 +92,9 @@ public:
     void onNotifySdkState(int state) override;
     void onSetPushMode(bool isModeOff, const QString& error) override;
 
+    // The frame's routes (not owned); null leaves payloads unrouted.
+    void setRoutes(PushRoutes* routes) { routes_ = routes; }
+
     // Tests: forgets the last notification, the payload waiting for a login and the token.
     void reset();
 
@@ -85,8 +102,8 @@ private:
     PushManager();
     void routeAfterLogin(PushMessage message);
     void loginDidUpdate();
-    plat::ViewController* windowRoot() const;
 
+    PushRoutes* routes_ = nullptr;
     QString deviceToken_;
     std::optional<PushMessage> remoteNotify_;
     std::optional<PushMessage> waitingForLogin_;

@@ -3,6 +3,7 @@
 
 #include "app/MessageCell.h"
 #include "app/QXBannarsView.h"
+#include "app/SelectPlacesViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
@@ -279,8 +280,13 @@ void HomeViewController::scanTapAction() {
 }
 
 void HomeViewController::selectCityAction() {
-    // The place picker is not part of this client yet; nothing calls this entry.
-    qCDebug(lcHome) << "place picker not available";
+    // Nested, from the provinces; without a delegate the picks stay in PlaceData only.
+    auto* picker = new SelectPlacesViewController;
+    picker->setSType(0);
+    picker->setIsNest(true);
+    picker->setHidesBottomBarWhenPushed(true);
+    if (plat::NavigationController* nav = navigationController())
+        nav->pushViewController(picker, true);
 }
 
 void HomeViewController::openNotice(const QString& nId) {

@@ -36,7 +36,7 @@ public:
     void acceptOrderAction(const Order& order);
     // The tiles' actions by index; an index outside 0-3 does nothing.
     void homeIconAction(int index);
-    // The bar's two buttons and a spare entry to the service-area picker.
+    // The bar's two buttons, and the place picker (nested, from the provinces), which nothing calls.
     void newsTapAction();
     void scanTapAction();
     void selectCityAction();

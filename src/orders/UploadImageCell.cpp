@@ -2,12 +2,12 @@
 // opens the camera or the photo library.
 #include "orders/UploadImageCell.h"
 
-#include "orders/AddImageCCell.h"
 #include "core/util/PhotoLibrarySetting.h"
+#include "orders/AddImageCCell.h"
 
-#include "core/config/Config.h"
 #include "core/util/AuthorizationHelper.h"
 #include "core/util/Toast.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/media/PhotoLibrary.h"

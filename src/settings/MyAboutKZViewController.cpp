@@ -1,7 +1,7 @@
 // Tessaly worker client — the about page.
 #include "settings/MyAboutKZViewController.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
 #include "platform/widgets/WebView.h"

@@ -2,10 +2,10 @@
 #include "settings/MyMoneyRecordViewController.h"
 
 #include "app/QXWebViewController.h"
-#include "core/config/Config.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/Toast.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/BarButtonItem.h"

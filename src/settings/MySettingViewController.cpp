@@ -1,13 +1,13 @@
 // Tessaly worker client — "设置".
 #include "settings/MySettingViewController.h"
 
-#include "account/AccountShared.h"
 #include "account/MyAccountChangePasswordViewController.h"
-#include "core/config/Config.h"
+#include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXDevice.h"
 #include "core/util/Toast.h"
 #include "messages/PushManager.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/foundation/UserDefaults.h"

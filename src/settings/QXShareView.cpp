@@ -1,8 +1,8 @@
 // Tessaly worker client — the "分享到" panel.
 #include "settings/QXShareView.h"
 
-#include "core/config/Config.h"
 #include "core/util/Toast.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
 #include "platform/sdk/ShareKits.h"

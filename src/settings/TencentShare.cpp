@@ -1,7 +1,7 @@
 // Tessaly worker client — hands a link to the QQ kit and reads its answer.
 #include "settings/TencentShare.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/ShareKits.h"
 #include "platform/ui/AlertView.h"
 

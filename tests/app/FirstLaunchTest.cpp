@@ -1,7 +1,7 @@
 // Tessaly tests — the first-launch guide, the splash of later launches and the one hand-over to the tabs.
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
-#include "app/TabBarViewController.h"
+#include "frame/TabBarViewController.h"
 #include "platform/foundation/Tags.h"
 #include "platform/ui/Button.h"
 #include "platform/widgets/PageControl.h"
@@ -25,7 +25,7 @@ protected:
     }
 
     FirstLaunchViewController* launch() {
-        auto* first = new FirstLaunchViewController;
+        auto* first = new FirstLaunchViewController(&TabBarViewController::make);
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(first);
         window->makeKeyAndVisible();
@@ -101,7 +101,7 @@ TEST_F(FirstLaunchTest, LaterLaunchesHandOverFromTheSplashWithoutATap) {
 
 TEST_F(FirstLaunchTest, TheTabsArePresentedOnceWhenTheEndButtonAndAPushMeet) {
     FirstLaunchViewController* first = launch();
-    TabBarViewController* tabs = first->tabbarVc();
+    plat::TabBarController* tabs = first->tabbarVc();
     ASSERT_NE(tabs, nullptr);
     frameprobes::tap(frameprobes::find<plat::Button>(first->view(), "guideEndButton"));
     first->scrollViewDisapper(); // push handling ends the guide at the same moment

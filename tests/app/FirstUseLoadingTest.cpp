@@ -4,12 +4,12 @@
 // ciphering a password the crypto plugin (the libraries behind the last two, ZXing and libcrypto, are linked
 // by test programs themselves, so only the plugins are looked for). Without the plugins the page and the
 // camera fail plainly.
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/QXWebViewController.h"
-#include "app/TabBarViewController.h"
 #include "core/net/ThreeDES.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/PluginLoader.h"
@@ -46,7 +46,7 @@ QStringList mapped(const QString& part) {
 
 HomeViewController* homeOf(const AppDelegate& delegate) {
     auto* first = qobject_cast<FirstLaunchViewController*>(delegate.window()->rootViewController());
-    TabBarViewController* tabs = first ? first->tabbarVc() : nullptr;
+    plat::TabBarController* tabs = first ? first->tabbarVc() : nullptr;
     return tabs ? frameprobes::presentedRoot<HomeViewController>(tabs->viewControllers().value(0)) : nullptr;
 }
 

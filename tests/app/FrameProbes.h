@@ -1,9 +1,9 @@
 // Tessaly tests — probes for the frame, account and journey tests: fresh state, taps, what shows.
 #pragma once
 
-#include "core/config/Config.h"
 #include "core/model/OrderRecords.h"
 #include "core/model/QXUser.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"

@@ -12,14 +12,14 @@
 #include "account/UserRealName1ViewController.h"
 #include "account/UserRealNameCells.h"
 #include "account/UserRealNameSuccessViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/InputWithUnitCell.h"
 #include "app/QXInputView.h"
 #include "app/QXOptionCell.h"
 #include "app/QXOptionView.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "platform/foundation/Tags.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/PhotoLibrary.h"
@@ -151,7 +151,7 @@ protected:
     }
     // The "我的" tab, then its header: the personal information.
     UserInformationDetailViewController* openPersonalInformation() {
-        TabBarViewController* tabs = first->tabbarVc();
+        plat::TabBarController* tabs = first->tabbarVc();
         tabs->tapTab(2);
         myNav = qobject_cast<plat::NavigationController*>(tabs->selectedViewController());
         auto* my = top<HomeMyViewController>(myNav);

@@ -2,12 +2,12 @@
 // page, a grab of the offered order; a second start lands there silently; a failing login service
 // leaves an empty home page and the login on the "我的" tab, without a crash.
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/MessageCell.h"
 #include "app/QXBannarsView.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeCell.h"
 #include "orders/HomeViewController.h"
@@ -37,7 +37,7 @@ UserLoginViewController* presentedLogin(FirstLaunchViewController* first) {
 }
 
 HomeViewController* homeOf(FirstLaunchViewController* first) {
-    TabBarViewController* tabs = first ? first->tabbarVc() : nullptr;
+    plat::TabBarController* tabs = first ? first->tabbarVc() : nullptr;
     return tabs ? presentedRoot<HomeViewController>(tabs->viewControllers().value(0)) : nullptr;
 }
 

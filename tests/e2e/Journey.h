@@ -3,10 +3,10 @@
 #pragma once
 
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupPresenter.h"
@@ -64,7 +64,7 @@ inline FirstLaunchViewController* startAndLogIn(std::unique_ptr<AppDelegate>& de
 
 // Taps tab `index` of the tab bar and returns that tab's navigation controller.
 inline plat::NavigationController* tapTab(FirstLaunchViewController* first, int index) {
-    TabBarViewController* tabs = first->tabbarVc();
+    plat::TabBarController* tabs = first->tabbarVc();
     frameprobes::tap(frameprobes::find(tabs->view(), QStringLiteral("tab%1").arg(index)));
     if (tabs->selectedIndex() != index)
         return nullptr;

@@ -1,9 +1,9 @@
 // Tessaly tests — first start against the sandbox: guide, login, home; silent second start; faults.
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "orders/HomeViewController.h"
 #include "platform/ui/Button.h"
 #include "support/SandboxProcess.h"
@@ -71,7 +71,7 @@ TEST_F(LoginJourney, GuideThenLoginThenHomeAndASilentSecondStart) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000));
     logIn(login, kDemoAccount, kDemoPassword);
     ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; }, 5000));
-    TabBarViewController* tabs = first->tabbarVc();
+    plat::TabBarController* tabs = first->tabbarVc();
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_NE(presentedRoot<HomeViewController>(tabs->selectedViewController()), nullptr);
     EXPECT_EQ(QXUser::sharedUser().uid, "1001");

@@ -3,11 +3,11 @@
 // a reminder's detail and the answer to the binding request, which the sandbox keeps.
 #include "account/HomeMyViewController.h"
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/MessageCell.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "messages/MyMessageAndRemindTableViewCell.h"
 #include "messages/MyMessageAndRemindViewController.h"
 #include "messages/MyMessageRemindViewController.h"

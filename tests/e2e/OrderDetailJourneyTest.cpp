@@ -37,7 +37,7 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
     FirstLaunchViewController* first = journey::startAndLogIn(delegate, "demo", "123456");
     ASSERT_NE(first, nullptr);
-    TabBarViewController* tabs = first->tabbarVc();
+    plat::TabBarController* tabs = first->tabbarVc();
 
     // Home: the "可接单" tile leads to the order hall.
     auto* home = frameprobes::presentedRoot<HomeViewController>(tabs->viewControllers().value(0));

@@ -2,10 +2,10 @@
 // at its detail, an order push opened at the order detail, and a channel cut by the sandbox's fault switch
 // that brings the waiting push back as an offline one (acknowledged, dropped).
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "messages/MyMessageAndRemindViewController.h"
 #include "messages/MyMessageRemindViewController.h"
 #include "messages/PushManager.h"

@@ -3,11 +3,11 @@
 // the sandbox wrote) seen by the camera or chosen from the photo library, "确认收货" with the goods,
 // the confirmation, the order detail awaiting completion, and back to the home page.
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/QRCodeReaderView.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "orders/SureGetGoodsViewController.h"
@@ -99,7 +99,7 @@ protected:
             },
             5000);
 
-        TabBarViewController* tabs = first->tabbarVc();
+        plat::TabBarController* tabs = first->tabbarVc();
         homeNav =
             tabs ? qobject_cast<plat::NavigationController*>(tabs->viewControllers().value(0)) : nullptr;
         home = homeNav ? qobject_cast<HomeViewController*>(homeNav->viewControllers().value(0)) : nullptr;

@@ -9,12 +9,12 @@
 #include "account/UserRegister3ViewController.h"
 #include "account/UserRegister4ViewController.h"
 #include "account/UserRegisterViewController.h"
-#include "app/AppDelegate.h"
 #include "app/CaptchaView.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/SelectPlacesViewController.h"
-#include "app/TabBarViewController.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "support/SandboxProcess.h"
@@ -308,7 +308,7 @@ TEST_F(RegisterJourney, TheMyTabsSkillRowChangesSkillAndCity) {
     login->uidField()->setText("demo");
     logIn(login, "123456");
     ASSERT_TRUE(waitUntil([&] { return presentedLogin(first) == nullptr; }, 8000));
-    TabBarViewController* tabs = first->tabbarVc();
+    plat::TabBarController* tabs = first->tabbarVc();
     tabs->tapTab(2);
     auto* my = presentedRoot<HomeMyViewController>(tabs->selectedViewController());
     ASSERT_NE(my, nullptr);

@@ -1,17 +1,18 @@
-// Tessaly tests — the "我的" tab's corner against the sandbox, from the first screen by taps: money records, a
-// record's detail and the withdrawal page; feedback stored by the service; settings: the message switch, the
-// password change, and logging out, after which the next start asks for a login with the user name filled.
+// Tessaly tests — the "我的" tab's corner against the sandbox, from the first screen by taps: money records,
+// a record's detail and the withdrawal page; feedback stored by the service; settings: the message switch,
+// the password change, and logging out, after which the next start asks for a login with the user name
+// filled.
+#include "Journey.h"
 #include "account/HomeMyViewController.h"
 #include "account/MyAccountChangePasswordViewController.h"
-#include "app/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/QXMessageBoxView.h"
 #include "app/QXWebViewController.h"
-#include "app/TabBarViewController.h"
 #include "app/UIPlaceHolderTextView.h"
-#include "core/config/Config.h"
-#include "Journey.h"
+#include "frame/AppDelegate.h"
+#include "frame/TabBarViewController.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/ui/Button.h"
@@ -188,7 +189,8 @@ TEST_F(SettingsJourney, MessageSwitchPasswordChangeAndLogoutThenTheNextStartAsks
     ASSERT_TRUE(waitUntil([&] { return (box = settings->findChild<QXMessageBoxView*>()) != nullptr; }));
     frameprobes::tap(box->okButton());
     ASSERT_TRUE(waitUntil([&] { return journey::presentedLogin(first) != nullptr; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 0; }, 8000));
+    ASSERT_TRUE(
+        waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 0; }, 8000));
     EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());
 
     // The next start: no silent login; the login comes up with the user name filled, and the new
@@ -208,7 +210,8 @@ TEST_F(SettingsJourney, MessageSwitchPasswordChangeAndLogoutThenTheNextStartAsks
     login->pwdField()->insert("abc654321");
     frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
     ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, 8000));
-    EXPECT_TRUE(waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 1; }, 8000));
+    EXPECT_TRUE(
+        waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 1; }, 8000));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Tessaly tests — the upgrade offer end to end: the client started against a sandbox that offers an optional
 // or a compulsory upgrade shows the "升级" alert with the buttons of that offer.
-#include "app/AppDelegate.h"
 #include "app/FrameProbes.h"
+#include "frame/AppDelegate.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"

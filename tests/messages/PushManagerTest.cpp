@@ -6,7 +6,8 @@
 #include "account/UserLoginViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
-#include "app/TabBarViewController.h"
+#include "frame/TabBarViewController.h"
+#include "frame/TabRoutes.h"
 #include "messages/MyMessageAndRemindViewController.h"
 #include "messages/MyMessageRemindViewController.h"
 #include "orders/TaskDetailViewController.h"
@@ -36,7 +37,7 @@ int acknowledgements() {
     return n;
 }
 
-QList<plat::ViewController*> stackOf(TabBarViewController* tabs, int tab) {
+QList<plat::ViewController*> stackOf(plat::TabBarController* tabs, int tab) {
     auto* nav = qobject_cast<plat::NavigationController*>(tabs->viewControllers().value(tab));
     return nav ? nav->viewControllers() : QList<plat::ViewController*>{};
 }
@@ -46,6 +47,7 @@ protected:
     void SetUp() override {
         frameprobes::freshRun();
         PushManager::shareInstance().reset();
+        PushManager::shareInstance().setRoutes(&routes);
         server.useAsApiBase();
         server.setFallback(testsupport::ScriptedAnswer::json({{"code", 0}, {"RESULT", -1}, {"CODE", 1}}));
         plat::RemoteNotifications::setEnabledTypes(7);
@@ -59,14 +61,15 @@ protected:
         for (plat::AlertView* alert : plat::AlertView::openAlerts())
             alert->dismiss();
         PushManager::shareInstance().reset();
+        PushManager::shareInstance().setRoutes(nullptr);
         frameprobes::freshRun();
     }
 
     // The frame as a later launch shows it: the tab bar presented over the first-launch screen.
-    TabBarViewController* frame(bool guideSeen = true) {
+    plat::TabBarController* frame(bool guideSeen = true) {
         if (guideSeen)
             plat::UserDefaults::standard().setValue("kFirstUse", true);
-        first = new FirstLaunchViewController;
+        first = new FirstLaunchViewController(&TabBarViewController::make);
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(first);
         window->makeKeyAndVisible();
@@ -82,6 +85,7 @@ protected:
     }
 
     testsupport::ScriptedServer server;
+    TabRoutes routes;
     FirstLaunchViewController* first = nullptr;
     PushManager& push = PushManager::shareInstance();
 };
@@ -132,7 +136,7 @@ TEST_F(PushManagerTest, ServicePayloadsAreAcknowledgedOnceWhateverBecomesOfThem)
 }
 
 TEST_F(PushManagerTest, LookingAtAMessageOpensTheCentreUnderItsDetailInTheMyTab) {
-    TabBarViewController* tabs = frame();
+    plat::TabBarController* tabs = frame();
     push.onReceivePayload(kMessage88, "t", "m", false, "app");
     ASSERT_NE(openAlert(), nullptr);
     openAlert()->pressButton(1);
@@ -164,7 +168,7 @@ TEST_F(PushManagerTest, LookingAtAMessageOpensTheCentreUnderItsDetailInTheMyTab)
 }
 
 TEST_F(PushManagerTest, ANotificationTappedOutsideRoutesAtOnceAlsoOverTheGuide) {
-    TabBarViewController* tabs = frame(false);
+    plat::TabBarController* tabs = frame(false);
     ASSERT_FALSE(first->didPresent()) << "the guide is showing";
     int completions = 0, result = -1;
     push.didReceiveRemoteNotification(
@@ -189,7 +193,7 @@ TEST_F(PushManagerTest, ANotificationTappedOutsideRoutesAtOnceAlsoOverTheGuide) 
 }
 
 TEST_F(PushManagerTest, ANotificationInFrontAsksInsteadOfTakingTheScreenAway) {
-    TabBarViewController* tabs = frame();
+    plat::TabBarController* tabs = frame();
     int completions = 0;
     const auto done = [&](int) { ++completions; };
     // The worker is on the order tab with a screen open.
@@ -219,7 +223,7 @@ TEST_F(PushManagerTest, ANotificationInFrontAsksInsteadOfTakingTheScreenAway) {
 
 TEST_F(PushManagerTest, AMessagePushWithoutAWorkerWaitsForTheLogin) {
     QXUser::resetSharedUser();
-    TabBarViewController* tabs = frame();
+    plat::TabBarController* tabs = frame();
     push.onReceivePayload(kMessage88, "t", "m", false, "app");
     openAlert()->pressButton(1);
     EXPECT_TRUE(frameprobes::toastShown("请先登录"));
@@ -241,7 +245,7 @@ TEST_F(PushManagerTest, AMessagePushWithoutAWorkerWaitsForTheLogin) {
 
 TEST_F(PushManagerTest, AMessagePushIsDroppedWhenTheLoginClosesWithoutOne) {
     QXUser::resetSharedUser();
-    TabBarViewController* tabs = frame();
+    plat::TabBarController* tabs = frame();
     push.didReceiveRemoteNotification(notification(QString::fromUtf8(kMessage88)), {}, false);
     plat::ViewController* presented = tabs->presentedViewController();
     ASSERT_NE(presented, nullptr);
@@ -256,7 +260,7 @@ TEST_F(PushManagerTest, APayloadThatStartedTheClientIsRoutedOnceTheFrameStands) 
     push.receiveNotificationByLaunchingOptions(
         {{"remoteNotification", notification("{'flag':'0','id':'L7','title':'t','content':'c'}")}});
     EXPECT_EQ(plat::RemoteNotifications::badgeNumber(), 0);
-    first = new FirstLaunchViewController;
+    first = new FirstLaunchViewController(&TabBarViewController::make);
     plat::Application::keyWindow()->setRootViewController(first);
     plat::Application::keyWindow()->makeKeyAndVisible();
     ASSERT_TRUE(waitUntil([&] { return first->tabbarVc() && stackOf(first->tabbarVc(), 1).size() == 2; }));

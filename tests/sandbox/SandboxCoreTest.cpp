@@ -1,8 +1,8 @@
 // Tessaly tests — the sandbox core: start-up, signature check, transport faults and its request log.
-#include "core/config/Config.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "core/net/ThreeDES.h"
+#include "platform/foundation/Config.h"
 #include "platform/net/HttpSessionManager.h"
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"

@@ -1,7 +1,7 @@
 // Tessaly tests — the sandbox's push service with the client's push channel: register, bind, live and
 // offline delivery, acknowledgements, push mode, the cut channel and the message push of a new message.
-#include "core/config/Config.h"
 #include "core/net/QXNetAPIClient.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "support/SandboxProcess.h"

@@ -5,7 +5,7 @@
 
 #include "app/FrameProbes.h"
 #include "app/UIPlaceHolderTextView.h"
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/widgets/WebView.h"

@@ -6,8 +6,8 @@
 
 #include "app/FrameProbes.h"
 #include "app/QXWebViewController.h"
-#include "core/config/Config.h"
 #include "core/model/QXUser.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/Button.h"

@@ -8,10 +8,10 @@
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/QXMessageBoxView.h"
-#include "app/TabBarViewController.h"
-#include "core/config/Config.h"
 #include "core/net/QXDevice.h"
+#include "frame/TabBarViewController.h"
 #include "messages/PushManager.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/ui/AlertView.h"
@@ -59,7 +59,7 @@ protected:
 
     // Starts the frame and opens "设置" from the "我的" tab as the worker does.
     void open() {
-        first = new FirstLaunchViewController;
+        first = new FirstLaunchViewController(&TabBarViewController::make);
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(first);
         window->makeKeyAndVisible();
@@ -99,7 +99,7 @@ protected:
 
     testsupport::ScriptedServer server;
     FirstLaunchViewController* first = nullptr;
-    TabBarViewController* tabs = nullptr;
+    plat::TabBarController* tabs = nullptr;
     plat::NavigationController* myNav = nullptr;
     MySettingViewController* settings = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "settings/QXShareView.h"
 
 #include "app/FrameProbes.h"
-#include "core/config/Config.h"
 #include "orders/HomeCell.h"
 #include "orders/HomeViewController.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
 #include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/ShareKits.h"

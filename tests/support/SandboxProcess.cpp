@@ -1,7 +1,7 @@
 // Tessaly tests — runs the built tessaly-sandbox on a free port for the duration of a test.
 #include "support/SandboxProcess.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "support/Wait.h"
 
 #include <QDeadlineTimer>

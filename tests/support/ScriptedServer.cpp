@@ -2,7 +2,7 @@
 #include "support/ScriptedServer.h"
 
 #include "MultipartParser.h"
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "support/Wait.h"
 
 #include <QHash>

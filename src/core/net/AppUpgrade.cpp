@@ -1,11 +1,11 @@
 // Tessaly worker client — the upgrade check run on every activation, and its "升级" alert.
 #include "core/net/AppUpgrade.h"
 
-#include "core/config/Config.h"
 #include "core/model/RecordMapper.h"
 #include "core/model/ServiceRecords.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/util/QXHelper.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 

@@ -1,7 +1,7 @@
 // Tessaly worker client — the API base address and the answer envelope check.
 #include "core/net/NetHelper.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 
 #include <QHash>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 // Tessaly worker client — the API manager: one typed call per common server operation.
 #include "core/net/QXNetAPIManager.h"
 
-#include "core/config/Config.h"
 #include "core/model/QXUser.h"
 #include "core/net/Hashes.h"
 #include "core/net/NetHelper.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
+#include "platform/foundation/Config.h"
 #include "platform/net/UrlSession.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // Tessaly worker client — the request signature ("reqEncStr" over all parameters and "reqTime").
 #include "core/net/Sha1Sign.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/net/HttpSessionManager.h"
 
 #include <QCryptographicHash>

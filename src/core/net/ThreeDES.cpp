@@ -1,7 +1,7 @@
 // Tessaly worker client — the Triple-DES password cipher.
 #include "core/net/ThreeDES.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/TripleDesCipher.h"
 
 #include <QByteArray>

@@ -3,10 +3,10 @@
 
 #include <QRegularExpression>
 
-#include "core/config/Config.h"
 #include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Config.h"
 
 namespace {
 // The amount a value holds: numbers as they are, texts by their leading number; nothing reads 0.

@@ -1,7 +1,7 @@
 // Tessaly worker client — the photo library's folder from the settings.
 #include "core/util/PhotoLibrarySetting.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/media/PhotoLibrary.h"
 
 #include <QCoreApplication>

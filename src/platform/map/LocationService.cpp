@@ -1,7 +1,7 @@
 // Tessaly worker client — the worker's position, from QtPositioning, reported to a delegate.
 #include "platform/map/LocationService.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/map/FixedPositionSource.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // bubbles, and the worker's own position.
 #include "platform/map/MapView.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/map/AnnotationView.h"
 #include "platform/map/BubbleView.h"
 #include "platform/map/Mercator.h"

@@ -1,7 +1,7 @@
 // Tessaly worker client — the push-notification service: register, bind, one event stream, feedback.
 #include "platform/sdk/PushSdk.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
 

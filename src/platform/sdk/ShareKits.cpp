@@ -1,7 +1,7 @@
 // Tessaly worker client — stand-ins of the chat, microblog and QQ share kits.
 #include "platform/sdk/ShareKits.h"
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/SdkJournal.h"
 
 #include <QHash>

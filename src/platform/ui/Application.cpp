@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Window.h"
 

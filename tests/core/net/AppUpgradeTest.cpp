@@ -1,7 +1,7 @@
 // Tessaly tests — the upgrade check and its alert, and the device facts.
 #include "core/net/AppUpgrade.h"
-#include "core/config/Config.h"
 #include "core/net/QXDevice.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 #include "support/ScriptedServer.h"

@@ -1,9 +1,9 @@
 // Tessaly tests — hostile answers against every completion shape of the service client and the API manager:
 // each ends in its caller's failure path, once, within its time-out and size cap.
-#include "core/config/Config.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
+#include "platform/foundation/Config.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 

@@ -1,7 +1,7 @@
 // Tessaly tests — the API manager: requests as sent, answers as records and lists, guards, finance platform.
 #include "core/net/QXNetAPIManager.h"
-#include "core/config/Config.h"
 #include "core/model/QXUser.h"
+#include "platform/foundation/Config.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 

@@ -1,11 +1,11 @@
 // Tessaly tests — what each request spares: its progress overlay is painted only after the grace time (a
 // request answered sooner never flashes it, yet taps are blocked while it runs), and the signing settings are
 // held in memory but follow a changed setting or config file.
-#include "core/config/Config.h"
 #include "core/net/Hashes.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "core/util/Toast.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

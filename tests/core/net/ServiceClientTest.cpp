@@ -1,10 +1,10 @@
 // Tessaly tests — the service client against the scripted server: signed requests, bad answers, uploads.
-#include "core/config/Config.h"
 #include "core/net/MultipartRequest.h"
 #include "core/net/NetHelper.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "core/util/Toast.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressOverlay.h"

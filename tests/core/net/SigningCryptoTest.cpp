@@ -1,8 +1,8 @@
 // Tessaly tests — request signature, digests and the Triple-DES password cipher against independent values.
-#include "core/config/Config.h"
 #include "core/net/Hashes.h"
 #include "core/net/Sha1Sign.h"
 #include "core/net/ThreeDES.h"
+#include "platform/foundation/Config.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

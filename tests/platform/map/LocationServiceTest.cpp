@@ -1,7 +1,7 @@
 // Tessaly tests — the worker's position: from a test's source, from the "lat,lng" setting and from an NMEA
 // log, reported to the delegate from the event loop.
 #include "platform/map/LocationService.h"
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/map/FixedPositionSource.h"
 #include "support/Wait.h"
 

@@ -1,5 +1,5 @@
 // Tessaly tests — the outside-service stand-ins record what they are asked and answer like the services.
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/MapManager.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"

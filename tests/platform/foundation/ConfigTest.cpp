@@ -1,9 +1,9 @@
 // Tessaly tests — settings: environment, config file and defaults, in that order.
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QRegularExpression>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 TEST(Config, EnvironmentBeatsFileBeatsDefault) {

@@ -3,7 +3,7 @@
 #include "account/UserLoginViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
-#include "app/TabBarViewController.h"
+#include "frame/TabBarViewController.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Geometry.h"
@@ -23,7 +23,7 @@ protected:
         server.useAsApiBase();
         server.setFallback(testsupport::ScriptedAnswer::json({{"code", 0}, {"RESULT", -1}, {"CODE", -1}}));
         plat::UserDefaults::standard().setValue("kFirstUse", true);
-        first = new FirstLaunchViewController;
+        first = new FirstLaunchViewController(&TabBarViewController::make);
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(first);
         window->makeKeyAndVisible();
@@ -42,7 +42,7 @@ protected:
 
     testsupport::ScriptedServer server;
     FirstLaunchViewController* first = nullptr;
-    TabBarViewController* tabs = nullptr;
+    plat::TabBarController* tabs = nullptr;
 };
 
 TEST_F(TabBarTest, ThreeTabsEachInItsNavigationController) {

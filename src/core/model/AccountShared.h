@@ -1,4 +1,5 @@
-// Tessaly worker client — names and a reader the account screens share.
+// Tessaly worker client — names about the worker's account and a reader of answer objects, shared by the
+// account, message and settings screens.
 #pragma once
 
 #include <QJsonObject>

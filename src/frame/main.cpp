@@ -1,6 +1,6 @@
 // Tessaly worker client — application entry.
 #include "account/UserLoginViewController.h"
-#include "app/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "platform/foundation/Allocator.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"

@@ -1,15 +1,16 @@
 // Tessaly worker client — the application delegate: start-up, activation and incoming addresses.
-#include "app/AppDelegate.h"
+#include "frame/AppDelegate.h"
 
 // AppUpgrade.h keeps a QPointer to an alert it only declares: the complete type comes first.
 #include "platform/ui/AlertView.h"
 
 #include "app/FirstLaunchViewController.h"
-#include "core/config/Config.h"
 #include "core/net/AppUpgrade.h"
 #include "core/net/NetHelper.h"
 #include "core/util/Toast.h"
+#include "frame/TabBarViewController.h"
 #include "messages/PushManager.h"
+#include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/Statistics.h"
@@ -46,6 +47,8 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 
 AppDelegate::~AppDelegate() {
     plat::RemoteNotifications::setHandlers({});
+    if (current() == this)
+        PushManager::shareInstance().setRoutes(nullptr);
 }
 
 AppDelegate* AppDelegate::shared() {
@@ -96,6 +99,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
         },
     });
     PushManager& push = PushManager::shareInstance();
+    push.setRoutes(&routes_);
     push.configPush();
     push.receiveNotificationByLaunchingOptions(launchOptions);
 
@@ -117,7 +121,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
 
     // 9. The window, with the first-launch screen as root for the whole run.
     window_ = plat::Application::keyWindow();
-    window_->setRootViewController(new FirstLaunchViewController);
+    window_->setRootViewController(new FirstLaunchViewController(&TabBarViewController::make));
     window_->setAutoFillBackground(true);
     QPalette pal = window_->palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -1,5 +1,5 @@
 // Tessaly worker client — the tab bar with "首页", "订单" and "我的" and the login guard.
-#include "app/TabBarViewController.h"
+#include "frame/TabBarViewController.h"
 
 #include "account/HomeMyViewController.h"
 #include "account/UserLoginViewController.h"

@@ -1,5 +1,5 @@
 // Tessaly worker client — settings shared by the client, the sandbox and the tests.
-#include "core/config/Config.h"
+#include "platform/foundation/Config.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,31 +113,37 @@ QString environmentName(const QString& key) {
 
 QString configFilePath() {
     const QByteArray env = qgetenv("TESSALY_CONFIG");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath("tessaly/tessaly.ini");
 }
 
 QString defaultValue(const QString& key) {
     for (const auto& [k, v] : defaults())
-        if (k == key) return v;
+        if (k == key)
+            return v;
     return {};
 }
 
 QStringList knownKeys() {
     QStringList keys;
-    for (const auto& entry : defaults()) keys << entry.first;
+    for (const auto& entry : defaults())
+        keys << entry.first;
     return keys;
 }
 
 QString value(const QString& key) {
-    if (auto it = overrides().constFind(key); it != overrides().constEnd()) return *it;
+    if (auto it = overrides().constFind(key); it != overrides().constEnd())
+        return *it;
     const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
-    if (!env.isNull()) return QString::fromUtf8(env);
+    if (!env.isNull())
+        return QString::fromUtf8(env);
     const QString path = configFilePath();
     if (QFile::exists(path)) {
         QSettings file(path, QSettings::IniFormat);
-        if (file.contains(key)) return file.value(key).toString();
+        if (file.contains(key))
+            return file.value(key).toString();
     }
     return defaultValue(key);
 }

@@ -1,5 +1,5 @@
 // Tessaly tests — start-up order, push registration hand-over, activation and incoming addresses.
-#include "app/AppDelegate.h"
+#include "frame/AppDelegate.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "messages/PushManager.h"

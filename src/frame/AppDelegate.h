@@ -1,6 +1,7 @@
 // Tessaly worker client — the application delegate: start-up, activation and incoming addresses.
 #pragma once
 
+#include "frame/TabRoutes.h"
 #include "platform/sdk/MapManager.h"
 #include "platform/sdk/ShareKits.h"
 
@@ -77,4 +78,6 @@ private:
 
     QPointer<plat::Window> window_;
     std::unique_ptr<plat::MapManager> mapManager_;
+    // Where pushes lead, handed to the push manager at start-up.
+    TabRoutes routes_{[this] { return window(); }};
 };
