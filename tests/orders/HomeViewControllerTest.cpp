@@ -13,6 +13,7 @@
 #include "app/FrameProbes.h"
 #include "app/MessageCell.h"
 #include "app/QXBannarsView.h"
+#include "app/SelectPlacesViewController.h"
 #include "core/model/QXUser.h"
 #include "core/util/QXHelper.h"
 #include "orders/GrabAtOnceCell.h"
@@ -422,6 +423,15 @@ TEST_F(HomePage, TilesSelectTabsAndTheRestStayInert) {
     ASSERT_NE(scan, nullptr);
     EXPECT_TRUE(scan->hidesBottomBarWhenPushed());
     plat::setFrameSourceFactory({});
+    home->navigationController()->popViewController(false);
+    // The spare place entry opens the nested picker at the provinces, without the tab bar.
+    home->selectCityAction();
+    auto* places =
+        qobject_cast<SelectPlacesViewController*>(home->navigationController()->topViewController());
+    ASSERT_NE(places, nullptr);
+    EXPECT_EQ(places->sType(), 0u);
+    EXPECT_TRUE(places->isNest());
+    EXPECT_TRUE(places->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomePage, FirstAppearanceDecidesTheLoginOnce) {
