@@ -78,33 +78,21 @@ void locate(QList<QJsonObject>& orders, const QJsonArray& counties) {
 constexpr const char* kStateFormat = "tessaly-sandbox-state";
 constexpr int kStateVersion = 1;
 
-// Every "yyyy-MM-dd HH:mm:ss" text inside `value` moved on by `seconds`.
-QJsonValue shiftTimes(const QJsonValue& value, qint64 seconds) {
-    if (value.isString()) {
-        const QString text = value.toString();
-        if (text.size() != 19 || text[4] != '-' || text[10] != ' ' || text[13] != ':')
-            return value;
-        const QDateTime t = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
-        return t.isValid() ? QJsonValue(Store::timeText(t.addSecs(seconds))) : value;
-    }
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue& v : value.toArray())
-            out.append(shiftTimes(v, seconds));
-        return out;
-    }
-    if (value.isObject()) {
-        QJsonObject out = value.toObject();
-        for (auto it = out.begin(); it != out.end(); ++it)
-            it.value() = shiftTimes(it.value(), seconds);
-        return out;
-    }
-    return value;
+// The "yyyy-MM-dd HH:mm:ss" text under `key` of each record moved on by `seconds`.
+void shiftTimes(QList<QJsonObject>& rows, const QStringList& keys, qint64 seconds) {
+    if (seconds <= 0)
+        return;
+    for (QJsonObject& row : rows)
+        for (const QString& key : keys) {
+            const QDateTime t = QDateTime::fromString(row.value(key).toString(), "yyyy-MM-dd HH:mm:ss");
+            if (t.isValid())
+                row.insert(key, Store::timeText(t.addSecs(seconds)));
+        }
 }
 
 // One table of the store as the state file holds it. `save` with `withBlobs` false gives pictures by their
 // size only: a cheap fingerprint that tells whether anything changed. `load` gets a value that `valid`
-// accepted; `seconds` is how far times move on.
+// accepted; `seconds` is how long the sandbox was stopped.
 struct Table {
     const char* key;
     bool (*valid)(const QJsonValue&);
@@ -122,7 +110,9 @@ bool isText(const QJsonValue& v) {
     return v.isString();
 }
 
-Table records(const char* key, QList<QJsonObject> Store::*member) {
+// A list of records. The times under `pausedKeys` move on by the time the sandbox was stopped, so what
+// counts from them (an open order's validity) was paused meanwhile; other times stay what they were.
+Table records(const char* key, QList<QJsonObject> Store::*member, const QStringList& pausedKeys = {}) {
     return {key, isArray,
             [member](const Store& s, bool) {
                 QJsonArray out;
@@ -130,8 +120,9 @@ Table records(const char* key, QList<QJsonObject> Store::*member) {
                     out.append(row);
                 return QJsonValue(out);
             },
-            [member](Store& s, const QJsonValue& v, qint64 seconds) {
-                s.*member = objects(shiftTimes(v, seconds));
+            [member, pausedKeys](Store& s, const QJsonValue& v, qint64 seconds) {
+                s.*member = objects(v);
+                shiftTimes(s.*member, pausedKeys, seconds);
             }};
 }
 
@@ -171,7 +162,7 @@ QJsonValue blob(const QByteArray& bytes, bool withBlobs) {
 const std::vector<Table>& tables() {
     static const std::vector<Table> list = {
         records("workers", &Store::workers),
-        records("orders", &Store::orders),
+        records("orders", &Store::orders, {"CREATE_TIME"}),
         array("provinces", &Store::provinces),
         array("cities", &Store::cities),
         array("counties", &Store::counties),
@@ -469,7 +460,7 @@ bool Store::restore(const QJsonObject& state, const QDateTime& now, QString* err
     for (const Table& table : tables())
         if (state.contains(table.key) && !table.valid(state.value(table.key)))
             return fail(QString("\"%1\" has the wrong type").arg(table.key));
-    // The clock stood still while the sandbox was stopped: countdowns go on where they were.
+    // Open orders' countdowns paused while the sandbox was stopped.
     const qint64 seconds = std::max<qint64>(0, savedAt.secsTo(now));
     for (const Table& table : tables())
         if (state.contains(table.key))

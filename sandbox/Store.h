@@ -89,7 +89,8 @@ public:
     // Holds the lock itself.
     void saveIfChanged();
     // The whole state as the state file holds it, and back. restore() leaves tables the object lacks as
-    // they are; times move on by the time between "SAVED_AT" and `now` (the clock stood still meanwhile).
+    // they are; orders' "CREATE_TIME" moves on by the time between "SAVED_AT" and `now`, so countdowns
+    // paused while the sandbox was stopped.
     QJsonObject snapshot() const;
     bool restore(const QJsonObject& state, const QDateTime& now, QString* error);
 

@@ -183,6 +183,44 @@ TEST_F(SandboxStateFile, AFileCutShortIsRefusedKeptAsideAndTheSandboxStartsFromT
     EXPECT_FALSE(QJsonDocument::fromJson(rewritten.readAll()).isNull());
 }
 
+TEST_F(SandboxStateFile, OpenOrdersCountdownsPauseWhileTheSandboxIsStopped) {
+    start();
+    // As if the sandbox had been stopped for three hours since it last wrote the file.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QString format = "yyyy-MM-dd HH:mm:ss";
+    const QDateTime savedAt = QDateTime::fromString(state.value("SAVED_AT").toString(), format);
+    ASSERT_TRUE(savedAt.isValid());
+    state.insert("SAVED_AT", savedAt.addSecs(-3 * 3600).toString(format));
+    auto createdOf = [&](const QJsonArray& rows, const QString& id) {
+        for (const QJsonValue& v : rows)
+            if (v.toObject().value("ID").toString() == id)
+                return QDateTime::fromString(v.toObject().value("CREATE_TIME").toString(), format);
+        return QDateTime();
+    };
+    const QDateTime orderCreated = createdOf(state.value("orders").toArray(), kOpenDelivery);
+    const QString messageId = state.value("messages").toArray().first().toObject().value("ID").toString();
+    const QDateTime messageCreated = createdOf(state.value("messages").toArray(), messageId);
+    ASSERT_TRUE(orderCreated.isValid());
+    ASSERT_TRUE(messageCreated.isValid());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(state).toJson());
+    file.close();
+
+    auto sandbox = start();
+    const QDateTime after = QDateTime::fromString(
+        admin(*sandbox, "order?orderId=" + kOpenDelivery).value("CREATE_TIME").toString(), format);
+    EXPECT_NEAR(orderCreated.secsTo(after), 3 * 3600, 5);
+    QFile rewritten(path());
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(createdOf(QJsonDocument::fromJson(rewritten.readAll()).object().value("messages").toArray(),
+                        messageId),
+              messageCreated)
+        << "a message keeps the time it was sent";
+}
+
 TEST(SandboxContestedOrder, AnotherWorkersGrabComesInFirst) {
     SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
