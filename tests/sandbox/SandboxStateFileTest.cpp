@@ -1,5 +1,6 @@
 // Tessaly tests — the sandbox's state file: what workers changed outlives a restart, "--fresh" starts from
-// the seed, and a file cut short is refused (kept aside) while the sandbox starts from the seed.
+// the seed, and a file cut short is refused (kept aside) while the sandbox starts from the seed. Also what
+// the demo tells a newcomer: contested orders, the codes and ids its log names, approval by phone number.
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/ThreeDES.h"
 #include "support/SandboxProcess.h"
@@ -248,6 +249,38 @@ TEST(SandboxContestedOrder, AnotherWorkersGrabComesInFirst) {
     EXPECT_EQ(admin(sandbox, "order?orderId=2003").value("WORKER_ID").toString(), "1004");
     EXPECT_EQ(sandbox.admin("POST", "rival?orderId=2003"), 409) << "no longer open";
     EXPECT_EQ(sandbox.admin("POST", "rival?orderId=2005&workerId=9999"), 404);
+}
+
+TEST(SandboxDemoHints, TheLogNamesCodesAndWorkersToApproveAndAPhoneNumberApproves) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    // The demo worker's order 2080 awaits completion: its customer's code is in the log from the start.
+    const QString code = admin(sandbox, "customer-code?orderId=2080").value("code").toString();
+    EXPECT_TRUE(sandbox.log().contains("customer of order 2080: completion code " + code.toUtf8()))
+        << sandbox.log().constData();
+
+    // A real name sent for review names the approval call; the phone number approves it too.
+    QImage card(60, 40, QImage::Format_RGB32);
+    card.fill(Qt::lightGray);
+    bool done = false;
+    QJsonValue answer;
+    QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
+        "center/authentication", {{"cardIdUrl", QVariant::fromValue(QList<QImage>{card})}},
+        {{"workerId", "1501"}, {"autonym", "李明"}, {"cardId", "320102199001011234"}},
+        [&](const QJsonValue& a, const auto&) {
+            answer = a;
+            done = true;
+        },
+        false);
+    ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+    ASSERT_EQ(result(answer.toObject()), 0);
+    EXPECT_TRUE(waitUntil([&] { return sandbox.log().contains("/__admin/approve?workerId=1501&state=1"); }))
+        << sandbox.log().constData();
+    EXPECT_EQ(admin(sandbox, "worker?workerId=1501").value("IS_APPROVE").toInt(), 0);
+    QByteArray body;
+    ASSERT_EQ(sandbox.admin("POST", "approve?phone=13800001501&state=1", &body), 200) << body.constData();
+    EXPECT_EQ(admin(sandbox, "worker?workerId=1501").value("IS_APPROVE").toInt(), 1);
+    EXPECT_EQ(sandbox.admin("POST", "approve?phone=13999999999&state=1"), 404);
 }
 
 } // namespace
