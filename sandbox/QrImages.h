@@ -14,6 +14,10 @@ QByteArray pickupPayload(qint64 orderId);
 // A QR code of `text` (UTF-8) on a white square of `side` pixels with a quiet zone.
 QImage qrImage(const QByteArray& text, int side = 480);
 
+// `code` with `caption` (letters, digits and "-"; others are left blank) drawn in black dots on a white
+// band below it.
+QImage withCaption(const QImage& code, const QString& caption);
+
 // The folder the demo photos go to ("--photos-dir DIR" on the command line); empty when none was given.
 QString demoPhotosDir();
 
@@ -22,8 +26,8 @@ QString demoPhotosDir();
 // folder; false when a picture could not be written.
 bool writeDemoPhotos();
 
-// Writes the pick-up code picture of one order (after a grab). Hold the store's lock or not; nothing
-// without a folder.
+// Writes the pick-up code picture of one order (after a grab), its order number ("ORDER_NO") under the
+// code. Hold the store's lock or not; nothing without a folder.
 bool writePickupPhoto(qint64 orderId);
 
 } // namespace sandbox

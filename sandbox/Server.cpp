@@ -49,6 +49,16 @@ std::vector<std::function<void()>>& faultListeners() {
     return list;
 }
 
+std::vector<std::function<void()>>& handlerListeners() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+void handled() {
+    for (const auto& listener : handlerListeners())
+        listener();
+}
+
 Server* runningServer = nullptr;
 
 QStringList& argumentList() {
@@ -257,6 +267,10 @@ void Server::onFaultsChanged(std::function<void()> listener) {
     faultListeners().push_back(std::move(listener));
 }
 
+void Server::afterEachHandler(std::function<void()> listener) {
+    handlerListeners().push_back(std::move(listener));
+}
+
 struct Server::Impl {
     httplib::Server http;
     QString prefix;
@@ -362,6 +376,7 @@ struct Server::Impl {
             const Request r = makeRequest(req, path);
             std::lock_guard lock(handlerMutex);
             const RawResponse answer = it->raw(r);
+            handled();
             return send(answer.status, answer.body, answer.contentType);
         }
 
@@ -437,9 +452,11 @@ struct Server::Impl {
         std::lock_guard lock(handlerMutex);
         if (it->kind == RouteKind::Page) {
             const RawResponse answer = it->raw(r);
+            handled();
             return send(answer.status, answer.body, answer.contentType);
         }
         QJsonObject answer = it->json(r);
+        handled();
         if (fault && fault->kind == Fault::Kind::BadTypes)
             answer = wrongTypes(answer).toObject();
         return sendJson(answer);

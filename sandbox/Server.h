@@ -97,6 +97,8 @@ public:
     // The fault standing for a route now (of the one running server); listeners hear every change.
     static std::optional<Fault> activeFault(const QString& route);
     static void onFaultsChanged(std::function<void()> listener);
+    // Runs after every handler (API routes, pages and admin endpoints alike), still under the handler lock.
+    static void afterEachHandler(std::function<void()> listener);
 
     // The API prefix ("/app/" by default): the path of the "api/base_url" setting.
     static QString prefix();

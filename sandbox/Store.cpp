@@ -5,13 +5,20 @@
 #include "platform/foundation/Config.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 #ifndef TESSALY_SANDBOX_DATA
 #define TESSALY_SANDBOX_DATA "sandbox/data"
@@ -64,6 +71,151 @@ void locate(QList<QJsonObject>& orders, const QJsonArray& counties) {
         order.insert("ADDRESS_LNG", std::round((west + u * (east - west)) * 1e6) / 1e6);
         order.insert("ADDRESS_LAT", std::round((south + v * (north - south)) * 1e6) / 1e6);
     }
+}
+
+// --- the state file ---
+
+constexpr const char* kStateFormat = "tessaly-sandbox-state";
+constexpr int kStateVersion = 1;
+
+// The "yyyy-MM-dd HH:mm:ss" text under `key` of each record moved on by `seconds`.
+void shiftTimes(QList<QJsonObject>& rows, const QStringList& keys, qint64 seconds) {
+    if (seconds <= 0)
+        return;
+    for (QJsonObject& row : rows)
+        for (const QString& key : keys) {
+            const QDateTime t = QDateTime::fromString(row.value(key).toString(), "yyyy-MM-dd HH:mm:ss");
+            if (t.isValid())
+                row.insert(key, Store::timeText(t.addSecs(seconds)));
+        }
+}
+
+// One table of the store as the state file holds it. `save` with `withBlobs` false gives pictures by their
+// size only: a cheap fingerprint that tells whether anything changed. `load` gets a value that `valid`
+// accepted; `seconds` is how long the sandbox was stopped.
+struct Table {
+    const char* key;
+    bool (*valid)(const QJsonValue&);
+    std::function<QJsonValue(const Store&, bool withBlobs)> save;
+    std::function<void(Store&, const QJsonValue&, qint64 seconds)> load;
+};
+
+bool isArray(const QJsonValue& v) {
+    return v.isArray();
+}
+bool isObject(const QJsonValue& v) {
+    return v.isObject();
+}
+bool isText(const QJsonValue& v) {
+    return v.isString();
+}
+
+// A list of records. The times under `pausedKeys` move on by the time the sandbox was stopped, so what
+// counts from them (an open order's validity) was paused meanwhile; other times stay what they were.
+Table records(const char* key, QList<QJsonObject> Store::*member, const QStringList& pausedKeys = {}) {
+    return {key, isArray,
+            [member](const Store& s, bool) {
+                QJsonArray out;
+                for (const QJsonObject& row : s.*member)
+                    out.append(row);
+                return QJsonValue(out);
+            },
+            [member, pausedKeys](Store& s, const QJsonValue& v, qint64 seconds) {
+                s.*member = objects(v);
+                shiftTimes(s.*member, pausedKeys, seconds);
+            }};
+}
+
+Table array(const char* key, QJsonArray Store::*member) {
+    return {key, isArray, [member](const Store& s, bool) { return QJsonValue(s.*member); },
+            [member](Store& s, const QJsonValue& v, qint64) { s.*member = v.toArray(); }};
+}
+
+// A hash of texts, numbers or flags, kept as a JSON object.
+template <class T> Table hash(const char* key, QHash<QString, T> Store::*member) {
+    return {key, isObject,
+            [member](const Store& s, bool) {
+                QJsonObject out;
+                for (auto it = (s.*member).constBegin(); it != (s.*member).constEnd(); ++it)
+                    out.insert(it.key(), QJsonValue(it.value()));
+                return QJsonValue(out);
+            },
+            [member](Store& s, const QJsonValue& v, qint64) {
+                (s.*member).clear();
+                const QJsonObject object = v.toObject();
+                for (auto it = object.begin(); it != object.end(); ++it)
+                    (s.*member).insert(it.key(), it.value().toVariant().template value<T>());
+            }};
+}
+
+Table text(const char* key, QString Store::*member) {
+    return {key, isText, [member](const Store& s, bool) { return QJsonValue(s.*member); },
+            [member](Store& s, const QJsonValue& v, qint64) { s.*member = v.toString(); }};
+}
+
+QJsonValue blob(const QByteArray& bytes, bool withBlobs) {
+    return withBlobs ? QJsonValue(QString::fromLatin1(bytes.toBase64())) : QJsonValue(bytes.size());
+}
+
+// The store's tables as the state file keeps them: one line per table. What is not here (captchas and
+// SMS codes of a registration under way, the public root) starts anew with each process.
+const std::vector<Table>& tables() {
+    static const std::vector<Table> list = {
+        records("workers", &Store::workers),
+        records("orders", &Store::orders, {"CREATE_TIME"}),
+        array("provinces", &Store::provinces),
+        array("cities", &Store::cities),
+        array("counties", &Store::counties),
+        records("moneyRecords", &Store::moneyRecords),
+        records("notices", &Store::notices),
+        records("messages", &Store::messages),
+        records("cars", &Store::cars),
+        array("help", &Store::help),
+        records("feedback", &Store::feedback),
+        hash("loginStates", &Store::loginStates),
+        hash("loginDevices", &Store::loginDevices),
+        text("lastLoginWorker", &Store::lastLoginWorker),
+        {"finishPhotos", isObject,
+         [](const Store& s, bool withBlobs) {
+             QJsonObject out;
+             for (auto it = s.finishPhotos.constBegin(); it != s.finishPhotos.constEnd(); ++it) {
+                 QJsonArray photos;
+                 for (const QByteArray& photo : it.value())
+                     photos.append(blob(photo, withBlobs));
+                 out.insert(it.key(), photos);
+             }
+             return QJsonValue(out);
+         },
+         [](Store& s, const QJsonValue& v, qint64) {
+             s.finishPhotos.clear();
+             const QJsonObject object = v.toObject();
+             for (auto it = object.begin(); it != object.end(); ++it) {
+                 QList<QByteArray> photos;
+                 for (const QJsonValue& photo : it.value().toArray())
+                     photos.append(QByteArray::fromBase64(photo.toString().toLatin1()));
+                 s.finishPhotos.insert(it.key(), photos);
+             }
+         }},
+        {"uploads", isObject,
+         [](const Store& s, bool withBlobs) {
+             QJsonObject out;
+             for (auto it = s.uploads.constBegin(); it != s.uploads.constEnd(); ++it)
+                 out.insert(it.key(), QJsonObject{{"type", QString::fromLatin1(it->contentType)},
+                                                  {"bytes", blob(it->bytes, withBlobs)}});
+             return QJsonValue(out);
+         },
+         [](Store& s, const QJsonValue& v, qint64) {
+             s.uploads.clear();
+             const QJsonObject object = v.toObject();
+             for (auto it = object.begin(); it != object.end(); ++it) {
+                 const QJsonObject upload = it.value().toObject();
+                 s.uploads.insert(it.key(),
+                                  {QByteArray::fromBase64(upload.value("bytes").toString().toLatin1()),
+                                   upload.value("type").toString().toLatin1()});
+             }
+         }},
+    };
+    return list;
 }
 
 // The port of this process's listening socket (the sandbox has exactly one); 0 when none is found.
@@ -138,6 +290,7 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     feedback.clear();
     smsCodes.clear();
     smsVerified.clear();
+    uploads.clear();
     absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
     locate(orders, counties);
     absolutize(moneyRecords, "MINUTES_AGO", "TRANSACTION_TIME", now);
@@ -255,6 +408,7 @@ QJsonObject Store::publicOrder(const QJsonObject& order) const {
     o.remove("WORKER_ID");
     o.remove("COUNTY_ID");
     o.remove("TOTAL_AMOUNT");
+    o.remove("RIVAL_ID");
     o.insert("ORDER_IMG", publicUrl(order.value("ORDER_IMG").toString()));
     o.insert("NOW_TIME", nowText());
     return o;
@@ -270,12 +424,190 @@ QJsonObject Store::publicWorker(const QJsonObject& worker) const {
     return w;
 }
 
+QJsonObject Store::tablesJson(bool withBlobs) const {
+    QJsonObject out;
+    for (const Table& table : tables())
+        out.insert(table.key, table.save(*this, withBlobs));
+    out.insert("nextId", QString::number(idCounter_));
+    return out;
+}
+
+QJsonObject Store::snapshot() const {
+    QJsonObject state = tablesJson(true);
+    state.insert("FORMAT", kStateFormat);
+    state.insert("VERSION", kStateVersion);
+    state.insert("SAVED_AT", nowText());
+    return state;
+}
+
+bool Store::restore(const QJsonObject& state, const QDateTime& now, QString* error) {
+    Lock lock(*this);
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (state.value("FORMAT").toString() != kStateFormat)
+        return fail("not a sandbox state file (no \"FORMAT\": \"" + QString(kStateFormat) + "\")");
+    if (state.value("VERSION").toInt() != kStateVersion)
+        return fail(QString("state file version %1, this sandbox reads %2")
+                        .arg(state.value("VERSION").toInt())
+                        .arg(kStateVersion));
+    const QDateTime savedAt =
+        QDateTime::fromString(state.value("SAVED_AT").toString(), "yyyy-MM-dd HH:mm:ss");
+    if (!savedAt.isValid())
+        return fail("no valid \"SAVED_AT\" time");
+    for (const Table& table : tables())
+        if (state.contains(table.key) && !table.valid(state.value(table.key)))
+            return fail(QString("\"%1\" has the wrong type").arg(table.key));
+    // Open orders' countdowns paused while the sandbox was stopped.
+    const qint64 seconds = std::max<qint64>(0, savedAt.secsTo(now));
+    for (const Table& table : tables())
+        if (state.contains(table.key))
+            table.load(*this, state.value(table.key), seconds);
+    idCounter_ = std::max(idCounter_, state.value("nextId").toString().toLongLong());
+    return true;
+}
+
+bool Store::useStateFile(const QString& path, bool fresh, QString* report) {
+    Lock lock(*this);
+    statePath_ = path;
+    QString what;
+    QFile file(path);
+    if (fresh) {
+        what = "starting afresh from the seed";
+    } else if (!file.exists()) {
+        what = "no state yet, starting from the seed";
+    } else {
+        QString error;
+        QJsonParseError parseError;
+        QJsonObject state;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+        } else {
+            const QByteArray bytes = file.readAll();
+            file.close();
+            const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                error = QString("%1 at byte %2 of %3 (cut short or damaged)")
+                            .arg(parseError.errorString())
+                            .arg(parseError.offset)
+                            .arg(bytes.size());
+            else if (!document.isObject())
+                error = "not a JSON object";
+            else
+                state = document.object();
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        if (error.isEmpty() && restore(state, now, &error)) {
+            what = "state read back (saved " + state.value("SAVED_AT").toString() + ")";
+        } else {
+            // Nothing is lost: the refused file stays beside, and the state starts from the seed.
+            load(defaultSeedPath(), now);
+            const QString aside = path + ".broken";
+            QFile::remove(aside);
+            QFile::rename(path, aside);
+            what = "state file refused: " + error + "; starting from the seed (the refused file is kept as " +
+                   aside + ")";
+        }
+    }
+    savedFingerprint_.clear();
+    QString writeError;
+    const QByteArray fingerprint = QJsonDocument(tablesJson(false)).toJson(QJsonDocument::Compact);
+    const bool written =
+        writeStateFile(QJsonDocument(snapshot()).toJson(QJsonDocument::Indented), &writeError);
+    if (written)
+        savedFingerprint_ = fingerprint;
+    if (report)
+        *report =
+            QString("state file %1: %2%3").arg(path, what, written ? "" : "; cannot write it: " + writeError);
+    return written;
+}
+
+void Store::saveIfChanged() {
+    Lock lock(*this);
+    if (statePath_.isEmpty())
+        return;
+    const QByteArray fingerprint = QJsonDocument(tablesJson(false)).toJson(QJsonDocument::Compact);
+    if (fingerprint == savedFingerprint_)
+        return;
+    QString error;
+    if (writeStateFile(QJsonDocument(snapshot()).toJson(QJsonDocument::Indented), &error))
+        savedFingerprint_ = fingerprint;
+    else
+        std::fprintf(stderr, "tessaly-sandbox: cannot write the state file %s: %s\n", qPrintable(statePath_),
+                     qPrintable(error));
+}
+
+// Written whole or not at all: a temporary file beside it, flushed to the disk, then renamed over it, so
+// a crash leaves either the old state or the new one.
+bool Store::writeStateFile(const QByteArray& bytes, QString* error) const {
+    const QByteArray target = QFile::encodeName(statePath_);
+    const QByteArray temporary = target + ".tmp";
+    const auto fail = [error](const char* step) {
+        if (error)
+            *error = QString("%1: %2").arg(step, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail("open");
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int saved = errno;
+            ::close(fd);
+            ::unlink(temporary.constData());
+            errno = saved;
+            return fail("write");
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(temporary.constData());
+        errno = saved;
+        return fail("fsync");
+    }
+    ::close(fd);
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.constData());
+        errno = saved;
+        return fail("rename");
+    }
+    // The rename itself reaches the disk with the folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(statePath_).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 QString Store::timeText(const QDateTime& t) {
     return t.toString("yyyy-MM-dd HH:mm:ss");
 }
 
 QString Store::nextId(const QString&) {
     return QString::number(++idCounter_);
+}
+
+void logDemoHints() {
+    Store& store = Store::instance();
+    Store::Lock lock(store);
+    for (const QJsonObject& order : store.orders)
+        if (order.value("STATE").toInt() == 1 && !order.value("WORKER_ID").toString().isEmpty())
+            std::fprintf(stderr,
+                         "[sms] customer of order %s: completion code %s (awaiting completion, worker %s)\n",
+                         qPrintable(order.value("ID").toString()),
+                         qPrintable(Store::customerCode(order.value("ID").toString())),
+                         qPrintable(order.value("WORKER_ID").toString()));
 }
 
 QJsonArray page(const QList<QJsonObject>& rows, const QVariantMap& params) {

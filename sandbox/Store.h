@@ -21,6 +21,11 @@ namespace sandbox {
 //
 // Seed times are relative ("CREATE_MINUTES_AGO", "MINUTES_AGO") and become absolute "CREATE_TIME" /
 // "TRANSACTION_TIME" texts at load, counted back from that moment, so countdowns are live.
+//
+// With a state file (useStateFile(), "--state FILE") the state outlives the process: every table listed in
+// Store.cpp's `tables()` is written to the file whenever a request changed it, and read back at the next
+// start. Records are JSON objects kept whole, so a new key of a worker or an order needs nothing here; a new
+// table of the store needs its one line in `tables()`.
 class Store {
 public:
     // Holds the store's one mutex for its lifetime (re-entrant, so a locked operation may call another).
@@ -68,6 +73,26 @@ public:
     QHash<QString, QString> captchas;               // uuid -> captcha text
     QHash<QString, QString> smsCodes;               // phone -> the SMS code last sent to it
     QHash<QString, bool> smsVerified;               // phones whose SMS code was checked right
+    struct Upload {
+        QByteArray bytes;
+        QByteArray contentType;
+        bool operator==(const Upload&) const = default;
+    };
+    QHash<QString, Upload> uploads; // pictures workers uploaded, by name ("u100123.jpg")
+
+    // --- the state file ---
+    // Keeps the state in `path` from now on. Without `fresh` an existing file is read back (a file that is
+    // cut short or not a state file is refused: it is kept as "<path>.broken" and the state stays the
+    // seed's); then the file is written. Tells what happened in `report` (one line for the log).
+    bool useStateFile(const QString& path, bool fresh, QString* report);
+    // Writes the state file when the state differs from what it last wrote (nothing without a file).
+    // Holds the lock itself.
+    void saveIfChanged();
+    // The whole state as the state file holds it, and back. restore() leaves tables the object lacks as
+    // they are; orders' "CREATE_TIME" moves on by the time between "SAVED_AT" and `now`, so countdowns
+    // paused while the sandbox was stopped.
+    QJsonObject snapshot() const;
+    bool restore(const QJsonObject& state, const QDateTime& now, QString* error);
 
     // --- lookups (hold the lock); nullptr when absent ---
     QJsonObject* workerById(const QString& id);
@@ -94,10 +119,19 @@ public:
 
 private:
     Store() = default;
+    QJsonObject tablesJson(bool withBlobs) const;
+    bool writeStateFile(const QByteArray& bytes, QString* error) const;
+
     std::recursive_mutex mutex_;
     QString publicRoot_;
     qint64 idCounter_ = 100000;
+    QString statePath_;
+    QByteArray savedFingerprint_; // the tables (pictures by size) as last written
 };
+
+// Writes to standard error, at start, the completion code each customer of an order awaiting completion
+// already received ("[sms] customer of order N: completion code C"), as a grab's own line does.
+void logDemoHints();
 
 // One page of a list: entries (currPage - 1) * pageSize onwards, pageSize of them (20 when absent or
 // not positive; page 1 when absent or below 1).

@@ -1,6 +1,8 @@
-// tessaly-sandbox — a local service that speaks the app API (development tool, in-memory state).
+// tessaly-sandbox — a local service that speaks the app API (development tool, in-memory state that a
+// state file may keep across runs).
 #include "QrImages.h"
 #include "Server.h"
+#include "Store.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -10,7 +12,7 @@ namespace {
 
 void usage() {
     std::fputs("usage: tessaly-sandbox [--port N] [--fault path=kind[:arg]]... [--client-version KIND]\n"
-               "                      [--photos-dir D]\n"
+               "                      [--photos-dir D] [--state FILE [--fresh]]\n"
                "  --port N      listen on 127.0.0.1:N (0 or absent: a free port)\n"
                "  --fault P=K   transport fault K on route P (\"*\" for every route); K is one of\n"
                "                close, delay:<ms>, status500, html, empty, code:<n>, badtypes,\n"
@@ -18,6 +20,9 @@ void usage() {
                "  --client-version KIND  what the version check offers: none (default), optional,\n"
                "                compulsory\n"
                "  --photos-dir D write the demo workers' pick-up QR codes (and refused ones) into folder D\n"
+               "  --state FILE  keep the state in FILE across runs (read back at start, written after each\n"
+               "                change); without it the state lives in memory only\n"
+               "  --fresh       with --state: start from the seed, replacing what FILE held\n"
                "Prints \"tessaly-sandbox listening on 127.0.0.1:<port>\" once it accepts requests.\n",
                stderr);
 }
@@ -31,6 +36,8 @@ int main(int argc, char** argv) {
 
     sandbox::Server server(args);
     int port = 0;
+    QString statePath;
+    bool fresh = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -54,6 +61,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             server.setFault(faultArg.left(eq), fault);
+        } else if (arg == "--state") {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+                std::fputs("tessaly-sandbox: --state needs a file\n", stderr);
+                usage();
+                return 2;
+            }
+            statePath = args[++i];
+        } else if (arg == "--fresh") {
+            fresh = true;
         } else if (arg == "--client-version") {
             const QString kind = i + 1 < args.size() ? args[++i] : QString();
             if (kind != "none" && kind != "optional" && kind != "compulsory") {
@@ -70,6 +86,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-sandbox: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    sandbox::Store& store = sandbox::Store::instance();
+    if (!statePath.isEmpty()) {
+        QString report;
+        store.useStateFile(statePath, fresh, &report);
+        std::fprintf(stderr, "tessaly-sandbox: %s\n", qPrintable(report));
+        sandbox::Server::afterEachHandler([] { sandbox::Store::instance().saveIfChanged(); });
+    }
+    sandbox::logDemoHints();
     sandbox::writeDemoPhotos();
     std::printf("tessaly-sandbox listening on 127.0.0.1:%d\n", bound);
     std::fflush(stdout);

@@ -7,19 +7,15 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <cstdio>
 
 namespace sandbox {
 namespace {
 
 // Uploaded pictures by name ("u100123.jpg"), served at "uploads?name=<name>". Touched only inside
 // handlers, which the server runs one at a time.
-struct Upload {
-    QByteArray bytes;
-    QByteArray contentType;
-};
-QHash<QString, Upload>& uploads() {
-    static QHash<QString, Upload> table;
-    return table;
+QHash<QString, Store::Upload>& uploads() {
+    return Store::instance().uploads;
 }
 
 // Keeps an uploaded picture and gives the relative address it is served at.
@@ -65,6 +61,11 @@ QJsonObject centerAuthentication(const Request& r) {
     const double due = amount(worker->value("DEPOSIT_MONEY"));
     const bool needDeposit = due > 0 && amount(worker->value("MARGIN")) <= 0;
     worker->insert("NEED_DEPOSIT", needDeposit ? "Y" : "N");
+    std::fprintf(
+        stderr,
+        "[review] worker %s sent its real name for review: POST /__admin/approve?workerId=%s&state=1 "
+        "(or phone=...) with the header %s\n",
+        qPrintable(worker->value("ID").toString()), qPrintable(worker->value("ID").toString()), kAdminHeader);
     return ok({{"RESULT", 0}, {"NEED_DEPOSIT", needDeposit ? "Y" : "N"}, {"DEPOSIT_MONEY", due}});
 }
 
@@ -160,11 +161,16 @@ const Registration routes([] {
             return RawResponse{404, "not found", "text/plain"};
         return RawResponse{200, it->bytes, it->contentType};
     });
-    // "/__admin/approve?workerId=N&state=1": the review of a submitted real-name (1 verified, 2 refused).
+    // "/__admin/approve?workerId=N&state=1" (or "phone=P" for the worker of that phone number): the review
+    // of a submitted real-name (1 verified, 2 refused).
     Server::admin("approve", [](const Request& r) {
         Store& store = Store::instance();
         Store::Lock lock(store);
-        QJsonObject* worker = store.workerById(r.param("workerId"));
+        QJsonObject* worker = r.has("workerId") ? store.workerById(r.param("workerId")) : nullptr;
+        if (!r.has("workerId") && !r.param("phone").isEmpty())
+            for (QJsonObject& w : store.workers)
+                if (w.value("PHONE").toString() == r.param("phone"))
+                    worker = &w;
         if (!worker)
             return jsonResponse({{"error", "no such worker"}}, 404);
         const int state = r.has("state") ? r.param("state").toInt() : 1;

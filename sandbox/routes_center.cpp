@@ -114,8 +114,10 @@ QJsonObject centerOrderDetails(const QVariantMap& params) {
     return ok({{"RESULT", 0}, {"ORDER", store.publicOrder(*order)}});
 }
 
-// Outcomes: 0 grabbed, 1 failed (unknown order or worker), 2 already grabbed, 3 not verified, 4 expired,
-// 5 account closed, 6 skill does not match, 7 default team.
+// Outcomes: 0 grabbed, 1 failed (unknown order or worker, or another worker's grab of the order came in
+// first), 2 already grabbed, 3 not verified, 4 expired, 5 account closed, 6 skill does not match, 7 default
+// team. An order with a "RIVAL_ID" (the demo's contested orders, "/__admin/rival") goes to that worker a
+// moment before any other worker's grab arrives.
 QJsonObject centerGrabOrder(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
@@ -134,6 +136,16 @@ QJsonObject centerGrabOrder(const QVariantMap& params) {
         return result(4);
     if (!skillAllowsOrder(skill, order->value("ORDER_TYPE").toInt()))
         return result(6);
+    const QString rival = order->value("RIVAL_ID").toString();
+    order->remove("RIVAL_ID");
+    if (!rival.isEmpty() && rival != worker->value("ID").toString() && store.workerById(rival)) {
+        order->insert("WORKER_ID", rival);
+        moveOrder(store, *order, 0, "OPERATE_TIME");
+        std::fprintf(stderr, "[grab] order %s: worker %s grabbed it a moment before worker %s\n",
+                     qPrintable(order->value("ID").toString()), qPrintable(rival),
+                     qPrintable(worker->value("ID").toString()));
+        return result(1);
+    }
     order->insert("WORKER_ID", worker->value("ID").toString());
     moveOrder(store, *order, 0, "OPERATE_TIME");
     writePickupPhoto(order->value("ID").toString().toLongLong());
@@ -289,8 +301,9 @@ QJsonObject centerFeedback(const QVariantMap& params) {
         return ok({{"CODE", 1}});
     Store& store = Store::instance();
     Store::Lock lock(store);
-    store.feedback.append(
-        {{"WORKER_ID", param(params, "workerId")}, {"CONTENT", param(params, "content")}, {"TYPE", param(params, "type")}});
+    store.feedback.append({{"WORKER_ID", param(params, "workerId")},
+                           {"CONTENT", param(params, "content")},
+                           {"TYPE", param(params, "type")}});
     return ok({{"CODE", 0}});
 }
 

@@ -57,6 +57,26 @@ const Registration routes([] {
                                   {"object", QJsonObject{{"orderId", r.param("orderId").toLongLong()}}}};
         return jsonResponse(payload);
     });
+    // "POST /__admin/rival?orderId=N[&workerId=M]": another worker (M, default 1006) gets open order N a
+    // moment before the next worker's grab of it arrives, which is then answered 1. GET tells the order's
+    // rival ("" when none).
+    Server::admin("rival", [](const Request& r) {
+        Store& store = Store::instance();
+        Store::Lock lock(store);
+        QJsonObject* order = store.orderById(r.param("orderId"));
+        if (!order)
+            return jsonResponse({{"error", "no such order"}}, 404);
+        if (r.method == "POST") {
+            const QString rival = r.has("workerId") ? r.param("workerId") : QStringLiteral("1006");
+            if (!store.workerById(rival))
+                return jsonResponse({{"error", "no such worker"}}, 404);
+            if (order->value("STATE").toInt() != 6 || !order->value("WORKER_ID").toString().isEmpty())
+                return jsonResponse({{"error", "the order is not open"}}, 409);
+            order->insert("RIVAL_ID", rival);
+        }
+        return jsonResponse(
+            {{"orderId", r.param("orderId")}, {"rival", order->value("RIVAL_ID").toString()}});
+    });
     // "/__admin/reset": back to the seed, times counted from now.
     Server::admin("reset", [](const Request&) {
         QString error;

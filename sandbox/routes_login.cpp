@@ -5,6 +5,8 @@
 
 #include "core/net/ThreeDES.h"
 
+#include <cstdio>
+
 namespace sandbox {
 namespace {
 
@@ -146,6 +148,10 @@ QJsonObject loginRegisterWorker(const QVariantMap& params) {
                        {"NEED_DEPOSIT", "Y"}};
     setPlace(store, worker, params);
     store.workers.append(worker);
+    // The id the approval of its real name asks for (the phone's tail stays out: it is the SMS code).
+    std::fprintf(stderr, "[register] new worker %s (user name %s, phone %s********)\n",
+                 qPrintable(worker.value("ID").toString()), qPrintable(worker.value("NAME").toString()),
+                 qPrintable(phone.left(3)));
     return ok({{"RESULT", 0}, {"WORKER_ID", worker.value("ID")}});
 }
 

@@ -256,6 +256,23 @@ TEST(QrPickupSandbox, WritesTheDemoWorkersCodesAndTheRefusedOnes) {
         EXPECT_EQ(payload.orderId, QString(id).toLongLong());
     }
     EXPECT_FALSE(dir.exists("pickup-order-2080.png"));
+    // Each order's number is written under its code: a band below the square that holds dark dots and
+    // differs from order to order ("QX2016002077", "QX2016002078").
+    auto caption = [&](const char* id) {
+        const QImage picture = QImage(dir.filePath(QString("pickup-order-%1.png").arg(id)))
+                                   .convertToFormat(QImage::Format_Grayscale8);
+        return picture.height() > picture.width()
+                   ? picture.copy(0, picture.width(), picture.width(), picture.height() - picture.width())
+                   : QImage();
+    };
+    const QImage first = caption("2077"), second = caption("2078");
+    ASSERT_FALSE(first.isNull());
+    bool dark = false;
+    for (int y = 0; y < first.height() && !dark; ++y)
+        for (int x = 0; x < first.width() && !dark; ++x)
+            dark = first.pixelColor(x, y).lightness() < 128;
+    EXPECT_TRUE(dark);
+    EXPECT_NE(first, second);
     const QStringList refused = dir.entryList({"pickup-refused-*.png"});
     ASSERT_EQ(refused.size(), 2);
     for (const QString& file : refused) {

@@ -1,11 +1,13 @@
 // Tessaly tests — the upgrade offer end to end: the client started against a sandbox that offers an optional
 // or a compulsory upgrade shows the "升级" alert with the buttons of that offer.
+#include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "frame/AppDelegate.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
 #include "support/SandboxProcess.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ TEST_F(UpgradeJourney, AnOptionalUpgradeOffersCancelAndUpdate) {
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
     start();
     ASSERT_TRUE(testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, 8000));
+    EXPECT_NE(qobject_cast<FirstLaunchViewController*>(delegate->window()->rootViewController()), nullptr)
+        << "the alert comes over the first screen";
     plat::AlertView* alert = upgradeAlert();
     EXPECT_EQ(alert->message(), "1.1.0 版本：订单大厅加载更快，修复已知问题。");
     EXPECT_EQ(buttonTitles(alert), (QStringList{"取消", "更新"}));

@@ -270,11 +270,13 @@ TEST(SandboxCore, LogsOneLinePerRequestWithoutSecrets) {
     const QString cipher = ThreeDES::encrypt3DES("secret-pass-9");
     request("login/login", {{"phone", "13800000000"}, {"pwd", cipher}});
     request("common/clientVersion", {{"system", "1"}, {"code", "482913"}});
-    ASSERT_TRUE(waitUntil([&] { return sandbox.log().count('\n') >= 2; }));
+    // Request lines only: at start the sandbox also notes the codes of orders awaiting completion.
+    const auto requestLines = [&] { return sandbox.log().count(" /app/"); };
+    ASSERT_TRUE(waitUntil([&] { return requestLines() >= 2; }));
     const QByteArray log = sandbox.log();
     EXPECT_TRUE(log.contains("GET /app/login/login")) << log.toStdString();
     EXPECT_TRUE(log.contains("GET /app/common/clientVersion 200"));
-    EXPECT_EQ(log.count('\n'), 2);
+    EXPECT_EQ(requestLines(), 2);
     EXPECT_FALSE(log.contains(cipher.toUtf8()));
     EXPECT_FALSE(log.contains(QUrl::toPercentEncoding(cipher)));
     EXPECT_FALSE(log.contains("482913"));

@@ -1,0 +1,286 @@
+// Tessaly tests — the sandbox's state file: what workers changed outlives a restart, "--fresh" starts from
+// the seed, and a file cut short is refused (kept aside) while the sandbox starts from the seed. Also what
+// the demo tells a newcomer: contested orders, the codes and ids its log names, approval by phone number.
+#include "core/net/QXNetAPIClient.h"
+#include "core/net/ThreeDES.h"
+#include "support/SandboxProcess.h"
+#include "support/Wait.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::SandboxProcess;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kDemoWorker = "1001";     // "demo", password 123456
+const QString kOpenDelivery = "2001";   // open, type 0, within the demo worker's skill
+const QString kContested = "2002";      // open; another worker's grab of it always comes in first
+const QString kAwaitingPickUp = "2077"; // the demo worker's, state 0
+
+QJsonObject call(const QString& path, const QVariantMap& params) {
+    QJsonValue answer;
+    bool done = false;
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(path, params, QXNetAPIClient::Get,
+                                                               [&](const QJsonValue& a, const auto&) {
+                                                                   answer = a;
+                                                                   done = true;
+                                                               });
+    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
+    return answer.toObject();
+}
+
+int result(const QJsonObject& answer) {
+    return answer.value("RESULT").toInt(-1);
+}
+
+int logIn(const QString& account, const QString& password) {
+    return result(call("login/index", {{"name", account}, {"passwd", ThreeDES::encrypt3DES(password)}}));
+}
+
+QJsonObject admin(const SandboxProcess& sandbox, const QString& what) {
+    QByteArray body;
+    EXPECT_EQ(sandbox.admin("GET", what, &body), 200) << qPrintable(what);
+    return QJsonDocument::fromJson(body).object();
+}
+
+QByteArray fetch(const QString& url) {
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+}
+
+QString avatarAddress() {
+    return call("center/userInfo", {{"workerId", kDemoWorker}})
+        .value("WORKER")
+        .toObject()
+        .value("HEADIMGURL")
+        .toString();
+}
+
+// The ids of the demo worker's messages titled `title`.
+QSet<QString> messageIds(const QString& title) {
+    QSet<QString> ids;
+    const QJsonArray messages =
+        call("center/userMsgs", {{"workerId", kDemoWorker}, {"currPage", 1}, {"pageSize", 100}})
+            .value("MSG_LIST")
+            .toArray();
+    for (const QJsonValue& m : messages)
+        if (m.toObject().value("TITLE").toString() == title)
+            ids.insert(m.toObject().value("ID").toString());
+    return ids;
+}
+
+// The avatar's address after uploading `photo` as the demo worker's avatar.
+QString uploadAvatar(const QImage& photo) {
+    bool done = false;
+    QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
+        "login/modifyWorker", {{"headImgUrl", QVariant::fromValue(QList<QImage>{photo})}},
+        {{"workerId", kDemoWorker}}, [&](const QJsonValue&, const auto&) { done = true; }, false);
+    EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
+    return avatarAddress();
+}
+
+class SandboxStateFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path() const { return dir.filePath("sandbox-state.json"); }
+    std::unique_ptr<SandboxProcess> start(QStringList extra = {}) {
+        auto sandbox = std::make_unique<SandboxProcess>(QStringList{"--state", path()} + extra);
+        EXPECT_TRUE(sandbox->isRunning()) << sandbox->log().constData();
+        return sandbox;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SandboxStateFile, WhatWorkersChangedOutlivesARestartAndFreshStartsFromTheSeed) {
+    QByteArray avatarBytes;
+    QString avatarUrl;
+    {
+        auto sandbox = start();
+        EXPECT_TRUE(QFile::exists(path())) << "written at start";
+        ASSERT_EQ(result(call("login/modifyPwd", {{"workerId", kDemoWorker},
+                                                  {"oldPwd", ThreeDES::encrypt3DES("123456")},
+                                                  {"newPwd", ThreeDES::encrypt3DES("654321")}})),
+                  0);
+        ASSERT_EQ(result(call("center/grabOrder",
+                              {{"orderId", kOpenDelivery}, {"workerId", kDemoWorker}, {"state", "0"}})),
+                  0);
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        avatarUrl = uploadAvatar(photo);
+        ASSERT_TRUE(avatarUrl.contains("uploads?name=")) << qPrintable(avatarUrl);
+        avatarBytes = fetch(avatarUrl);
+        ASSERT_FALSE(avatarBytes.isEmpty());
+        EXPECT_EQ(messageIds("抢单成功").size(), 1) << "the grab's message to the worker";
+    }
+    {
+        auto sandbox = start();
+        EXPECT_TRUE(sandbox->log().contains("state read back")) << sandbox->log().constData();
+        EXPECT_EQ(logIn("demo", "654321"), 0);
+        EXPECT_EQ(logIn("demo", "123456"), 1);
+        const QJsonObject order = admin(*sandbox, "order?orderId=" + kOpenDelivery);
+        EXPECT_EQ(order.value("STATE").toInt(), 0);
+        EXPECT_EQ(order.value("WORKER_ID").toString(), kDemoWorker);
+        const QString avatar = avatarAddress();
+        EXPECT_TRUE(avatar.endsWith(avatarUrl.mid(avatarUrl.indexOf("uploads?name=")))) << qPrintable(avatar);
+        EXPECT_EQ(fetch(avatar), avatarBytes);
+        // The message is still there, and new ids go on from where they were: a second grab's message
+        // gets an id of its own.
+        ASSERT_EQ(messageIds("抢单成功").size(), 1);
+        ASSERT_EQ(result(call("center/grabOrder",
+                              {{"orderId", "2003"}, {"workerId", kDemoWorker}, {"state", "0"}})),
+                  0);
+        EXPECT_EQ(messageIds("抢单成功").size(), 2);
+    }
+    {
+        auto sandbox = start({"--fresh"});
+        EXPECT_EQ(logIn("demo", "123456"), 0);
+        EXPECT_EQ(admin(*sandbox, "order?orderId=" + kOpenDelivery).value("STATE").toInt(), 6);
+    }
+    {
+        auto sandbox = start();
+        EXPECT_EQ(logIn("demo", "123456"), 0) << "the fresh start replaced the file";
+    }
+}
+
+TEST_F(SandboxStateFile, AFileCutShortIsRefusedKeptAsideAndTheSandboxStartsFromTheSeed) {
+    {
+        auto sandbox = start();
+        ASSERT_EQ(result(call("center/grabOrder",
+                              {{"orderId", kOpenDelivery}, {"workerId", kDemoWorker}, {"state", "0"}})),
+                  0);
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    ASSERT_GT(whole.size(), 100);
+    ASSERT_TRUE(file.resize(whole.size() / 2));
+    file.close();
+
+    auto sandbox = start();
+    const QString log = QString::fromUtf8(sandbox->log());
+    EXPECT_TRUE(log.contains("state file refused")) << qPrintable(log);
+    EXPECT_TRUE(log.contains("cut short")) << qPrintable(log);
+    EXPECT_TRUE(log.contains(path() + ".broken")) << qPrintable(log);
+    QFile aside(path() + ".broken");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), whole.left(whole.size() / 2)) << "nothing lost";
+    // The seed's state, written whole again.
+    EXPECT_EQ(admin(*sandbox, "order?orderId=" + kOpenDelivery).value("STATE").toInt(), 6);
+    EXPECT_EQ(admin(*sandbox, "order?orderId=" + kAwaitingPickUp).value("STATE").toInt(), 0);
+    QFile rewritten(path());
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QJsonDocument::fromJson(rewritten.readAll()).isNull());
+}
+
+TEST_F(SandboxStateFile, OpenOrdersCountdownsPauseWhileTheSandboxIsStopped) {
+    start();
+    // As if the sandbox had been stopped for three hours since it last wrote the file.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QString format = "yyyy-MM-dd HH:mm:ss";
+    const QDateTime savedAt = QDateTime::fromString(state.value("SAVED_AT").toString(), format);
+    ASSERT_TRUE(savedAt.isValid());
+    state.insert("SAVED_AT", savedAt.addSecs(-3 * 3600).toString(format));
+    auto createdOf = [&](const QJsonArray& rows, const QString& id) {
+        for (const QJsonValue& v : rows)
+            if (v.toObject().value("ID").toString() == id)
+                return QDateTime::fromString(v.toObject().value("CREATE_TIME").toString(), format);
+        return QDateTime();
+    };
+    const QDateTime orderCreated = createdOf(state.value("orders").toArray(), kOpenDelivery);
+    const QString messageId = state.value("messages").toArray().first().toObject().value("ID").toString();
+    const QDateTime messageCreated = createdOf(state.value("messages").toArray(), messageId);
+    ASSERT_TRUE(orderCreated.isValid());
+    ASSERT_TRUE(messageCreated.isValid());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(state).toJson());
+    file.close();
+
+    auto sandbox = start();
+    const QDateTime after = QDateTime::fromString(
+        admin(*sandbox, "order?orderId=" + kOpenDelivery).value("CREATE_TIME").toString(), format);
+    EXPECT_NEAR(orderCreated.secsTo(after), 3 * 3600, 5);
+    QFile rewritten(path());
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(createdOf(QJsonDocument::fromJson(rewritten.readAll()).object().value("messages").toArray(),
+                        messageId),
+              messageCreated)
+        << "a message keeps the time it was sent";
+}
+
+TEST(SandboxContestedOrder, AnotherWorkersGrabComesInFirst) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    // The seed's contested order: another worker takes it a moment before the demo worker's grab.
+    EXPECT_EQ(result(call("center/grabOrder",
+                          {{"orderId", kContested}, {"workerId", kDemoWorker}, {"state", "0"}})),
+              1);
+    const QJsonObject taken = admin(sandbox, "order?orderId=" + kContested);
+    EXPECT_EQ(taken.value("STATE").toInt(), 0);
+    EXPECT_EQ(taken.value("WORKER_ID").toString(), "1006");
+    EXPECT_TRUE(sandbox.log().contains("[grab] order " + kContested.toUtf8()));
+    // Once taken it is an order already grabbed.
+    EXPECT_EQ(result(call("center/grabOrder",
+                          {{"orderId", kContested}, {"workerId", kDemoWorker}, {"state", "0"}})),
+              2);
+
+    // Any open order can be contested at run time; the hall never shows who the rival is.
+    QByteArray body;
+    ASSERT_EQ(sandbox.admin("POST", "rival?orderId=2003&workerId=1004", &body), 200) << body.constData();
+    EXPECT_FALSE(
+        call("center/orderDetails", {{"orderId", "2003"}}).value("ORDER").toObject().contains("RIVAL_ID"));
+    EXPECT_EQ(
+        result(call("center/grabOrder", {{"orderId", "2003"}, {"workerId", kDemoWorker}, {"state", "0"}})),
+        1);
+    EXPECT_EQ(admin(sandbox, "order?orderId=2003").value("WORKER_ID").toString(), "1004");
+    EXPECT_EQ(sandbox.admin("POST", "rival?orderId=2003"), 409) << "no longer open";
+    EXPECT_EQ(sandbox.admin("POST", "rival?orderId=2005&workerId=9999"), 404);
+}
+
+TEST(SandboxDemoHints, TheLogNamesCodesAndWorkersToApproveAndAPhoneNumberApproves) {
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    // The demo worker's order 2080 awaits completion: its customer's code is in the log from the start.
+    const QString code = admin(sandbox, "customer-code?orderId=2080").value("code").toString();
+    EXPECT_TRUE(sandbox.log().contains("customer of order 2080: completion code " + code.toUtf8()))
+        << sandbox.log().constData();
+
+    // A real name sent for review names the approval call; the phone number approves it too.
+    QImage card(60, 40, QImage::Format_RGB32);
+    card.fill(Qt::lightGray);
+    bool done = false;
+    QJsonValue answer;
+    QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
+        "center/authentication", {{"cardIdUrl", QVariant::fromValue(QList<QImage>{card})}},
+        {{"workerId", "1501"}, {"autonym", "李明"}, {"cardId", "320102199001011234"}},
+        [&](const QJsonValue& a, const auto&) {
+            answer = a;
+            done = true;
+        },
+        false);
+    ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+    ASSERT_EQ(result(answer.toObject()), 0);
+    EXPECT_TRUE(waitUntil([&] { return sandbox.log().contains("/__admin/approve?workerId=1501&state=1"); }))
+        << sandbox.log().constData();
+    EXPECT_EQ(admin(sandbox, "worker?workerId=1501").value("IS_APPROVE").toInt(), 0);
+    QByteArray body;
+    ASSERT_EQ(sandbox.admin("POST", "approve?phone=13800001501&state=1", &body), 200) << body.constData();
+    EXPECT_EQ(admin(sandbox, "worker?workerId=1501").value("IS_APPROVE").toInt(), 1);
+    EXPECT_EQ(sandbox.admin("POST", "approve?phone=13999999999&state=1"), 404);
+}
+
+} // namespace
