@@ -2,6 +2,7 @@
 #include "platform/net/UrlSession.h"
 
 #include "platform/net/ReplyLimits.h"
+#include "platform/net/SendOnce.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,7 +14,8 @@ void upload(const UrlRequest& request, UploadCompletion completion) {
     auto* nam = new QNetworkAccessManager();
     QNetworkRequest networkRequest = request.request;
     networkRequest.setTransferTimeout(request.timeoutMs);
-    QNetworkReply* reply = nam->sendCustomRequest(networkRequest, request.method, request.body);
+    // An upload changes something on the server: it goes out once.
+    QNetworkReply* reply = sendAtMostOnce(nam, networkRequest, request.method, request.body);
     limitReply(reply, request.timeoutMs, request.maxAnswerBytes);
     QObject::connect(reply, &QNetworkReply::finished, nam, [nam, reply, completion = std::move(completion)] {
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
