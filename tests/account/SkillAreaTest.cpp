@@ -252,10 +252,8 @@ TEST_F(SkillAreaTest, FailedSavesSaySoAndKeepThePicks) {
         step->registerAction();
         step->registerAction(); // not taken twice while the save runs
         EXPECT_TRUE(waitMessage(c.message));
-        // A dropped GET may be retried once by the transport.
-        if (c.answer.fault == ScriptedAnswer::Fault::None) {
-            EXPECT_EQ(server.requests(c.path).size(), 1);
-        }
+        // Also when the connection closes unanswered: never sent again by itself.
+        EXPECT_EQ(server.requests(c.path).size(), 1);
         EXPECT_EQ(top<UserRegister4ViewController>(), step);
         EXPECT_EQ(step->serviceArray(), QList<int>({0}));
         EXPECT_EQ(areaText(step, 2), "玄武区");
