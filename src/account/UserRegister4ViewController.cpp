@@ -291,11 +291,6 @@ void UserRegister4ViewController::registerAction() {
 
 void UserRegister4ViewController::userRegister() {
     const QXUser& user = QXUser::sharedUser();
-    if (user.uPwd.isEmpty()) {
-        // The password step computes the cipher; without one no account is created with an empty password.
-        QXHelper::showMessage(account::kNoPasswordCipher);
-        return;
-    }
     QVariantMap params = areaParams();
     params.insert("phone", textOr(user.phone));
     params.insert("nickname", textOr(user.uNickName));
