@@ -315,7 +315,8 @@ void UserRegister4ViewController::handleRegister(const std::optional<QJsonObject
     }
     // Registered means a worker id: a success without one stores nothing and stays.
     const QJsonValue workerId = answer->value("WORKER_ID");
-    const QString uid = workerId.isString() || workerId.isDouble() ? workerId.toVariant().toString() : QString();
+    const QString uid =
+        workerId.isString() || workerId.isDouble() ? workerId.toVariant().toString() : QString();
     if (uid.trimmed().isEmpty()) {
         qCWarning(lcSkill) << "registration answered success without the worker id";
         QXHelper::showMessage(kRegisterFailed);

@@ -308,7 +308,8 @@ TEST_F(Deposit, PaymentOutcomes) {
         frameprobes::tap(deposit->okBtn());
         ASSERT_TRUE(waitUntil([&] { return frameprobes::messageShown(c.message); }, 10000));
         // Also when the connection closes unanswered: a payment is never sent again by itself.
-        EXPECT_EQ(server.requests("common/toPay").size(), 1) << "a second tap while the first runs sends nothing";
+        EXPECT_EQ(server.requests("common/toPay").size(), 1)
+            << "a second tap while the first runs sends nothing";
         const testsupport::RecordedRequest r = server.lastRequest("common/toPay");
         EXPECT_EQ(r.queryValue("workerId"), "1501");
         EXPECT_EQ(r.queryValue("money"), "300.00");

@@ -239,7 +239,8 @@ TEST_F(SkillAreaTest, FailedSavesSaySoAndKeepThePicks) {
         {"registered with an empty WORKER_ID", 0, "login/registerWorker",
          ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"WORKER_ID", ""}}), "注册失败，请重试。"},
         {"registered with WORKER_ID null", 0, "login/registerWorker",
-         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"WORKER_ID", QJsonValue::Null}}), "注册失败，请重试。"},
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"WORKER_ID", QJsonValue::Null}}),
+         "注册失败，请重试。"},
         {"completion refused", 1, "login/completeWorker", result(1), "用户信息保存失败，请重试。"},
         {"change unanswered", 2, "login/completeWorker", ScriptedAnswer::dropped(),
          "用户信息保存失败，请重试。"},
@@ -264,7 +265,8 @@ TEST_F(SkillAreaTest, FailedSavesSaySoAndKeepThePicks) {
         EXPECT_EQ(step->serviceArray(), QList<int>({0}));
         EXPECT_EQ(areaText(step, 2), "玄武区");
         EXPECT_EQ(QXUser::sharedUser().uSkill, "-1");
-        EXPECT_EQ(QXUser::sharedUser().uid, c.use ? "1005" : "") << "nobody logged in by a failed registration";
+        EXPECT_EQ(QXUser::sharedUser().uid, c.use ? "1005" : "")
+            << "nobody logged in by a failed registration";
         EXPECT_TRUE(plat::UserDefaults::standard().stringValue("userpwd").isEmpty());
         EXPECT_TRUE(plat::UserDefaults::standard().stringValue("username").isEmpty());
         EXPECT_EQ(cityChanges, 0);

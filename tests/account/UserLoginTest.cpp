@@ -114,7 +114,8 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         {"account closed", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 2}}),
          "您的账号已被管理员停用。"},
         {"other refusal", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 7}}), ""},
-        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}), "登录失败，请检查网络后重试"},
+        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}),
+         "登录失败，请检查网络后重试"},
         {"no answer", "demo", "abc123", ScriptedAnswer::dropped(), "登录失败，请检查网络后重试"},
         // Outcomes that cannot be read are no login, and say so.
         {"RESULT a list", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}),
@@ -131,9 +132,11 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
          "登录失败，请检查网络后重试"},
         // A success that does not bring the worker is no login either.
         {"success without USER_MSG", "demo", "abc123",
-         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"RES_ENC_STR", "ok"}}), "登录失败，请检查网络后重试"},
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"RES_ENC_STR", "ok"}}),
+         "登录失败，请检查网络后重试"},
         {"USER_MSG a text", "demo", "abc123",
-         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"USER_MSG", "1001"}}), "登录失败，请检查网络后重试"},
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"USER_MSG", "1001"}}),
+         "登录失败，请检查网络后重试"},
         {"USER_MSG without its ID", "demo", "abc123", ScriptedAnswer::json(loginAnswer({{"NAME", "demo"}})),
          "登录失败，请检查网络后重试"},
     };

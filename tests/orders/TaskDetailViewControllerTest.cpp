@@ -167,7 +167,8 @@ TEST_F(DetailFixture, GrabOutcomes) {
         if (!c.toast.isEmpty()) {
             EXPECT_TRUE(detailtest::waitForToast(c.toast));
         }
-        EXPECT_EQ(server.requests("center/grabOrder").size(), 1) << "one grab per tap, whatever the network does";
+        EXPECT_EQ(server.requests("center/grabOrder").size(), 1)
+            << "one grab per tap, whatever the network does";
         switch (c.then) {
         case Case::Pops:
             EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->topViewController() == stack.root; }));

@@ -132,8 +132,8 @@ QNetworkRequest HttpSessionManager::buildRequest(const QByteArray& method, const
     return request;
 }
 
-void HttpSessionManager::GET(const QString& path, const QVariantMap& params, Success success,
-                             Failure failure, Delivery delivery) {
+void HttpSessionManager::GET(const QString& path, const QVariantMap& params, Success success, Failure failure,
+                             Delivery delivery) {
     send("GET", path, params, nullptr, std::move(success), std::move(failure), delivery);
 }
 
@@ -142,8 +142,8 @@ void HttpSessionManager::POST(const QString& path, const QVariantMap& params, Pr
     send("POST", path, params, std::move(progress), std::move(success), std::move(failure), delivery);
 }
 
-void HttpSessionManager::PUT(const QString& path, const QVariantMap& params, Success success,
-                             Failure failure, Delivery delivery) {
+void HttpSessionManager::PUT(const QString& path, const QVariantMap& params, Success success, Failure failure,
+                             Delivery delivery) {
     send("PUT", path, params, nullptr, std::move(success), std::move(failure), delivery);
 }
 
@@ -192,11 +192,12 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
     reply->deleteLater();
     HttpTask task;
     task.url = reply->url();
-    task.method = reply->operation() == QNetworkAccessManager::GetOperation      ? "GET"
-                  : reply->operation() == QNetworkAccessManager::PostOperation   ? "POST"
-                  : reply->operation() == QNetworkAccessManager::PutOperation    ? "PUT"
-                  : reply->operation() == QNetworkAccessManager::DeleteOperation ? "DELETE"
-                  : reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+    task.method = reply->operation() == QNetworkAccessManager::GetOperation    ? "GET"
+                  : reply->operation() == QNetworkAccessManager::PostOperation ? "POST"
+                  : reply->operation() == QNetworkAccessManager::PutOperation  ? "PUT"
+                  : reply->operation() == QNetworkAccessManager::DeleteOperation
+                      ? "DELETE"
+                      : reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     task.status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     task.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -6,8 +6,8 @@
 #include "support/Wait.h"
 
 #include <QImage>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using testsupport::RecordedRequest;
@@ -67,15 +67,17 @@ TEST_F(OncePerTap, EachStateChangingOperationReachesTheServerOnceAndFails) {
         {"center/grabOrder", signedGet("center/grabOrder")},
         {"center/updateCargoTime",
          [](Completion done) {
-             api().request_UpdateCargoTime("1501", "77", [done](const auto&, const auto& error) {
-                 done(QJsonValue(), error);
-             });
+             api().request_UpdateCargoTime(
+                 "1501", "77", [done](const auto&, const auto& error) { done(QJsonValue(), error); });
          }},
         {"center/cancelOrder", [](Completion done) { api().request_CancelOrder("1501", "77", done); }},
         {"center/checkNoteMsg", signedGet("center/checkNoteMsg")},
         {"center/finshOrder", upload("center/finshOrder"), true},
         {"center/raiseGoodsDone", [](Completion done) { api().request_FinishGoodsWith(77, 1501, done); }},
-        {"common/toPay", [](Completion done) { api().requestQX("common/toPay", {{"money", "300.00"}}, done); }},
+        {"common/toPay",
+         [](Completion done) {
+             api().requestQX("common/toPay", {{"money", "300.00"}}, done);
+         }},
         {"center/toRefund", signedGet("center/toRefund")},
         {"login/registerWorker", signedGet("login/registerWorker")},
         {"login/completeWorker", signedGet("login/completeWorker")},
@@ -91,7 +93,9 @@ TEST_F(OncePerTap, EachStateChangingOperationReachesTheServerOnceAndFails) {
         {"center/bindConfirm", signedGet("center/bindConfirm")},
         {"login/logState", signedGet("login/logState")},
         {"common/getNoteMsg",
-         [](Completion done) { api().request_getPhoneIdentifier({{"phone", "13800000000"}}, done); }},
+         [](Completion done) {
+             api().request_getPhoneIdentifier({{"phone", "13800000000"}}, done);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route.toStdString() + (c.multipart ? " (photos)" : ""));
