@@ -171,7 +171,7 @@ void HttpSessionManager::send(const QByteArray& method, const QString& path, con
                  : QByteArray();
     QNetworkReply* reply = nullptr;
     if (delivery == Delivery::AtMostOnce)
-        reply = sendAtMostOnce(nam_, request, method, body);
+        reply = sendAtMostOnce(request, method, body);
     else if (method == "GET")
         reply = nam_->get(request);
     else if (method == "DELETE")

@@ -36,14 +36,15 @@ private:
 
 } // namespace
 
-QNetworkReply* sendAtMostOnce(QNetworkAccessManager* nam, QNetworkRequest request, const QByteArray& verb,
-                              const QByteArray& body) {
+QNetworkReply* sendAtMostOnce(QNetworkRequest request, const QByteArray& verb, const QByteArray& body) {
+    auto* nam = new QNetworkAccessManager();
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* device = new ForwardOnlyBody(body);
     QNetworkReply* reply = nam->sendCustomRequest(request, verb, device);
     // The body must stay readable until the reply has finished; it goes with the reply.
     device->setParent(reply);
+    QObject::connect(reply, &QNetworkReply::finished, nam, &QObject::deleteLater);
     return reply;
 }
 

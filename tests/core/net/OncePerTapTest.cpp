@@ -38,8 +38,9 @@ protected:
 };
 
 // Every operation that changes something, through the road its screen takes: a signed GET (straight, or
-// through the API manager's typed call) or a multipart photo upload. Each is sent on a connection that
-// has just carried a load, which the server then closes after reading the request, without an answer.
+// through the API manager's typed call) or a multipart photo upload. Each follows a load whose connection
+// the server keeps alive; the server reads the operation's request, then closes its connection without
+// an answer (Qt would send it again).
 TEST_F(OncePerTap, EachStateChangingOperationReachesTheServerOnceAndFails) {
     using Completion = QXNetCompletion;
     const QImage photo = [] {
@@ -118,10 +119,8 @@ TEST_F(OncePerTap, EachStateChangingOperationReachesTheServerOnceAndFails) {
         const QList<RecordedRequest> sent = server.requests(c.route);
         ASSERT_EQ(sent.size(), 1) << "sent again after the connection closed unanswered";
         EXPECT_EQ(sent.first().parts.isEmpty(), !c.multipart);
-        if (!c.multipart) {
-            EXPECT_EQ(sent.first().remotePort, server.lastRequest("home/index").remotePort)
-                << "sent on the kept-alive connection of the load before it";
-        }
+        EXPECT_NE(sent.first().remotePort, server.lastRequest("home/index").remotePort)
+            << "on a connection of its own, not on the one the load before it kept alive";
     }
 }
 

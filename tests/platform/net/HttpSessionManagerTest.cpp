@@ -94,9 +94,10 @@ TEST(HttpSessionManager, ResponseParserTable) {
 }
 
 TEST(HttpSessionManager, AtMostOnceRequestsReachTheServerOnceWhenTheConnectionClosesUnanswered) {
-    // The server reads the request on a connection that already carried an answer, then closes it
-    // without a byte: Qt's HTTP layer takes that for a stale connection and sends a repeatable request
-    // again, but never one delivered at most once. Every method, with a body and without.
+    // The server reads the request, then closes the connection without a byte. On a connection that already
+    // carried an answer Qt's HTTP layer takes that for a stale connection and sends a repeatable request
+    // again; one delivered at most once goes on a connection of its own and is never sent again. Every
+    // method, with a body and without.
     ScriptedServer server;
     server.keepConnectionsAlive();
     server.answerJson("warm", {{"code", 0}});
@@ -148,7 +149,8 @@ TEST(HttpSessionManager, AtMostOnceRequestsReachTheServerOnceWhenTheConnectionCl
         const QList<testsupport::RecordedRequest> sent = server.requests("drop");
         EXPECT_EQ(sent.size(), c.recorded);
         ASSERT_FALSE(sent.isEmpty());
-        EXPECT_EQ(sent.first().remotePort, warmPort) << "sent on the kept-alive connection";
+        EXPECT_EQ(sent.first().remotePort == warmPort, c.delivery == Delivery::MayRepeat)
+            << "only a repeatable request goes on the kept-alive connection";
         EXPECT_EQ(sent.first().method, c.method);
         EXPECT_EQ(sent.first().queryValue("a").isNull(), c.method == "POST" || c.method == "PUT");
     }
