@@ -77,13 +77,15 @@ void MyAccountChangePasswordViewController::confirmButtonAction() {
         return;
     }
     const QString newCipher = ThreeDES::encrypt3DES(newPwd);
+    const QString oldCipher = ThreeDES::encrypt3DES(oldPwd);
+    if (newCipher.isEmpty() || oldCipher.isEmpty()) {
+        QXHelper::showMessage(account::kNoPasswordCipher);
+        return;
+    }
     sending_ = true;
     QPointer<MyAccountChangePasswordViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
-        kModifyPath,
-        {{"workerId", QXUser::sharedUser().uid},
-         {"oldPwd", ThreeDES::encrypt3DES(oldPwd)},
-         {"newPwd", newCipher}},
+        kModifyPath, {{"workerId", QXUser::sharedUser().uid}, {"oldPwd", oldCipher}, {"newPwd", newCipher}},
         [self, newCipher](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (!self)
                 return;

@@ -100,7 +100,12 @@ void UserFindPwd3ViewController::gotoAction() {
         QXHelper::showMessage(kBadPassword);
         return;
     }
-    QXUser::sharedUser().uPwd = ThreeDES::encrypt3DES(pwd1);
+    const QString cipher = ThreeDES::encrypt3DES(pwd1);
+    if (cipher.isEmpty()) {
+        QXHelper::showMessage(account::kNoPasswordCipher);
+        return;
+    }
+    QXUser::sharedUser().uPwd = cipher;
     resetPwd();
 }
 

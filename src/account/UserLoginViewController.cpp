@@ -82,8 +82,13 @@ void startFreshForOtherWorker(const QXUser& incoming) {
         QXUser::resetSharedUser();
 }
 
-QXUser userFromAnswer(const QJsonObject& answer) {
-    return QXUser::fromJsonValue(answer.value("USER_MSG")).value_or(QXUser{});
+// The worker a successful login answer brings: none when its "USER_MSG" is missing, is no object or
+// names no worker (a success without the worker is no login).
+std::optional<QXUser> userFromAnswer(const QJsonObject& answer) {
+    std::optional<QXUser> user = QXUser::fromJsonValue(answer.value("USER_MSG"));
+    if (!user || user->uid.isEmpty())
+        return std::nullopt;
+    return user;
 }
 
 QString resEncStr(const std::optional<QJsonObject>& answer) {
@@ -226,6 +231,9 @@ void UserLoginViewController::viewWillAppear(bool animated) {
 }
 
 void UserLoginViewController::loginAction() {
+    // The button and the password field's Return both land here: one login at a time.
+    if (loggingIn_)
+        return;
     const QString account = uidField_ ? uidField_->text() : QString();
     const QString password = pwdField_ ? pwdField_->text() : QString();
     // Blanks count as content: the account is sent and stored exactly as typed.
@@ -237,19 +245,28 @@ void UserLoginViewController::loginAction() {
         QXHelper::showMessage(kEmptyPassword);
         return;
     }
-    QVariantMap params{{"name", account}, {"passwd", ThreeDES::encrypt3DES(password)}};
+    const QString cipher = ThreeDES::encrypt3DES(password);
+    if (cipher.isEmpty()) {
+        // Without the cipher there is no password to send: an empty one must never go out.
+        QXHelper::showMessage(account::kNoPasswordCipher);
+        return;
+    }
+    QVariantMap params{{"name", account}, {"passwd", cipher}};
+    loggingIn_ = true;
     QPointer<UserLoginViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         kLoginPath, params,
-        [self, account, password](const QJsonValue& answer, const QXNetAPIManager::Error&) {
-            if (self)
-                self->handleLoginAnswer(account::answerObject(answer), account, password);
+        [self, account, cipher](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+            if (!self)
+                return;
+            self->loggingIn_ = false;
+            self->handleLoginAnswer(account::answerObject(answer), account, cipher);
         },
         true);
 }
 
 void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>& answer,
-                                                const QString& account, const QString& password) {
+                                                const QString& account, const QString& cipher) {
     const int result = QXHelper::validResult(answer);
     if (result == 1) {
         QXHelper::showMessage(kWrongPassword);
@@ -268,11 +285,17 @@ void UserLoginViewController::handleLoginAnswer(const std::optional<QJsonObject>
         qCInfo(lcLogin) << "login refused, outcome" << result;
         return;
     }
+    const std::optional<QXUser> worker = userFromAnswer(*answer);
+    if (!worker) {
+        qCWarning(lcLogin) << "login answered success without the worker";
+        QXHelper::showMessage(kNoAnswer);
+        return;
+    }
 
-    qxUser_ = userFromAnswer(*answer);
+    qxUser_ = worker;
     startFreshForOtherWorker(*qxUser_);
     QXUser& user = QXUser::sharedUser();
-    user.uPwd = ThreeDES::encrypt3DES(password);
+    user.uPwd = cipher;
     copyLoginFields(*qxUser_, true);
     plat::NotificationCenter::defaultCenter().post(account::kUserInformationUpdate);
 
@@ -330,15 +353,17 @@ void UserLoginViewController::userLogin() {
 }
 
 void UserLoginViewController::handleSilentAnswer(const std::optional<QJsonObject>& answer) {
-    if (QXHelper::validResult(answer) != 0 ||
-        QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"))) {
-        qCInfo(lcLogin) << "silent re-login refused or unanswered";
+    const bool succeeded =
+        QXHelper::validResult(answer) == 0 && !QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"));
+    const std::optional<QXUser> worker = succeeded ? userFromAnswer(*answer) : std::nullopt;
+    if (!worker) {
+        qCInfo(lcLogin) << "silent re-login refused, unanswered or without the worker";
         if (UserLoginDelegate* d = delegate())
             d->userLoginComplete(false, resEncStr(answer));
         finishSilentLogin();
         return;
     }
-    qxUser_ = userFromAnswer(*answer);
+    qxUser_ = worker;
     startFreshForOtherWorker(*qxUser_);
     copyLoginFields(*qxUser_, false);
     loginLog();

@@ -69,7 +69,7 @@ protected:
 
 private:
     void handleLoginAnswer(const std::optional<QJsonObject>& answer, const QString& account,
-                           const QString& password);
+                           const QString& cipher);
     void handleSilentAnswer(const std::optional<QJsonObject>& answer);
     void routeAfterLogin();
     void finishSilentLogin();
@@ -80,4 +80,5 @@ private:
     UserLoginDelegate* delegate_ = nullptr;
     QPointer<QObject> delegateObject_;
     bool delegateIsQObject_ = false;
+    bool loggingIn_ = false; // an interactive login is under way
 };

@@ -71,10 +71,16 @@ void UserRegister3ViewController::gotoAction() {
         QXHelper::showMessage(kBadPassword);
         return;
     }
+    const QString cipher = ThreeDES::encrypt3DES(pwd1);
+    if (cipher.isEmpty()) {
+        // No cipher, no registration: the account would be created with an empty password.
+        QXHelper::showMessage(account::kNoPasswordCipher);
+        return;
+    }
     QXUser& user = QXUser::sharedUser();
     user.uName = name;
     user.uNickName = nickNameField_ ? nickNameField_->text() : QString("");
-    user.uPwd = ThreeDES::encrypt3DES(pwd1);
+    user.uPwd = cipher;
     if (name.isEmpty()) {
         openSkillStep();
         return;

@@ -313,8 +313,17 @@ void UserRegister4ViewController::handleRegister(const std::optional<QJsonObject
         QXHelper::showMessage(kRegisterFailed);
         return;
     }
+    // Registered means a worker id: a success without one stores nothing and stays.
+    const QJsonValue workerId = answer->value("WORKER_ID");
+    const QString uid =
+        workerId.isString() || workerId.isDouble() ? workerId.toVariant().toString() : QString();
+    if (uid.trimmed().isEmpty()) {
+        qCWarning(lcSkill) << "registration answered success without the worker id";
+        QXHelper::showMessage(kRegisterFailed);
+        return;
+    }
     QXUser& user = QXUser::sharedUser();
-    user.uid = answer->value("WORKER_ID").toVariant().toString();
+    user.uid = uid;
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
     defaults.setValue(kUserNameDefaultsKey, user.phone);
     defaults.setValue(kUserPwdDefaultsKey, user.uPwd);

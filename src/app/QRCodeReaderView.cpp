@@ -2,6 +2,7 @@
 #include "app/QRCodeReaderView.h"
 
 #include "platform/foundation/Geometry.h"
+#include "platform/media/CodeReader.h"
 #include "platform/media/CodeScanner.h"
 #include "platform/media/FrameSource.h"
 #include "platform/ui/Application.h"
@@ -49,6 +50,9 @@ plat::ImageView* imageView(QWidget* parent, const QString& name, const QRect& re
     view->setGeometry(rect);
     return view;
 }
+
+// Without the code reader (its plugin) nothing can be read, from the camera or from a photo.
+const char* const kNoCodeReader = "无法识别条码和二维码\n缺少识别组件，请重新安装应用";
 
 QString statusText(plat::FrameSource::Status status) {
     switch (status) {
@@ -255,10 +259,13 @@ void QRCodeReaderView::codesRecognised(const QStringList& texts) {
 }
 
 void QRCodeReaderView::showSourceStatus() {
-    const QString text = statusText(source_->status());
+    const bool canRead = plat::CodeReader::shared() != nullptr;
+    const QString text = canRead ? statusText(source_->status()) : QString::fromUtf8(kNoCodeReader);
     statusLabel_->setText(text);
     statusLabel_->setVisible(!text.isEmpty());
-    if (!text.isEmpty())
+    if (!canRead)
+        qCWarning(lcReader) << "codes cannot be read: the code reader is missing";
+    else if (!text.isEmpty())
         qCInfo(lcReader) << "camera not usable:" << int(source_->status());
 }
 

@@ -141,6 +141,7 @@ TEST_F(PasswordsTest, ResetOutcomesAndWhatTheyStore) {
             EXPECT_EQ(defaults.stringValue("username"), "demo");
             EXPECT_EQ(defaults.stringValue("userpwd"), ThreeDES::encrypt3DES("old111"));
         }
+        EXPECT_EQ(server.requests("login/resetPwd").size(), 1) << "once, whatever the connection does";
     }
 }
 
@@ -228,6 +229,7 @@ TEST_F(PasswordsTest, ChangeOutcomesAndWhatTheyStore) {
         EXPECT_EQ(r.queryValue("oldPwd"), ThreeDES::encrypt3DES("old111"));
         EXPECT_EQ(r.queryValue("newPwd"), ThreeDES::encrypt3DES("new222"));
         EXPECT_TRUE(waitMessage(c.message));
+        EXPECT_EQ(server.requests("login/modifyPwd").size(), 1) << "once, whatever the connection does";
         const QString expected = ThreeDES::encrypt3DES(c.stored ? "new222" : "old111");
         EXPECT_EQ(QXUser::sharedUser().uPwd, expected);
         EXPECT_EQ(plat::UserDefaults::standard().stringValue("userpwd"), expected);

@@ -307,11 +307,9 @@ TEST_F(Deposit, PaymentOutcomes) {
         pay("123456");
         frameprobes::tap(deposit->okBtn());
         ASSERT_TRUE(waitUntil([&] { return frameprobes::messageShown(c.message); }, 10000));
-        // Qt's network layer may send a GET again once when its connection is dropped unanswered.
-        if (c.answer.fault == ScriptedAnswer::Fault::None) {
-            EXPECT_EQ(server.requests("common/toPay").size(), 1)
-                << "a second tap while the first runs sends nothing";
-        }
+        // Also when the connection closes unanswered: a payment is never sent again by itself.
+        EXPECT_EQ(server.requests("common/toPay").size(), 1)
+            << "a second tap while the first runs sends nothing";
         const testsupport::RecordedRequest r = server.lastRequest("common/toPay");
         EXPECT_EQ(r.queryValue("workerId"), "1501");
         EXPECT_EQ(r.queryValue("money"), "300.00");
@@ -359,11 +357,9 @@ TEST_F(Deposit, RefundOutcomes) {
         frameprobes::tap(explain->refundButton());
         ASSERT_TRUE(waitUntil([&] { return !explain->isApplying(); }, 10000));
         testsupport::spin(20);
-        // Qt's network layer may send a GET again once when its connection is dropped unanswered.
-        if (c.answer.fault == ScriptedAnswer::Fault::None) {
-            EXPECT_EQ(server.requests("center/toRefund").size(), 1)
-                << "a second tap while the first runs sends nothing";
-        }
+        // Also when the connection closes unanswered: the application is never sent again by itself.
+        EXPECT_EQ(server.requests("center/toRefund").size(), 1)
+            << "a second tap while the first runs sends nothing";
         EXPECT_EQ(server.lastRequest("center/toRefund").queryValue("workerId"), "1501");
         if (!c.toast.isEmpty()) {
             EXPECT_TRUE(frameprobes::toastShown(c.toast));

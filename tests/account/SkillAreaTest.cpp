@@ -234,6 +234,13 @@ TEST_F(SkillAreaTest, FailedSavesSaySoAndKeepThePicks) {
         {"registration refused", 0, "login/registerWorker", result(1), "注册失败，请重试。"},
         {"registration unanswered", 0, "login/registerWorker", ScriptedAnswer::dropped(),
          "注册失败，请重试。"},
+        // A success that does not bring the new worker's id is no registration.
+        {"registered without WORKER_ID", 0, "login/registerWorker", result(0), "注册失败，请重试。"},
+        {"registered with an empty WORKER_ID", 0, "login/registerWorker",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"WORKER_ID", ""}}), "注册失败，请重试。"},
+        {"registered with WORKER_ID null", 0, "login/registerWorker",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"WORKER_ID", QJsonValue::Null}}),
+         "注册失败，请重试。"},
         {"completion refused", 1, "login/completeWorker", result(1), "用户信息保存失败，请重试。"},
         {"change unanswered", 2, "login/completeWorker", ScriptedAnswer::dropped(),
          "用户信息保存失败，请重试。"},
@@ -252,15 +259,16 @@ TEST_F(SkillAreaTest, FailedSavesSaySoAndKeepThePicks) {
         step->registerAction();
         step->registerAction(); // not taken twice while the save runs
         EXPECT_TRUE(waitMessage(c.message));
-        // A dropped GET may be retried once by the transport.
-        if (c.answer.fault == ScriptedAnswer::Fault::None) {
-            EXPECT_EQ(server.requests(c.path).size(), 1);
-        }
+        // Also when the connection closes unanswered: never sent again by itself.
+        EXPECT_EQ(server.requests(c.path).size(), 1);
         EXPECT_EQ(top<UserRegister4ViewController>(), step);
         EXPECT_EQ(step->serviceArray(), QList<int>({0}));
         EXPECT_EQ(areaText(step, 2), "玄武区");
         EXPECT_EQ(QXUser::sharedUser().uSkill, "-1");
+        EXPECT_EQ(QXUser::sharedUser().uid, c.use ? "1005" : "")
+            << "nobody logged in by a failed registration";
         EXPECT_TRUE(plat::UserDefaults::standard().stringValue("userpwd").isEmpty());
+        EXPECT_TRUE(plat::UserDefaults::standard().stringValue("username").isEmpty());
         EXPECT_EQ(cityChanges, 0);
     }
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,7 +114,8 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         {"account closed", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 2}}),
          "您的账号已被管理员停用。"},
         {"other refusal", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", 7}}), ""},
-        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}), "登录失败，请检查网络后重试"},
+        {"envelope error", "demo", "abc123", ScriptedAnswer::json({{"code", 500}}),
+         "登录失败，请检查网络后重试"},
         {"no answer", "demo", "abc123", ScriptedAnswer::dropped(), "登录失败，请检查网络后重试"},
         // Outcomes that cannot be read are no login, and say so.
         {"RESULT a list", "demo", "abc123", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}),
@@ -127,6 +129,15 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
          "登录失败，请检查网络后重试"},
         {"no RESULT", "demo", "abc123", ScriptedAnswer::json({{"code", 0}}), "登录失败，请检查网络后重试"},
         {"empty answer", "demo", "abc123", ScriptedAnswer::text("", "application/json"),
+         "登录失败，请检查网络后重试"},
+        // A success that does not bring the worker is no login either.
+        {"success without USER_MSG", "demo", "abc123",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"RES_ENC_STR", "ok"}}),
+         "登录失败，请检查网络后重试"},
+        {"USER_MSG a text", "demo", "abc123",
+         ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}, {"USER_MSG", "1001"}}),
+         "登录失败，请检查网络后重试"},
+        {"USER_MSG without its ID", "demo", "abc123", ScriptedAnswer::json(loginAnswer({{"NAME", "demo"}})),
          "登录失败，请检查网络后重试"},
     };
     for (const Case& c : cases) {
@@ -157,6 +168,8 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         EXPECT_EQ(login->uidField()->text(), c.account);
         EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());
         EXPECT_FALSE(plat::UserDefaults::standard().contains("userpwd"));
+        EXPECT_FALSE(plat::UserDefaults::standard().contains("username"));
+        EXPECT_TRUE(server.requests("login/logState").isEmpty()) << "no login to report";
     }
 }
 
@@ -302,6 +315,24 @@ TEST_F(UserLoginTest, SilentReLoginFillsTheWorkerButNotApprovalOrPassword) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return login.isNull(); })) << "the instance goes once answered";
 }
 
+TEST_F(UserLoginTest, ReturnAndTapsSendOneLoginAtATime) {
+    ScriptedAnswer slow = ScriptedAnswer::json({{"code", 0}, {"RESULT", 1}});
+    slow.delayMs = 300; // still running at the second press
+    server.answer("login/index", slow);
+    UserLoginViewController* login = openLogin();
+    type(login, "demo", "abc123");
+    login->pwdField()->setFocus();
+    QTest::keyClick(login->pwdField(), Qt::Key_Return);
+    QTest::keyClick(login->pwdField(), Qt::Key_Return);
+    tapLogin(login);
+    ASSERT_TRUE(testsupport::waitUntil([] { return frameprobes::messageShown("用户名或密码错误。"); }, 5000));
+    testsupport::spin(100);
+    EXPECT_EQ(server.requests("login/index").size(), 1);
+    // Once answered, the next press sends the next login.
+    QTest::keyClick(login->pwdField(), Qt::Key_Return);
+    EXPECT_TRUE(server.waitForRequests(2, 5000, "login/index"));
+}
+
 TEST_F(UserLoginTest, FailedSilentReLoginOnlyTellsTheDelegate) {
     plat::UserDefaults::standard().setValue("username", "demo");
     plat::UserDefaults::standard().setValue("userpwd", "OLD==");
@@ -314,6 +345,7 @@ TEST_F(UserLoginTest, FailedSilentReLoginOnlyTellsTheDelegate) {
         {"password changed elsewhere",
          ScriptedAnswer::json({{"code", 0}, {"RESULT", 1}, {"RES_ENC_STR", "密码错误"}}), "密码错误"},
         {"no answer", ScriptedAnswer::dropped(), QString()},
+        {"success without USER_MSG", ScriptedAnswer::json({{"code", 0}, {"RESULT", 0}}), QString()},
         {"RESULT a text without digits",
          ScriptedAnswer::json({{"code", 0}, {"RESULT", "ok"}, {"USER_MSG", worker("1001", 1, "2")}}),
          QString()},

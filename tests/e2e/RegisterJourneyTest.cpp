@@ -111,6 +111,10 @@ protected:
         return found;
     }
     // Step 1: the number and the captcha as drawn, then next.
+    // The sandbox has sent an SMS code to `phone` (its log names the number's first three digits only).
+    bool smsSentTo(const QString& phone) {
+        return QString::fromUtf8(sandbox.log()).contains("[sms] code sent to " + phone.left(3));
+    }
     void passStep1(UserRegisterViewController* step, const QString& phone) {
         ASSERT_TRUE(waitUntil([&] { return !step->identifierString().isEmpty(); }, 8000));
         type(step, "phoneField", phone);
@@ -222,6 +226,8 @@ TEST_F(RegisterJourney, RecoverThePasswordThenLogInWithItAndStartSilently) {
     passStep1(step1, phone);
     auto* step2 = topOf<UserRegister2ViewController>(login);
     ASSERT_NE(step2, nullptr);
+    // The worker types the code once it has arrived.
+    ASSERT_TRUE(waitUntil([&] { return smsSentTo(phone); }));
     type(step2, "identifierField", smsCodeOf(phone));
     tap(step2, "nextButton");
     auto* step3 = topOf<UserFindPwd3ViewController>(login);
@@ -260,6 +266,8 @@ TEST_F(RegisterJourney, RecoveryAloneIsEnoughForTheNextSilentStart) {
     passStep1(step1, phone);
     auto* step2 = topOf<UserRegister2ViewController>(login);
     ASSERT_NE(step2, nullptr);
+    // The worker types the code once it has arrived.
+    ASSERT_TRUE(waitUntil([&] { return smsSentTo(phone); }));
     type(step2, "identifierField", smsCodeOf(phone));
     tap(step2, "nextButton");
     auto* step3 = topOf<UserFindPwd3ViewController>(login);

@@ -353,6 +353,8 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         // Every outcome loads the page again.
         ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index"));
         testsupport::spin(50);
+        EXPECT_EQ(server.requests("center/grabOrder").size(), 1)
+            << "one grab per tap, whatever the network does";
         if (c.toast.isEmpty()) {
             for (const char* text : {"抢单成功", "抢单失败", "订单已被抢"})
                 EXPECT_FALSE(frameprobes::toastShown(text));

@@ -126,6 +126,7 @@ TEST_F(CodeFixture, OutcomesOfTheCheck) {
         if (!c.toast.isEmpty()) {
             EXPECT_TRUE(detailtest::waitForToast(c.toast));
         }
+        EXPECT_EQ(server.requests("center/checkNoteMsg").size(), 1);
         if (c.accepted) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return !accepted.isEmpty(); }, 3000));
             EXPECT_EQ(accepted, QStringList{"4821"});

@@ -509,8 +509,10 @@ TEST_F(GoodsFixture, ConfirmationOutcomes) {
         detailtest::clearToasts();
         server.answer("center/raiseGoodsDone", c.answer);
         SureGetGoodsViewController* goods = openGoods();
+        server.clearRequests();
         detailtest::tap(goods->getGoodsFinishBtn());
         EXPECT_TRUE(detailtest::waitForToast(QString::fromUtf8(c.toast), 35000));
+        EXPECT_EQ(server.requests("center/raiseGoodsDone").size(), 1);
         EXPECT_EQ(stack.nav->topViewController(), goods);
         EXPECT_FALSE(goods->isFinishing());
         stack.nav->popToRootViewController(false);

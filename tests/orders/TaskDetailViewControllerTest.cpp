@@ -167,6 +167,8 @@ TEST_F(DetailFixture, GrabOutcomes) {
         if (!c.toast.isEmpty()) {
             EXPECT_TRUE(detailtest::waitForToast(c.toast));
         }
+        EXPECT_EQ(server.requests("center/grabOrder").size(), 1)
+            << "one grab per tap, whatever the network does";
         switch (c.then) {
         case Case::Pops:
             EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->topViewController() == stack.root; }));
@@ -276,6 +278,7 @@ TEST_F(DetailFixture, PickUpOtherOutcomes) {
             EXPECT_TRUE(detailtest::waitForToast(c.toast));
         }
         testsupport::spin(150);
+        EXPECT_EQ(server.requests("center/updateCargoTime").size(), 1);
         // No reload: the same order and bar.
         EXPECT_TRUE(server.requests("center/orderDetails").isEmpty());
         EXPECT_EQ(detail->currentBarView(), detail->backOrderView());
@@ -316,6 +319,7 @@ TEST_F(DetailFixture, CancelOutcomes) {
         ASSERT_TRUE(server.waitForRequests(1, 3000, "center/cancelOrder"));
         EXPECT_EQ(server.lastRequest("center/cancelOrder").queryValue("workerId"), "1001");
         EXPECT_TRUE(detailtest::waitForToast(c.toast));
+        EXPECT_EQ(server.requests("center/cancelOrder").size(), 1);
         if (c.pops) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->topViewController() == stack.root; }));
         } else {

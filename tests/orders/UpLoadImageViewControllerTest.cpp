@@ -364,6 +364,7 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         const QPointer<UpLoadImageViewController> guard(screen);
         ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isUploading(); }, 35000));
         EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, 2000));
+        EXPECT_EQ(server.requests("center/finshOrder").size(), before + 1);
         if (c.popsToRoot) {
             EXPECT_TRUE(waitUntil([&] { return nav->topViewController() == root; }));
         } else {

@@ -111,14 +111,13 @@ TEST_F(Feedback, OutcomesOfTheSubmission) {
         ScriptedAnswer answer;
         QString toast;
         bool popped;
-        int maxSends = 1; // Qt's network layer sends a GET once more when a kept connection closes unanswered
     };
     const std::vector<Case> cases = {
         {"CODE 0", ScriptedAnswer::json({{"code", 0}, {"CODE", 0}}), "提交成功", true},
         {"no CODE", ScriptedAnswer::json({{"code", 0}}), "提交成功", true},
         {"CODE 1", ScriptedAnswer::json({{"code", 0}, {"CODE", 1}}), "提交失败", false},
         {"server error", ScriptedAnswer::json({{"code", 0}}, 500), "提交失败", false},
-        {"no answer", ScriptedAnswer::dropped(), "提交失败", false, 2},
+        {"no answer", ScriptedAnswer::dropped(), "提交失败", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +132,9 @@ TEST_F(Feedback, OutcomesOfTheSubmission) {
         frameprobes::tap(feedback->submitButton());
         frameprobes::tap(feedback->submitButton()); // a second tap while it runs sends nothing more
         EXPECT_TRUE(waitUntil([&] { return frameprobes::toastShown(c.toast); }, 8000));
-        EXPECT_LE(server.requests("center/feedback").size(), c.maxSends);
+        testsupport::spin(50);
+        // Once, also when the connection closes unanswered.
+        EXPECT_EQ(server.requests("center/feedback").size(), 1);
         server.clearRequests();
         EXPECT_TRUE(waitUntil([&] { return (nav->topViewController() != screen) == c.popped; }));
         if (!c.popped) {

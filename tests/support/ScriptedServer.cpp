@@ -6,6 +6,7 @@
 #include "support/Wait.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -145,6 +146,7 @@ struct ScriptedServer::Impl {
     std::thread thread;
     int port = -1;
     bool overridesBase = false;
+    std::atomic<bool> keepAlive{false};
 
     std::atomic<bool> stopping{false}; // ends the streaming faults when the server goes away
     mutable std::mutex mutex;
@@ -171,6 +173,7 @@ struct ScriptedServer::Impl {
                 contentType = QByteArray::fromStdString(v);
             r.headers.append({name, QByteArray::fromStdString(v)});
         }
+        r.remotePort = req.remote_port;
         r.body = QByteArray::fromStdString(req.body);
         if (contentType.startsWith("multipart/form-data"))
             r.parts = parseMultipart(r.body, sandbox::multipart::headerParam(contentType, "boundary"));
@@ -323,9 +326,23 @@ ScriptedServer::~ScriptedServer() {
     d->stopping = true;
     if (d->overridesBase)
         config::setOverride("api/base_url", QString());
+    if (d->keepAlive) {
+        // Connections still open would each hold the server's end up to the keep-alive time-out.
+        QSet<int> clientPorts;
+        for (const RecordedRequest& r : requests())
+            clientPorts.insert(r.remotePort);
+        for (const int clientPort : std::as_const(clientPorts))
+            sandbox::multipart::dropConnection(d->port, clientPort);
+    }
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();
+}
+
+void ScriptedServer::keepConnectionsAlive() {
+    d->server.set_keep_alive_max_count(100);
+    d->server.set_keep_alive_timeout(2);
+    d->keepAlive = true;
 }
 
 int ScriptedServer::port() const {

@@ -32,6 +32,7 @@ struct RecordedRequest {
     QList<QPair<QByteArray, QByteArray>> headers; // header names lower-cased
     QByteArray body;                              // the raw body (also for multipart requests)
     QList<RecordedPart> parts;                    // multipart parts in body order (empty otherwise)
+    int remotePort = 0; // the client's port: requests that came on one kept-alive connection share it
 
     QString queryValue(const QString& key) const; // null when absent
     bool hasQuery(const QString& key) const;
@@ -45,7 +46,8 @@ struct RecordedRequest {
 struct ScriptedAnswer {
     enum class Fault {
         None,     // answer normally
-        Drop,     // close the connection without writing an answer
+        Drop,     // read the request, then close the connection without writing a byte of an answer (on a
+                  // kept-alive connection too, see keepConnectionsAlive())
         Garble,   // answer status/content type as given, but with a body that is not valid JSON
         Stall,    // send the headers (announcing the body's length), then nothing until the client leaves
         Drip,     // send the body one byte every `dripIntervalMs`
@@ -86,6 +88,11 @@ public:
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    // From now on connections stay open for further requests, as a server with keep-alive does, so the
+    // client sends its next request on a connection that already carried one (see RecordedRequest::
+    // remotePort). By default every answer closes its connection.
+    void keepConnectionsAlive();
 
     int port() const;
     // "http://127.0.0.1:<port><prefix>", the form of the "api/base_url" setting.

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcClient, "tessaly.net.client", QtInfoMsg)
@@ -24,6 +25,23 @@ const QString kUploadingText = QStringLiteral("正在上传....");
 const QByteArray kAddressSafe = "!$&'()*+,-./:;=?@_~";
 // The same inside one query key or value, less what separates keys and values ("&", "=", "+", "?").
 const QByteArray kQueryValueSafe = "!$'()*,-./:;@_~";
+
+// The operations that change something on the server; every photo upload does too.
+const QSet<QString>& stateChangingPaths() {
+    static const QSet<QString> paths{
+        QStringLiteral("center/grabOrder"),      QStringLiteral("center/updateCargoTime"),
+        QStringLiteral("center/cancelOrder"),    QStringLiteral("center/checkNoteMsg"),
+        QStringLiteral("center/finshOrder"),     QStringLiteral("center/raiseGoodsDone"),
+        QStringLiteral("common/toPay"),          QStringLiteral("center/toRefund"),
+        QStringLiteral("login/registerWorker"),  QStringLiteral("login/completeWorker"),
+        QStringLiteral("login/resetPwd"),        QStringLiteral("login/modifyPwd"),
+        QStringLiteral("center/authentication"), QStringLiteral("login/modifyWorker"),
+        QStringLiteral("center/carInfo"),        QStringLiteral("center/feedback"),
+        QStringLiteral("center/deleteUserMsg"),  QStringLiteral("center/bindConfirm"),
+        QStringLiteral("login/logState"),        QStringLiteral("common/getNoteMsg"),
+    };
+    return paths;
+}
 
 QString escapedPath(const QString& path) {
     return QString::fromLatin1(QUrl::toPercentEncoding(path, kAddressSafe));
@@ -65,6 +83,13 @@ QXNetAPIClient::QXNetAPIClient(const QString& baseUrl, QObject* parent)
     setRequestHeader("Accept", "application/json");
     setAcceptableContentTypes(
         {"application/json", "text/plain", "text/javascript", "text/json", "text/html"});
+}
+
+bool QXNetAPIClient::changesServerState(const QString& path) {
+    QStringView route(path);
+    while (route.startsWith(u'/'))
+        route = route.sliced(1);
+    return stateChangingPaths().contains(route.toString());
 }
 
 QVariantMap QXNetAPIClient::signedParams(const QVariantMap& params) {
@@ -113,19 +138,21 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
         if (block)
             block(QJsonValue(QJsonValue::Undefined), error);
     };
+    const plat::Delivery delivery =
+        changesServerState(path) ? plat::Delivery::AtMostOnce : plat::Delivery::MayRepeat;
     switch (methodType) {
     case Get:
-        GET(relative, parameters, success, failure);
+        GET(relative, parameters, success, failure, delivery);
         break;
     case Post:
         POST(
-            relative, parameters, [](qint64, qint64) {}, success, failure);
+            relative, parameters, [](qint64, qint64) {}, success, failure, delivery);
         break;
     case Put:
-        PUT(relative, parameters, success, failure);
+        PUT(relative, parameters, success, failure, delivery);
         break;
     case Delete:
-        DELETE(relative, parameters, success, failure);
+        DELETE(relative, parameters, success, failure, delivery);
         break;
     }
 }

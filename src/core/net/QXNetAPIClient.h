@@ -29,7 +29,9 @@ public:
     // status, content-type or JSON failure, on an empty answer or one that is not a JSON object, on a
     // transfer that breaks off, outlives the "net/timeout_ms" time-out or passes the "net/json_max_bytes"
     // cap, and on a non-zero "code" in the answer. An empty path or a method code outside 0-3 sends
-    // nothing and never calls back (its overlay is taken away again).
+    // nothing and never calls back (its overlay is taken away again). An operation that changes something
+    // on the server (changesServerState) reaches it at most once: a connection that closes before the
+    // answer fails it, and it is never sent again by itself.
     void requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                  QXNetCompletion block);
     // The same; `autoShowError` is handed to the envelope check, which does not read it.
@@ -44,6 +46,12 @@ public:
     // for its answer) and for an answer that is empty or not a JSON object. An empty path does nothing.
     void uploadImagesToPath(const QString& path, const QVariantMap& imgParams, const QVariantMap& params,
                             QXNetCompletion block, bool isCompress);
+
+    // Whether the operation at `path` (e.g. "center/grabOrder") changes something on the server: taking,
+    // picking up, cancelling and completing orders, the customer's code, payments and refunds, account,
+    // password, profile and vehicle submissions, feedback, messages, the login-state report and the SMS
+    // code send. Loads that only read may be sent again by the network layer.
+    static bool changesServerState(const QString& path);
 
     // Signed GET address for a web view: base + path + "?&k=v&k=v..." with the whole text escaped for
     // use in an address (values are not escaped one by one).

@@ -3,6 +3,7 @@
 #include "platform/net/HttpSessionManager.h"
 
 #include "platform/net/ReplyLimits.h"
+#include "platform/net/SendOnce.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,28 +132,28 @@ QNetworkRequest HttpSessionManager::buildRequest(const QByteArray& method, const
     return request;
 }
 
-void HttpSessionManager::GET(const QString& path, const QVariantMap& params, Success success,
-                             Failure failure) {
-    send("GET", path, params, nullptr, std::move(success), std::move(failure));
+void HttpSessionManager::GET(const QString& path, const QVariantMap& params, Success success, Failure failure,
+                             Delivery delivery) {
+    send("GET", path, params, nullptr, std::move(success), std::move(failure), delivery);
 }
 
 void HttpSessionManager::POST(const QString& path, const QVariantMap& params, Progress progress,
-                              Success success, Failure failure) {
-    send("POST", path, params, std::move(progress), std::move(success), std::move(failure));
+                              Success success, Failure failure, Delivery delivery) {
+    send("POST", path, params, std::move(progress), std::move(success), std::move(failure), delivery);
 }
 
-void HttpSessionManager::PUT(const QString& path, const QVariantMap& params, Success success,
-                             Failure failure) {
-    send("PUT", path, params, nullptr, std::move(success), std::move(failure));
+void HttpSessionManager::PUT(const QString& path, const QVariantMap& params, Success success, Failure failure,
+                             Delivery delivery) {
+    send("PUT", path, params, nullptr, std::move(success), std::move(failure), delivery);
 }
 
 void HttpSessionManager::DELETE(const QString& path, const QVariantMap& params, Success success,
-                                Failure failure) {
-    send("DELETE", path, params, nullptr, std::move(success), std::move(failure));
+                                Failure failure, Delivery delivery) {
+    send("DELETE", path, params, nullptr, std::move(success), std::move(failure), delivery);
 }
 
 void HttpSessionManager::send(const QByteArray& method, const QString& path, const QVariantMap& params,
-                              Progress progress, Success success, Failure failure) {
+                              Progress progress, Success success, Failure failure, Delivery delivery) {
     const QNetworkRequest request = buildRequest(method, path, params);
     if (!request.url().isValid()) {
         HttpTask task{request.url(), method, 0, {}};
@@ -164,16 +165,19 @@ void HttpSessionManager::send(const QByteArray& method, const QString& path, con
         });
         return;
     }
+    const bool withBody = method == "POST" || method == "PUT";
+    const QByteArray body =
+        withBody ? QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact)
+                 : QByteArray();
     QNetworkReply* reply = nullptr;
-    if (method == "GET") {
+    if (delivery == Delivery::AtMostOnce)
+        reply = sendAtMostOnce(request, method, body);
+    else if (method == "GET")
         reply = nam_->get(request);
-    } else if (method == "DELETE") {
+    else if (method == "DELETE")
         reply = nam_->deleteResource(request);
-    } else {
-        const QByteArray body =
-            QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
+    else
         reply = method == "POST" ? nam_->post(request, body) : nam_->put(request, body);
-    }
     limitReply(reply, timeoutMs_, maxAnswerBytes_);
     if (progress)
         connect(reply, &QNetworkReply::uploadProgress, this,
@@ -188,11 +192,12 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
     reply->deleteLater();
     HttpTask task;
     task.url = reply->url();
-    task.method = reply->operation() == QNetworkAccessManager::GetOperation      ? "GET"
-                  : reply->operation() == QNetworkAccessManager::PostOperation   ? "POST"
-                  : reply->operation() == QNetworkAccessManager::PutOperation    ? "PUT"
-                  : reply->operation() == QNetworkAccessManager::DeleteOperation ? "DELETE"
-                                                                                 : "CUSTOM";
+    task.method = reply->operation() == QNetworkAccessManager::GetOperation    ? "GET"
+                  : reply->operation() == QNetworkAccessManager::PostOperation ? "POST"
+                  : reply->operation() == QNetworkAccessManager::PutOperation  ? "PUT"
+                  : reply->operation() == QNetworkAccessManager::DeleteOperation
+                      ? "DELETE"
+                      : reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     task.status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     task.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

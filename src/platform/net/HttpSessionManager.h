@@ -37,6 +37,12 @@ QString parameterText(const QVariant& value);
 // character outside A-Z a-z 0-9 - . _ ~ escaped (so "+", "/", "=" and "&" of a value arrive intact).
 QByteArray percentEscapedQuery(const QVariantMap& params);
 
+// Whether the HTTP layer may put a request on the wire again by itself. Qt does so when a connection
+// closes before any byte of the answer arrived; a request that changes something on the server goes
+// AtMostOnce, and such a close then fails it as a transport error (the worker decides about another try).
+// See sendAtMostOnce() for what goes on the wire.
+enum class Delivery { MayRepeat, AtMostOnce };
+
 // Session manager on a base address. Relative paths resolve against the base address.
 // GET and DELETE carry their parameters in the query string; POST and PUT as a JSON body.
 // The JSON response parser fails on a status outside 200-299, on a content type outside
@@ -75,11 +81,14 @@ public:
     QSet<QByteArray> acceptableContentTypes() const { return acceptableContentTypes_; }
 
     // `path` is resolved against the base address (it may carry percent escapes already).
-    void GET(const QString& path, const QVariantMap& params, Success success, Failure failure);
+    void GET(const QString& path, const QVariantMap& params, Success success, Failure failure,
+             Delivery delivery = Delivery::MayRepeat);
     void POST(const QString& path, const QVariantMap& params, Progress progress, Success success,
-              Failure failure);
-    void PUT(const QString& path, const QVariantMap& params, Success success, Failure failure);
-    void DELETE(const QString& path, const QVariantMap& params, Success success, Failure failure);
+              Failure failure, Delivery delivery = Delivery::MayRepeat);
+    void PUT(const QString& path, const QVariantMap& params, Success success, Failure failure,
+             Delivery delivery = Delivery::MayRepeat);
+    void DELETE(const QString& path, const QVariantMap& params, Success success, Failure failure,
+                Delivery delivery = Delivery::MayRepeat);
 
     // The request that GET/POST/PUT/DELETE would send (URL with query for GET/DELETE, headers); tests and
     // benchmarks use it.
@@ -90,7 +99,7 @@ public:
 
 private:
     void send(const QByteArray& method, const QString& path, const QVariantMap& params, Progress progress,
-              Success success, Failure failure);
+              Success success, Failure failure, Delivery delivery);
     void finish(QNetworkReply* reply, const Success& success, const Failure& failure);
 
     QUrl baseUrl_;

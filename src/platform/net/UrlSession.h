@@ -29,7 +29,8 @@ using UploadCompletion =
     std::function<void(const QByteArray& data, int status, const std::optional<NetError>& error)>;
 
 // Sends `request` with its body on a fresh QNetworkAccessManager that lives for this task only, starts
-// at once and calls `completion` later on the main thread (never inside this call).
+// at once and calls `completion` later on the main thread (never inside this call). The request reaches
+// the server at most once (see sendAtMostOnce()): a connection that closes before an answer fails it.
 void upload(const UrlRequest& request, UploadCompletion completion);
 
 } // namespace UrlSession

@@ -93,6 +93,83 @@ TEST(HttpSessionManager, ResponseParserTable) {
     }
 }
 
+TEST(HttpSessionManager, AtMostOnceRequestsReachTheServerOnceWhenTheConnectionClosesUnanswered) {
+    // The server reads the request, then closes the connection without a byte. On a connection that already
+    // carried an answer Qt's HTTP layer takes that for a stale connection and sends a repeatable request
+    // again; one delivered at most once goes on a connection of its own and is never sent again. Every
+    // method, with a body and without.
+    ScriptedServer server;
+    server.keepConnectionsAlive();
+    server.answerJson("warm", {{"code", 0}});
+    server.answer("drop", ScriptedAnswer::dropped());
+    server.answerJson("echo", {{"code", 0}, {"x", 1}});
+    plat::HttpSessionManager session(QUrl(server.baseUrl()));
+    using plat::Delivery;
+    struct Case {
+        QByteArray method;
+        Delivery delivery;
+        int recorded;
+    };
+    const std::vector<Case> cases = {
+        {"GET", Delivery::MayRepeat, 2},     {"GET", Delivery::AtMostOnce, 1},
+        {"POST", Delivery::AtMostOnce, 1},   {"PUT", Delivery::AtMostOnce, 1},
+        {"DELETE", Delivery::AtMostOnce, 1},
+    };
+    auto send = [&](const QByteArray& method, const QString& path, Delivery delivery) {
+        auto outcome = std::make_shared<Outcome>();
+        auto ok = [outcome](const plat::HttpTask&, const QJsonValue& answer) {
+            outcome->done = true;
+            outcome->answer = answer;
+        };
+        auto failed = [outcome](const plat::HttpTask&, const plat::NetError& error) {
+            outcome->done = true;
+            outcome->error = error;
+        };
+        const QVariantMap params{{"a", "1"}};
+        if (method == "GET")
+            session.GET(path, params, ok, failed, delivery);
+        else if (method == "POST")
+            session.POST(path, params, nullptr, ok, failed, delivery);
+        else if (method == "PUT")
+            session.PUT(path, params, ok, failed, delivery);
+        else
+            session.DELETE(path, params, ok, failed, delivery);
+        EXPECT_TRUE(waitUntil([&] { return outcome->done; }, 8000));
+        return *outcome;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method.toStdString() + (c.delivery == Delivery::AtMostOnce ? " once" : " repeatable"));
+        ASSERT_FALSE(send("GET", "warm", Delivery::MayRepeat).error);
+        const int warmPort = server.lastRequest("warm").remotePort;
+        server.clearRequests();
+        const Outcome dropped = send(c.method, "drop", c.delivery);
+        ASSERT_TRUE(dropped.error);
+        EXPECT_EQ(dropped.error->kind, plat::NetError::Kind::Transport);
+        testsupport::spin(100);
+        const QList<testsupport::RecordedRequest> sent = server.requests("drop");
+        EXPECT_EQ(sent.size(), c.recorded);
+        ASSERT_FALSE(sent.isEmpty());
+        EXPECT_EQ(sent.first().remotePort == warmPort, c.delivery == Delivery::MayRepeat)
+            << "only a repeatable request goes on the kept-alive connection";
+        EXPECT_EQ(sent.first().method, c.method);
+        EXPECT_EQ(sent.first().queryValue("a").isNull(), c.method == "POST" || c.method == "PUT");
+    }
+    // Answered, a request delivered at most once is a request like any other.
+    for (const QByteArray method : {"GET", "POST"}) {
+        const Outcome answered = send(method, "echo", Delivery::AtMostOnce);
+        ASSERT_FALSE(answered.error);
+        EXPECT_EQ(answered.answer->toObject().value("x"), 1);
+        const auto r = server.lastRequest("echo");
+        EXPECT_EQ(r.method, method);
+        if (method == "POST") {
+            EXPECT_EQ(r.jsonBody(), (QJsonObject{{"a", "1"}}));
+            EXPECT_TRUE(r.header("content-type").startsWith("application/json"));
+        } else {
+            EXPECT_EQ(r.queryValue("a"), "1");
+        }
+    }
+}
+
 TEST(HttpSessionManager, RefusedConnectionFails) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -191,6 +268,8 @@ TEST(UrlSession, UploadReportsOnlyTransportFailuresAsErrors) {
     const Result dropped = send("drop");
     ASSERT_TRUE(dropped.error);
     EXPECT_TRUE(dropped.data.isEmpty());
+    testsupport::spin(100);
+    EXPECT_EQ(server.requests("drop").size(), 1) << "an upload is never sent again by itself";
 }
 
 TEST(Reachability, ReportsChangesToItsBlockWhileMonitoring) {
