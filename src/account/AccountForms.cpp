@@ -1,6 +1,7 @@
 // Tessaly worker client — the pieces the registration, recovery and password screens are laid out with.
 #include "account/AccountForms.h"
 
+#include "core/util/MainButton.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -18,11 +19,11 @@ constexpr int kRowHeight = 44;
 } // namespace
 
 QColor themeRed() {
-    return plat::rgba(0.81, 0, 0);
+    return mainbutton::red();
 }
 
 QColor disabledGrey() {
-    return QColor(0xcc, 0xcc, 0xcc);
+    return mainbutton::disabledGrey();
 }
 
 QVBoxLayout* formLayout(QWidget* root) {
@@ -66,9 +67,7 @@ plat::Button* addRedButton(QVBoxLayout* layout, const QString& name, const QStri
     button->setObjectName(name);
     button->setFixedHeight(kRowHeight);
     button->setCornerRadius(4);
-    button->setTitleColor(Qt::white);
-    button->setTitleFont(plat::boldSystemFont(17));
-    button->setBackgroundColor(themeRed());
+    mainbutton::style(button, 17);
     layout->addWidget(button);
     return button;
 }
@@ -93,8 +92,7 @@ plat::Button* addSaveBar(QWidget* parent, int top, int height, int buttonTop) {
     bar->setGeometry(0, top, width, height);
     auto* save = new plat::Button(QStringLiteral("保存"), bar);
     save->setObjectName(QStringLiteral("saveButton"));
-    save->setBackgroundColor(Qt::red);
-    save->setTitleColor(Qt::white);
+    mainbutton::style(save);
     save->setGeometry(15, buttonTop, width - 30, 45);
     return save;
 }
@@ -103,7 +101,6 @@ void setRedButtonEnabled(plat::Button* button, bool enabled) {
     if (!button)
         return;
     button->setEnabled(enabled);
-    button->setBackgroundColor(enabled ? themeRed() : disabledGrey());
 }
 
 } // namespace account

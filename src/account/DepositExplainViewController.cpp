@@ -4,6 +4,7 @@
 #include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -50,8 +51,7 @@ void DepositExplainViewController::viewDidLoad() {
     text->setGeometry(15, 20, w - 30, 120);
     auto* button = new plat::Button(QStringLiteral("申请"), root);
     button->setObjectName(QStringLiteral("refundButton"));
-    button->setBackgroundColor(Qt::red);
-    button->setTitleColor(Qt::white);
+    mainbutton::style(button);
     button->setGeometry(15, 160, w - 30, 45);
     connect(button, &plat::Button::clicked, this, &DepositExplainViewController::buttonAction);
     refundButton_ = button;

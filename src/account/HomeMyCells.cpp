@@ -37,6 +37,7 @@ constexpr MoneyCaption kMoneyCaptions[] = {
 const QColor kTextGrey(0x33, 0x33, 0x33);
 const QColor kCaptionGrey(0x99, 0x99, 0x99);
 constexpr int kIconSize = 30;
+constexpr int kIconGap = 4;
 
 // A shortcut: the icon above the caption, both drawn by the button itself.
 class ShortcutButton : public plat::Button {
@@ -52,11 +53,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const int top = (height() - kIconSize - 6 - 18) / 2;
+        const int top = (height() - kIconSize - kIconGap - 18) / 2;
         p.drawPixmap(QRect((width() - kIconSize) / 2, top, kIconSize, kIconSize), image());
         p.setFont(titleFont());
         p.setPen(isDown() ? kTextGrey.lighter(160) : kTextGrey);
-        p.drawText(QRect(0, top + kIconSize + 6, width(), 18), Qt::AlignHCenter | Qt::AlignVCenter, title());
+        p.drawText(QRect(0, top + kIconSize + kIconGap, width(), 18), Qt::AlignHCenter | Qt::AlignVCenter,
+                   title());
     }
 };
 
@@ -65,13 +67,43 @@ protected:
 HomeMyTaskTableViewCell::HomeMyTaskTableViewCell()
     : plat::TableViewCell(QStringLiteral("HomeMyTaskTableViewCell")) {
     setSelectionStyle(SelectionStyle::None);
+    auto* outer = new QVBoxLayout(contentView());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // A heading line across the cell that leads to all the worker's orders: it takes no taps itself, so
+    // a tap on it selects the row.
+    auto* allOrders = new QWidget(contentView());
+    allOrders->setObjectName(QStringLiteral("allOrdersRow"));
+    allOrders->setFixedHeight(kAllOrdersRowHeight);
+    auto* heading = new QHBoxLayout(allOrders);
+    heading->setContentsMargins(15, 0, 12, 0);
+    heading->setSpacing(4);
+    auto* caption = new plat::Label(QStringLiteral("我的订单"), allOrders);
+    caption->setFont(plat::systemFont(15));
+    caption->setTextColor(kTextGrey);
+    auto* more = new plat::Label(QStringLiteral("全部订单"), allOrders);
+    more->setObjectName(QStringLiteral("allOrdersLabel"));
+    more->setFont(plat::systemFont(13));
+    more->setTextColor(kCaptionGrey);
+    auto* arrow = new plat::Label(QStringLiteral("›"), allOrders);
+    arrow->setFont(plat::systemFont(18));
+    arrow->setTextColor(kCaptionGrey);
+    heading->addWidget(caption, 1);
+    heading->addWidget(more);
+    heading->addWidget(arrow);
+    outer->addWidget(allOrders);
+    auto* line = new QWidget(contentView());
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setStyleSheet(QStringLiteral("background: #eeeeee;"));
+    outer->addWidget(line);
+
     auto* container = new QWidget(contentView());
     plat::setTag(container, kContainerTag);
-    auto* outer = new QHBoxLayout(contentView());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(container);
+    outer->addWidget(container, 1);
     auto* row = new QHBoxLayout(container);
-    row->setContentsMargins(0, 8, 0, 8);
+    row->setContentsMargins(0, 0, 0, 2);
     row->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
         auto* b = new ShortcutButton(kShortcuts[i], container);
@@ -79,6 +111,10 @@ HomeMyTaskTableViewCell::HomeMyTaskTableViewCell()
         b->setObjectName(QString("taskButton%1").arg(kButtonTags[i]));
         row->addWidget(b, 1);
     }
+}
+
+QWidget* HomeMyTaskTableViewCell::allOrdersRow() const {
+    return contentView()->findChild<QWidget*>(QStringLiteral("allOrdersRow"));
 }
 
 QList<plat::Button*> HomeMyTaskTableViewCell::buttons() const {

@@ -8,15 +8,19 @@
 
 #include <QPointer>
 
-// Four shortcut buttons (tags 100, 200, 300, 400) inside a container tagged 1000.
+// A "全部订单" heading line over four shortcut buttons (tags 100, 200, 300, 400) inside a container tagged
+// 1000.
 class HomeMyTaskTableViewCell : public plat::TableViewCell {
     Q_OBJECT
 public:
     static constexpr int kContainerTag = 1000;
     static constexpr int kButtonTags[4] = {100, 200, 300, 400};
+    static constexpr int kAllOrdersRowHeight = 44;
 
     HomeMyTaskTableViewCell();
     QList<plat::Button*> buttons() const;
+    // The heading line; a tap on it selects the row (all the worker's orders).
+    QWidget* allOrdersRow() const;
 };
 
 // Balance, total income and deposit.

@@ -19,7 +19,7 @@ MyTruckImageTableViewCell::MyTruckImageTableViewCell(QWidget* parent)
     setSelectionStyle(SelectionStyle::None);
     identifyImage_ = new plat::ImageView(contentView());
     identifyImage_->setObjectName(QStringLiteral("identifyImage"));
-    identifyImage_->setContentMode(plat::ImageView::ContentMode::ScaleAspectFit);
+    identifyImage_->setContentMode(plat::ImageView::ContentMode::ScaleAspectFill);
     identifyName_ = new plat::Label(contentView());
     identifyName_->setObjectName(QStringLiteral("identifyName"));
     identifyName_->setFont(plat::systemFont(16));
@@ -44,6 +44,7 @@ void MyTruckImageTableViewCell::resizeEvent(QResizeEvent* event) {
     plat::TableViewCell::resizeEvent(event);
     const int w = contentView()->width();
     const int h = contentView()->height();
+    // Every photo fills one 4:3 tile (cropped to it), whatever its own shape, so the tiles line up.
     const int imageHeight = std::max(0, h - 20);
     const int imageWidth = std::min(w / 2, imageHeight * 4 / 3);
     identifyImage_->setGeometry(kMargin, 10, imageWidth, imageHeight);

@@ -6,6 +6,7 @@
 #include "account/MyTruckImageTableViewCell.h"
 #include "core/model/AccountShared.h"
 #include "core/net/QXNetAPIClient.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/widgets/ImageView.h"
+
+#include <cmath>
 
 namespace {
 
@@ -73,8 +76,7 @@ plat::TableView* MyTruckImageViewController::layoutTableView() {
     footer->resize(screen.width(), kFooterHeight);
     auto* save = new plat::Button(QStringLiteral("保存"), footer);
     save->setObjectName(QStringLiteral("saveButton"));
-    save->setBackgroundColor(Qt::red);
-    save->setTitleColor(Qt::white);
+    mainbutton::style(save);
     save->setGeometry(15, 7, screen.width() - 30, 45);
     connect(save, &plat::Button::clicked, this, &MyTruckImageViewController::submitAction);
     table->setTableFooterView(footer);
@@ -83,7 +85,8 @@ plat::TableView* MyTruckImageViewController::layoutTableView() {
 }
 
 qreal MyTruckImageViewController::heightForRowAtIndexPath(plat::TableView*, const plat::IndexPath&) {
-    return 130 * plat::Application::screenSize().width() / kDesignWidth;
+    // Whole points: rows at fractional offsets would round to heights a point apart, and so their tiles.
+    return std::round(130 * plat::Application::screenSize().width() / kDesignWidth);
 }
 
 QWidget* MyTruckImageViewController::viewForHeaderInSection(plat::TableView*, int section) {

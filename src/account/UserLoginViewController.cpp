@@ -8,6 +8,7 @@
 #include "core/net/QXDevice.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "messages/PushManager.h"
 #include "platform/foundation/Geometry.h"
@@ -51,7 +52,6 @@ const char* const kLogStatePath = "login/logState";
 constexpr int kSideMargin = 20;
 constexpr int kFieldHeight = 44;
 constexpr int kButtonHeight = 44;
-const QColor kThemeRed = plat::rgba(0.81, 0, 0);
 
 // The skill of a worker who has chosen none.
 const char* const kNoSkill = "-1";
@@ -194,10 +194,8 @@ void UserLoginViewController::viewDidLoad() {
     auto* login = new plat::Button(kLoginButton, root);
     login->setObjectName("loginButton");
     login->setFixedHeight(kButtonHeight);
-    login->setBackgroundColor(kThemeRed);
+    mainbutton::style(login, 17);
     login->setCornerRadius(4);
-    login->setTitleColor(Qt::white);
-    login->setTitleFont(plat::boldSystemFont(17));
     layout->addWidget(login);
     connect(login, &plat::Button::clicked, this, [this] { loginAction(); });
     connect(pwdField_, &QLineEdit::returnPressed, this, [this] { loginAction(); });

@@ -6,6 +6,7 @@
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"
+#include "core/util/MainButton.h"
 #include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "platform/foundation/Geometry.h"
@@ -74,8 +75,7 @@ void UserRealDepositViewController::viewDidLoad() {
 
     okBtn_ = new plat::Button(QStringLiteral("支付"), root);
     okBtn_->setObjectName(QStringLiteral("okBtn"));
-    okBtn_->setBackgroundColor(Qt::red);
-    okBtn_->setTitleColor(Qt::white);
+    mainbutton::style(okBtn_);
     okBtn_->setGeometry(kMargin, 40 + 3 * kRowHeight, w - 2 * kMargin, 45);
     connect(okBtn_, &plat::Button::clicked, this, &UserRealDepositViewController::okAction);
 }

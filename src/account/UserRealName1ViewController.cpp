@@ -11,6 +11,7 @@
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/AlertView.h"
@@ -81,9 +82,7 @@ void UserRealName1ViewController::viewDidLoad() {
     bar->setGeometry(0, table->height(), screen.width(), kBarHeight);
     auto* submit = new plat::Button(QStringLiteral("提交"), bar);
     submit->setObjectName(QStringLiteral("submitButton"));
-    submit->setBackgroundColor(Qt::red);
-    submit->setTitleColor(Qt::white);
-    submit->setTitleFont(plat::systemFont(15));
+    mainbutton::style(submit, 15);
     submit->setGeometry(15, 5, screen.width() - 30, 45);
     connect(submit, &plat::Button::clicked, this, &UserRealName1ViewController::saveAction);
     submitButton_ = submit;

@@ -1,6 +1,7 @@
 // Tessaly worker client — the waiting page after a real-name submission ("等待审核").
 #include "account/UserRealNameSuccessViewController.h"
 
+#include "core/util/MainButton.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -25,8 +26,7 @@ void UserRealNameSuccessViewController::viewDidLoad() {
     text->setGeometry(15, 150, w - 30, 30);
     okButton_ = new plat::Button(QStringLiteral("确定"), root);
     okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setBackgroundColor(Qt::red);
-    okButton_->setTitleColor(Qt::white);
+    mainbutton::style(okButton_);
     okButton_->setGeometry(15, 210, w - 30, 45);
     connect(okButton_, &plat::Button::clicked, this, &UserRealNameSuccessViewController::okAction);
 }

@@ -132,6 +132,8 @@ void QXBannarsView::resizeEvent(QResizeEvent* event) {
 }
 
 void QXBannarsView::layoutPageControl() {
+    // With captions the dots sit just above the caption bar, so they never cover its text.
+    const int bottom = showTitleView_ ? height() - kTitleHeight : height();
     if (pageControl_)
-        pageControl_->setGeometry(0, height() - kPageControlHeight, width(), kPageControlHeight);
+        pageControl_->setGeometry(0, bottom - kPageControlHeight, width(), kPageControlHeight);
 }

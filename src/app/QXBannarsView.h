@@ -30,7 +30,10 @@ public:
     // Hidden without banners; else the dots and the pager follow the current list.
     void reloadData();
 
-    void setShowTitleView(bool show) { showTitleView_ = show; }
+    void setShowTitleView(bool show) {
+        showTitleView_ = show;
+        layoutPageControl();
+    }
     bool showTitleView() const { return showTitleView_; }
     void setTapActionBlock(std::function<void(const MessageItem&)> block) {
         tapActionBlock_ = std::move(block);

@@ -1,6 +1,7 @@
 // Tessaly worker client — a date popup reporting the picked day as text.
 #include "app/QXDateView.h"
 
+#include "core/util/MainButton.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -37,8 +38,7 @@ QXDateView::QXDateView(QWidget* parent) : QWidget(parent) {
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     sureButton_ = new plat::Button(QStringLiteral("确定"), this);
     sureButton_->setObjectName(QStringLiteral("sureButton"));
-    sureButton_->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
-    sureButton_->setTitleColor(Qt::white);
+    mainbutton::style(sureButton_);
     for (plat::Button* b : {cancelButton_, sureButton_}) {
         b->setFixedHeight(40);
         buttons->addWidget(b);

@@ -3,6 +3,7 @@
 #include "app/QXInputView.h"
 
 #include "app/InputWithUnitCell.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -46,8 +47,7 @@ QXInputView::QXInputView(QWidget* parent) : QWidget(parent) {
     tbView_->setSeparatorStyle(plat::TableView::SeparatorStyle::SingleLine);
     sureButton_ = new plat::Button(QString::fromUtf8(kSureTitle), this);
     sureButton_->setObjectName(QStringLiteral("sureButton"));
-    sureButton_->setTitleColor(Qt::white);
-    sureButton_->setBackgroundColor(plat::rgba(0.81, 0, 0));
+    mainbutton::style(sureButton_);
     sureButton_->setCornerRadius(5);
     connect(sureButton_, &plat::Button::clicked, this, &QXInputView::sureAction);
     resize(plat::Application::screenSize().width() - kScreenInset, 0);

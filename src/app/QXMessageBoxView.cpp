@@ -2,6 +2,7 @@
 // over its caller, reporting the pressed button's tag.
 #include "app/QXMessageBoxView.h"
 
+#include "core/util/MainButton.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
 #include "platform/ui/Button.h"
@@ -53,8 +54,7 @@ void QXMessageBoxView::viewDidLoad() {
     okButton_ = new plat::Button(QString::fromUtf8(kOkTitle), messageView_);
     okButton_->setObjectName(QStringLiteral("okButton"));
     plat::setTag(okButton_, kOkTag);
-    okButton_->setTitleColor(Qt::white);
-    okButton_->setBackgroundColor(plat::rgba(0.81, 0, 0));
+    mainbutton::style(okButton_);
     okButton_->setCornerRadius(kCornerRadius);
     cancelButton_ = new plat::Button(QString::fromUtf8(kCancelTitle), messageView_);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));

@@ -19,6 +19,8 @@ const char* const kCellId = "cell";
 // A failed load must not look like a level without places.
 const char* const kLoadFailed = "加载失败，请重试";
 const QColor kRowTextColor = plat::rgba(0.33, 0.33, 0.33);
+// The title names the level being chosen.
+const char* const kLevelTitles[] = {"选择省份", "选择城市", "选择区县"};
 
 } // namespace
 
@@ -40,6 +42,8 @@ SelectPlacesDidFinishDelegate* SelectPlacesViewController::delegate() const {
 
 void SelectPlacesViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
+    if (title().isEmpty() && sType_ < std::size(kLevelTitles))
+        setTitle(QString::fromUtf8(kLevelTitles[sType_]));
     QWidget* root = view();
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "core/model/QXUser.h"
 #include "core/model/RecordMapper.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -44,8 +45,7 @@ void MyMessageRemindViewController::viewDidLoad() {
     detailMessagelabel_->setNumberOfLines(0);
     agreeBtn_ = new plat::Button(QStringLiteral("同意"), bottomView_);
     agreeBtn_->setObjectName("agreeBtn");
-    agreeBtn_->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
-    agreeBtn_->setTitleColor(Qt::white);
+    mainbutton::style(agreeBtn_);
     agreeBtn_->setCornerRadius(4);
     refuseBtn_ = new plat::Button(QStringLiteral("拒绝"), bottomView_);
     refuseBtn_->setObjectName("refuseBtn");

@@ -4,6 +4,7 @@
 #include "core/model/AccountShared.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "messages/MessageRequests.h"
 #include "messages/MyMessageDetailViewController.h"
@@ -41,8 +42,7 @@ QWidget* makeDeleteView(QObject*) {
     plat::setTag(all, MyMessageViewController::kSelectAllTag);
     auto* remove = new plat::Button(QStringLiteral("删除"), view);
     remove->setObjectName("deleteButton");
-    remove->setTitleColor(Qt::white);
-    remove->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
+    mainbutton::style(remove);
     plat::setTag(remove, MyMessageViewController::kDeleteTag);
     return view;
 }

@@ -2,6 +2,7 @@
 // its pick-up texts, the pick-up confirmation.
 #include "orders/CancelOrderTipView.h"
 
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Application.h"
@@ -29,8 +30,7 @@ plat::Button* makeButton(QWidget* parent, const char* name, const QString& title
     button->setTitleFont(plat::systemFont(16));
     button->setCornerRadius(5);
     if (filled) {
-        button->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
-        button->setTitleColor(Qt::white);
+        mainbutton::style(button);
     } else {
         button->setBackgroundColor(Qt::white);
         button->setBorder(0.5, QColor(200, 200, 200));

@@ -1,6 +1,7 @@
 // Tessaly worker client — the home page's offered order with its live countdown.
 #include "orders/GrabAtOnceCell.h"
 
+#include "core/util/MainButton.h"
 #include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "core/util/ViewCategories.h"
@@ -74,9 +75,7 @@ GrabAtOnceCell::GrabAtOnceCell(QWidget* parent)
 
     grabButton_ = new plat::Button(QStringLiteral("立即抢单"), content);
     grabButton_->setObjectName("grabButton");
-    grabButton_->setBackgroundColor(plat::rgba(0.83, 0.04, 0.13));
-    grabButton_->setTitleColor(Qt::white);
-    grabButton_->setTitleFont(plat::systemFont(15));
+    mainbutton::style(grabButton_, 15);
     grabButton_->setCornerRadius(4);
     connect(grabButton_, &QAbstractButton::clicked, this, [this] { grabAtOnceButtonTapAction(); });
     layoutRow();

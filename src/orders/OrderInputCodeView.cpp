@@ -3,6 +3,7 @@
 #include "orders/OrderInputCodeView.h"
 
 #include "core/net/QXNetAPIClient.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -41,10 +42,7 @@ OrderInputCodeView::OrderInputCodeView(QWidget* parent) : QWidget(parent) {
     nextButton_ = new plat::Button(this);
     nextButton_->setObjectName(QStringLiteral("nextButton"));
     nextButton_->setTitle(QStringLiteral("下一步"));
-    nextButton_->setTitleFont(plat::systemFont(16));
-    nextButton_->setTitleColor(Qt::white);
-    nextButton_->setTitleColor(QColor(240, 240, 240), plat::Button::Disabled);
-    nextButton_->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
+    mainbutton::style(nextButton_);
     nextButton_->setCornerRadius(5);
     // Enabled exactly while the field holds 4 or more characters, starting from its current text.
     updateNextButton(codeTextField_->text());
@@ -55,8 +53,6 @@ OrderInputCodeView::OrderInputCodeView(QWidget* parent) : QWidget(parent) {
 
 void OrderInputCodeView::updateNextButton(const QString& text) {
     nextButton_->setEnabled(text.length() >= kMinCodeLength);
-    nextButton_->setBackgroundColor(nextButton_->isEnabled() ? plat::rgba(0.82, 0.15, 0.15)
-                                                             : QColor(200, 200, 200));
 }
 
 void OrderInputCodeView::validCode() {
@@ -96,6 +92,12 @@ void OrderInputCodeView::resizeEvent(QResizeEvent*) {
     titleLabel_->setGeometry(kPadding, 6, inner, 22);
     codeTextField_->setGeometry(kPadding, 30, inner, 30);
     nextButton_->setGeometry(kPadding, 64, inner, 30);
+}
+
+void OrderInputCodeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The popup is there to take the code: the cursor waits in the field.
+    codeTextField_->setFocus(Qt::PopupFocusReason);
 }
 
 void OrderInputCodeView::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include "core/model/QXUser.h"
 #include "core/model/RecordMapper.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/MainButton.h"
 #include "core/util/Toast.h"
 #include "orders/TaskDetailViewController.h"
 #include "platform/foundation/Geometry.h"
@@ -81,9 +82,7 @@ void SureGetGoodsViewController::viewDidLoad() {
     getGoodsFinishBtn_ = new plat::Button(root);
     getGoodsFinishBtn_->setObjectName(QStringLiteral("getGoodsFinishBtn"));
     getGoodsFinishBtn_->setTitle(QStringLiteral("确认收货"));
-    getGoodsFinishBtn_->setTitleColor(Qt::white);
-    getGoodsFinishBtn_->setTitleFont(plat::systemFont(16));
-    getGoodsFinishBtn_->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
+    mainbutton::style(getGoodsFinishBtn_);
     getGoodsFinishBtn_->setCornerRadius(5);
     connect(getGoodsFinishBtn_, &QAbstractButton::clicked, this,
             &SureGetGoodsViewController::getGoodsFinishActionClick);
@@ -103,10 +102,14 @@ void SureGetGoodsViewController::viewDidLayoutSubviews() {
     y += kImageSize + kMargin;
     const QList<plat::Label*> values = {orderNumberLabel_, goodsNameLabel_, goodsCountLabel_, goodsSizeLabel_,
                                         getGoodsAddressLabel_};
+    const int valueWidth = std::max(0, width - 2 * kMargin - kCaptionWidth);
     for (int i = 0; i < values.size(); ++i) {
-        const int height = values[i] == getGoodsAddressLabel_ ? 2 * kRowHeight : kRowHeight;
+        // A value of more lines grows downwards by whole lines, so its first line stays on its caption's.
+        const int line = captions_[i]->sizeThatFits(QSize(kCaptionWidth, kRowHeight)).height();
+        const int text = values[i]->sizeThatFits(QSize(valueWidth, 2 * kRowHeight * 4)).height();
+        const int height = std::max(kRowHeight, text + kRowHeight - line);
         captions_[i]->setGeometry(kMargin, y, kCaptionWidth, kRowHeight);
-        values[i]->setGeometry(kMargin + kCaptionWidth, y, width - 2 * kMargin - kCaptionWidth, height);
+        values[i]->setGeometry(kMargin + kCaptionWidth, y, valueWidth, height);
         y += height;
     }
     y += 2 * kMargin;
@@ -136,6 +139,7 @@ void SureGetGoodsViewController::addDate() {
     goodsCountLabel_->setText(model::numberText(nowModel_.totalAmount));
     goodsSizeLabel_->setText(model::numberText(nowModel_.volume));
     getGoodsAddressLabel_->setText(nowModel_.address);
+    viewDidLayoutSubviews();
 }
 
 void SureGetGoodsViewController::getGoodsFinishActionClick() {

@@ -39,6 +39,7 @@ public:
     void backAction() override;
 
     plat::ImageView* headImageView() const { return headImageView_; }
+    QList<plat::Label*> captionLabels() const { return captions_; } // beside the values below, in order
     plat::Label* orderNumberLabel() const { return orderNumberLabel_; }
     plat::Label* goodsNameLabel() const { return goodsNameLabel_; }
     plat::Label* goodsCountLabel() const { return goodsCountLabel_; }

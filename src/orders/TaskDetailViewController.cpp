@@ -6,6 +6,7 @@
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/MainButton.h"
 #include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
@@ -39,16 +40,16 @@ constexpr quint64 kStateAwaitingCompletion = 1;
 
 const QColor kSeparatorGrey = plat::rgba(0.88, 0.88, 0.88);
 const QColor kSectionGrey = plat::rgba(0.94, 0.94, 0.94);
-const QColor kRed = plat::rgba(0.82, 0.15, 0.15);
+const QColor kRed = mainbutton::red();
 
 plat::Button* makeActionButton(QWidget* parent, const char* name, const QString& title,
                                const QColor& background) {
     auto* button = new plat::Button(parent);
     button->setObjectName(QLatin1String(name));
     button->setTitle(title);
-    button->setTitleFont(plat::systemFont(16));
-    button->setTitleColor(Qt::white);
-    button->setBackgroundColor(background);
+    mainbutton::style(button);
+    if (background != mainbutton::red())
+        button->setBackgroundColor(background);
     button->setCornerRadius(4);
     button->setMinimumHeight(36);
     return button;

@@ -1,6 +1,7 @@
 // Tessaly worker client — the grab result page: tells the outcome of a grab and returns on its own.
 #include "orders/TaskResultViewController.h"
 
+#include "core/util/MainButton.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
@@ -50,10 +51,8 @@ void TaskResultViewController::viewDidLoad() {
     contentLabel_->setAlignment(Qt::AlignHCenter);
     button_ = new plat::Button(root);
     button_->setObjectName(QStringLiteral("button"));
-    button_->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
-    button_->setTitleColor(Qt::white);
+    mainbutton::style(button_);
     button_->setCornerRadius(5);
-    button_->setTitleFont(plat::systemFont(16));
     connect(button_, &QAbstractButton::clicked, this, &TaskResultViewController::buttonAction);
 
     configView();

@@ -4,6 +4,7 @@
 
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIClient.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "orders/TaskHeaderCell.h"
@@ -108,8 +109,7 @@ QWidget* UpLoadImageViewController::tableFooterView() {
     bar->resize(view()->width(), kSaveBarHeight);
     auto* button = new plat::Button(QStringLiteral("保存"), bar);
     button->setObjectName("saveButton");
-    button->setTitleColor(Qt::white);
-    button->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
+    mainbutton::style(button);
     button->setGeometry(20, 10, std::max(0, view()->width() - 40), kSaveBarHeight - 20);
     connect(button, &plat::Button::clicked, this, &UpLoadImageViewController::saveAction);
     saveButton_ = button;

@@ -4,6 +4,7 @@
 #include "app/UIPlaceHolderTextView.h"
 #include "core/model/QXUser.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -72,8 +73,7 @@ void MyFeedBackViewController::viewDidLoad() {
     submitButton_ = new plat::Button(QStringLiteral("提交"), view());
     submitButton_->setObjectName(QStringLiteral("submitButton"));
     submitButton_->setFixedHeight(kButtonHeight);
-    submitButton_->setBackgroundColor(plat::rgba(0.82, 0.15, 0.15));
-    submitButton_->setTitleColor(Qt::white);
+    mainbutton::style(submitButton_);
     submitButton_->setCornerRadius(4);
     submitButton_->setEnabled(false);
     connect(submitButton_, &plat::Button::clicked, this, [this] { submitButtonAction(); });

@@ -3,9 +3,9 @@
 #include "account/HomeMyViewController.h"
 #include "account/UserInformationDetailViewController.h"
 #include "account/UserRegister4ViewController.h"
+#include "app/FrameProbes.h"
 #include "orders/MyTaskContainerViewController.h"
 #include "orders/MyTaskFilterViewController.h"
-#include "app/FrameProbes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Tags.h"
 #include "platform/widgets/Gestures.h"
@@ -172,7 +172,8 @@ TEST_F(HomeMyTest, OrderShortcutsOpenTheListOfTheirStateAndTheRowOpensAllTabs) {
     server.setFallback(ScriptedAnswer::json({{"code", 0}, {"CODE", 0}}));
     show();
     HomeMyTaskTableViewCell* shortcuts = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (shortcuts = cell<HomeMyTaskTableViewCell>(0)) != nullptr; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return (shortcuts = cell<HomeMyTaskTableViewCell>(0)) != nullptr; }));
     struct Case {
         int tag;
         quint64 state;
@@ -191,7 +192,17 @@ TEST_F(HomeMyTest, OrderShortcutsOpenTheListOfTheirStateAndTheRowOpensAllTabs) {
         EXPECT_FALSE(nav->isNavigationBarHidden()) << "the tab hides the bar; the list shows it";
         nav->popViewController(false);
     }
-    my->didSelectRowAtIndexPath(my->layoutTableView(), plat::IndexPath{0, 0});
+    // The road to every state ("全部", "已取消"): a heading line across the cell, as tall as a fingertip,
+    // that no shortcut covers.
+    QWidget* allOrders = shortcuts->allOrdersRow();
+    ASSERT_NE(allOrders, nullptr);
+    const QRect target(allOrders->mapTo(shortcuts, QPoint(0, 0)), allOrders->size());
+    EXPECT_GE(target.height(), 44);
+    EXPECT_EQ(target.width(), shortcuts->width());
+    for (plat::Button* b : shortcuts->buttons())
+        EXPECT_FALSE(QRect(b->mapTo(shortcuts, QPoint(0, 0)), b->size()).intersects(target));
+    EXPECT_TRUE(shortcuts->rect().contains(target));
+    frameprobes::tap(allOrders);
     EXPECT_NE(qobject_cast<MyTaskContainerViewController*>(nav->topViewController()), nullptr);
 }
 

@@ -2,14 +2,18 @@
 // found again by its id) and the licence and vehicle photo page.
 #include "account/AccountProbes.h"
 #include "account/MyCarListViewController.h"
+#include "account/MyTruckImageTableViewCell.h"
 #include "account/MyTruckImageViewController.h"
 #include "account/MyTruckViewController.h"
 #include "account/UserDetailInformationTableViewCell.h"
 #include "app/InputWithUnitCell.h"
 #include "app/QXInputView.h"
 #include "core/model/QXUser.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TextField.h"
+#include "platform/widgets/ImageView.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -309,6 +313,59 @@ TEST_F(Vehicles, PhotoPageUploadsWhatWasChosen) {
         ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("上传成功"); }));
         EXPECT_NE(nav->topViewController(), page);
         EXPECT_EQ(accountprobes::partNames(server.lastRequest(c.route)), c.parts);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Vehicles, PhotoTilesHaveOneSizeWhateverThePhotosShape) {
+    struct Case {
+        const char* name;
+        QSize licence, withVehicle;
+    };
+    const std::vector<Case> cases = {
+        {"landscape and portrait", {800, 600}, {600, 900}},
+        {"wide and square", {1600, 900}, {700, 700}},
+        {"card and tall", {856, 540}, {500, 1200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* page = new MyTruckImageViewController;
+        page->setVcType(MyTruckImageViewController::Vehicle);
+        page->setAdd(true);
+        auto params = std::make_shared<QVariantMap>();
+        QImage licence(c.licence, QImage::Format_RGB32);
+        licence.fill(Qt::darkBlue);
+        QImage withVehicle(c.withVehicle, QImage::Format_RGB32);
+        withVehicle.fill(Qt::darkGreen);
+        params->insert(MyTruckImageViewController::photoKey(MyTruckImageViewController::Vehicle, 0), licence);
+        params->insert(MyTruckImageViewController::photoKey(MyTruckImageViewController::Vehicle, 1),
+                       withVehicle);
+        page->setUploadImgParams(params);
+        nav->pushViewController(page, false);
+        testsupport::spin(10);
+        QList<plat::ImageView*> tiles;
+        for (int section = 0; section < 2; ++section) {
+            auto* cell = qobject_cast<MyTruckImageTableViewCell*>(
+                page->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{section, 0}));
+            ASSERT_NE(cell, nullptr);
+            tiles << cell->identifyImage();
+        }
+        EXPECT_EQ(tiles[0]->size(), tiles[1]->size());
+        EXPECT_EQ(tiles[0]->x(), tiles[1]->x());
+        // The photo covers its whole tile: its colour reaches every corner.
+        const QColor colours[] = {QColor(Qt::darkBlue), QColor(Qt::darkGreen)};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const QImage shown = plat::renderWidget(tiles[i]);
+            for (QPoint corner : {QPoint(2, 2), QPoint(shown.width() - 3, 2), QPoint(2, shown.height() - 3),
+                                  QPoint(shown.width() - 3, shown.height() - 3)})
+                EXPECT_EQ(shown.pixelColor(corner).name(), colours[i].name())
+                    << corner.x() << "," << corner.y();
+        }
+        nav->popToRootViewController(false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/SelectPlacesViewController.h"
 #include "platform/foundation/Tags.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "support/ScriptedServer.h"
 
 #include <QJsonArray>
@@ -165,11 +166,19 @@ TEST_F(SelectPlacesTest, NestedFlowWalksThreeLevelsAndPopsBackOnce) {
 }
 
 TEST_F(SelectPlacesTest, NestedFlowWithoutDelegateStaysOnTheCountyList) {
+    // The bar names the level being chosen.
+    auto barTitle = [&] {
+        auto* label = qobject_cast<plat::Label*>(nav->navigationBar()->titleWidget());
+        return label ? label->text() : QString();
+    };
     pushNested(false);
+    EXPECT_TRUE(waitUntil([&] { return barTitle() == "选择省份"; })) << barTitle().toStdString();
     tapRow(loadedTop(2)->tbView(), 0);
+    EXPECT_TRUE(waitUntil([&] { return barTitle() == "选择城市"; })) << barTitle().toStdString();
     tapRow(loadedTop(2)->tbView(), 0);
     SelectPlacesViewController* counties = loadedTop(2);
     ASSERT_NE(counties, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return barTitle() == "选择区县"; })) << barTitle().toStdString();
     tapRow(counties->tbView(), 0);
     testsupport::spin(50);
     EXPECT_EQ(top(), counties);

@@ -117,3 +117,37 @@ TEST(SlidingBanners, AnEmptyListKeepsTheOldBanners) {
 }
 
 } // namespace
+
+TEST(SlidingBanners, PageDotsNeverCoverTheCaptions) {
+    for (bool captions : {false, true}) {
+        SCOPED_TRACE(captions ? "with captions" : "without captions");
+        QWidget window;
+        window.resize(375, 141);
+        auto* view = new QXBannarsView(&window);
+        view->resize(375, 141);
+        view->setShowTitleView(captions);
+        view->setBannerList(frameprobes::notices(3, "一条相当长的公告标题，几乎占满了整条说明栏 %1"));
+        window.show();
+        testsupport::spin(10);
+        plat::PageControl* dots = view->pageControl();
+        ASSERT_NE(dots, nullptr);
+        const QRect dotsRect(dots->mapTo(view, QPoint(0, 0)), dots->size());
+        EXPECT_TRUE(view->rect().contains(dotsRect));
+        EXPECT_EQ(dotsRect.width(), view->width()) << "centred across the strip";
+        int shownCaptions = 0;
+        for (QWidget* caption : view->findChildren<QWidget*>("bannerTitle")) {
+            if (!caption->isVisibleTo(view))
+                continue;
+            ++shownCaptions;
+            const QRect captionRect(caption->mapTo(view, QPoint(0, 0)), caption->size());
+            // Compare in the strip's frame: the caption of the picture in view.
+            if (captionRect.intersects(view->rect())) {
+                EXPECT_FALSE(captionRect.intersects(dotsRect));
+            }
+        }
+        EXPECT_EQ(shownCaptions > 0, captions);
+        if (!captions) {
+            EXPECT_EQ(dotsRect.bottom(), view->rect().bottom()) << "at the bottom edge";
+        }
+    }
+}

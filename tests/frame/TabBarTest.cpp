@@ -7,8 +7,10 @@
 #include "orders/HomeTaskViewController.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/ui/Label.h"
 #include "support/ScriptedServer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,3 +90,47 @@ TEST_F(TabBarTest, SelectingByIndexSkipsTheGuard) {
 }
 
 } // namespace
+
+TEST_F(TabBarTest, HomePageKeepsItsTitleAfterPushedScreensAndTabSwitches) {
+    auto* homeNav = qobject_cast<plat::NavigationController*>(tabs->viewControllers().at(0));
+    ASSERT_NE(homeNav, nullptr);
+    auto shownTitle = [&]() -> QString {
+        auto* label = qobject_cast<plat::Label*>(homeNav->navigationBar()->titleWidget());
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    EXPECT_EQ(shownTitle(), "Tessaly");
+    struct Trip {
+        const char* name;
+        std::function<void()> goAndComeBack;
+    };
+    const Trip trips[] = {
+        {"a pushed screen",
+         [&] {
+             homeNav->pushViewController(new plat::ViewController, false);
+             homeNav->popViewController(false);
+         }},
+        {"another tab",
+         [&] {
+             tabs->tapTab(1);
+             tabs->tapTab(0);
+         }},
+        {"both, twice",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 homeNav->pushViewController(new plat::ViewController, false);
+                 tabs->tapTab(1);
+                 tabs->tapTab(0);
+                 homeNav->popViewController(false);
+             }
+         }},
+    };
+    for (const Trip& trip : trips) {
+        SCOPED_TRACE(trip.name);
+        trip.goAndComeBack();
+        testsupport::spin(0);
+        EXPECT_EQ(tabs->selectedIndex(), 0);
+        EXPECT_EQ(shownTitle(), "Tessaly");
+        EXPECT_EQ(homeNav->navigationBar()->findChildren<plat::Label*>("navigationTitle").size(), 0)
+            << "the tab's name never stands in for the page's own title";
+    }
+}

@@ -14,9 +14,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedContainer.h"
 #include "platform/ui/Window.h"
+#include "platform/widgets/ScrollView.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -296,3 +298,69 @@ TEST_F(MyOrders, ARowOpensItsDetailAndComingBackListsPageOneAfresh) {
 }
 
 } // namespace
+
+TEST_F(MyOrders, EveryStateTabCanBeSeenOrTheRowShowsThatItScrolls) {
+    struct Case {
+        const char* name;
+        int width;
+        bool allShown; // every tab in view at once; else the row scrolls and says so
+    };
+    const std::vector<Case> cases = {
+        {"375 points", 375, true},
+        {"320 points", 320, true},
+        {"414 points", 414, true},
+        {"240 points", 240, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Application::setScreenSize({c.width, 667});
+        auto* container = new MyTaskContainerViewController;
+        show(container);
+        testsupport::spin(0);
+        plat::PagedContainerViewController* paged = container->container();
+        QWidget* menu = paged->view()->findChild<QWidget*>("containerMenu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->width(), c.width);
+        const QList<QWidget*> cues = paged->scrollCues();
+        ASSERT_EQ(cues.size(), 2);
+        auto inView = [&](plat::Button* b) {
+            return menu->rect().contains(QRect(b->mapTo(menu, QPoint(0, 0)), b->size()));
+        };
+        auto textFits = [&](plat::Button* b) {
+            return QFontMetrics(b->titleFont()).horizontalAdvance(b->title()) <= b->width();
+        };
+        const QList<plat::Button*> buttons = paged->menuButtons();
+        ASSERT_EQ(buttons.size(), 6);
+        for (plat::Button* b : buttons) {
+            SCOPED_TRACE(b->title().toStdString());
+            EXPECT_TRUE(textFits(b));
+            if (c.allShown) {
+                EXPECT_TRUE(inView(b));
+            }
+        }
+        if (c.allShown) {
+            EXPECT_TRUE(cues[0]->isHidden());
+            EXPECT_TRUE(cues[1]->isHidden());
+        } else {
+            // Some tab is out of view, and the edge it lies beyond shows the fade.
+            EXPECT_FALSE(inView(buttons.last()));
+            EXPECT_TRUE(cues[0]->isHidden());
+            EXPECT_FALSE(cues[1]->isHidden());
+            // Scrolled to the end, the hidden tabs lie to the left.
+            auto* row = qobject_cast<plat::ScrollView*>(menu);
+            ASSERT_NE(row, nullptr);
+            row->setContentOffset(QPointF(row->contentSize().width() - row->width(), 0));
+            EXPECT_TRUE(inView(buttons.last()));
+            EXPECT_FALSE(cues[0]->isHidden());
+            EXPECT_TRUE(cues[1]->isHidden());
+            // Back at the start, choosing the last tab brings it into view.
+            row->setContentOffset(QPointF(0, 0));
+            EXPECT_FALSE(cues[1]->isHidden());
+            paged->selectIndex(5);
+            EXPECT_TRUE(inView(buttons.last())) << "the chosen tab scrolls into view";
+            EXPECT_TRUE(cues[1]->isHidden());
+        }
+        plat::Application::resetKeyWindow();
+    }
+    plat::Application::setScreenSize({375, 667});
+}

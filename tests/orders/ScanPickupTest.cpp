@@ -560,3 +560,50 @@ TEST_F(GoodsFixture, BackReturnsToTheFirstScreenOfTheTab) {
 }
 
 } // namespace
+
+TEST_F(GoodsFixture, EachValueStandsOnItsCaptionsLine) {
+    struct Case {
+        const char* name;
+        QString address;
+    };
+    const std::vector<Case> cases = {
+        {"one-line address", "南京市江宁区仓储路8号"},
+        {"address of several lines",
+         "江苏省南京市江宁区秣陵街道仓储路8号物流园三号库二楼东侧二十四号货位旁边的家具区"},
+        {"no address", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject answer = goodsAnswer();
+        QJsonObject object = answer.value("object").toObject();
+        object.insert("address", c.address);
+        answer.insert("object", object);
+        server.answerJson("center/getRaiseGoodsInfoByOrderId", answer);
+        SureGetGoodsViewController* goods = openGoods();
+        ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); }));
+        QWidget* root = goods->view();
+        // Where the label draws its first line (text is centred in the label's height).
+        auto firstLineTop = [&](plat::Label* l) {
+            const int text = l->sizeThatFits(QSize(l->width(), 0)).height();
+            return l->mapTo(root, QPoint(0, 0)).y() + (l->height() - text) / 2.0;
+        };
+        const QList<plat::Label*> captions = goods->captionLabels();
+        const QList<plat::Label*> values = {goods->orderNumberLabel(), goods->goodsNameLabel(),
+                                            goods->goodsCountLabel(), goods->goodsSizeLabel(),
+                                            goods->getGoodsAddressLabel()};
+        ASSERT_EQ(captions.size(), values.size());
+        int bottom = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(captions[i]->text().toStdString());
+            if (!values[i]->text().isEmpty()) {
+                EXPECT_NEAR(firstLineTop(values[i]), firstLineTop(captions[i]), 1.0);
+            }
+            EXPECT_GE(values[i]->height(), values[i]->sizeThatFits(QSize(values[i]->width(), 0)).height())
+                << "every line of the value is shown";
+            EXPECT_GE(values[i]->geometry().top(), bottom) << "rows do not overlap";
+            bottom = std::max(values[i]->geometry().bottom(), captions[i]->geometry().bottom());
+        }
+        EXPECT_GT(goods->getGoodsFinishBtn()->geometry().top(), bottom);
+        stack.nav->popToRootViewController(false);
+    }
+}

@@ -21,6 +21,7 @@
 #include "platform/widgets/ImageView.h"
 #include "support/ScriptedServer.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -392,7 +393,10 @@ TEST_F(DetailFixture, CustomerCodeLeadsToTheProofPhotos) {
     OrderInputCodeView* popup = detailtest::waitForPopup<OrderInputCodeView>();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->oId(), "2001");
-    popup->codeTextField()->setText("1111");
+    // The cursor waits in the field: typing straight away fills it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return popup->codeTextField()->hasFocus(); }));
+    QTest::keyClicks(QApplication::focusWidget(), "1111");
+    EXPECT_EQ(popup->codeTextField()->text(), "1111");
     detailtest::tap(popup->nextButton());
     EXPECT_TRUE(detailtest::waitForToast("验证码错误"));
     EXPECT_TRUE(plat::PopupPresenter::isPresented(popup));

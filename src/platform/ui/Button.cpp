@@ -145,9 +145,13 @@ Button::State Button::currentState() const {
     return State(s);
 }
 
-void Button::setBackgroundColor(const QColor& color) {
-    background_ = color;
+void Button::setBackgroundColor(const QColor& color, State state) {
+    backgroundColors_[state] = color;
     update();
+}
+
+QColor Button::backgroundColor(State state) const {
+    return lookup(backgroundColors_, state);
 }
 
 void Button::setBorder(double width, const QColor& color) {
@@ -219,8 +223,8 @@ void Button::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(r, cornerRadius_, cornerRadius_);
     if (cornerRadius_ > 0)
         p.setClipPath(shape);
-    if (background_.isValid())
-        p.fillPath(shape, background_);
+    if (const QColor background = lookup(backgroundColors_, currentState()); background.isValid())
+        p.fillPath(shape, background);
     const QPixmap bg = lookup(backgrounds_, currentState());
     if (!bg.isNull())
         p.drawPixmap(rect(), bg);

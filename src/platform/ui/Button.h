@@ -56,8 +56,9 @@ public:
     bool isHighlighted() const { return isDown(); }
     State currentState() const;
 
-    // Plain look: background colour, border, corner radius.
-    void setBackgroundColor(const QColor& color);
+    // Plain look: background colour (per state, falling back to the normal one), border, corner radius.
+    void setBackgroundColor(const QColor& color, State state = Normal);
+    QColor backgroundColor(State state = Normal) const;
     void setBorder(double width, const QColor& color);
     void setCornerRadius(double radius);
 
@@ -79,7 +80,7 @@ private:
     QFont titleFont_;
     EdgeInsets titleInsets_, imageInsets_, contentInsets_;
     Qt::Alignment hAlign_ = Qt::AlignHCenter;
-    QColor background_;
+    QHash<int, QColor> backgroundColors_;
     QColor borderColor_;
     double borderWidth_ = 0;
     double cornerRadius_ = 0;

@@ -41,7 +41,7 @@ NavigationBarAppearance& NavigationBar::appearance() {
 void NavigationBar::setLook(const NavigationBarAppearance& look) {
     look_ = look;
     ownLook_ = true;
-    if (auto* label = qobject_cast<Label*>(title_.data())) {
+    if (auto* label = ownTitle_ ? qobject_cast<Label*>(title_.data()) : nullptr) {
         label->setFont(look_.titleFont);
         label->setTextColor(look_.titleColor);
     }
@@ -63,11 +63,13 @@ void NavigationBar::showItem(NavigationItem* item, const QString& backTitle) {
         if (w && w != back_)
             w->hide();
     shown_.clear();
-    if (title_ && qobject_cast<Label*>(title_.data()) && title_->parent() == this)
+    // The bar's own title label goes; a screen's title view stays the screen's, to be shown again.
+    if (title_ && ownTitle_)
         delete title_.data();
     else if (title_)
         title_->hide();
     title_ = nullptr;
+    ownTitle_ = false;
     delete back_.data();
     item_ = item;
     backTitle_ = backTitle;
@@ -85,6 +87,7 @@ void NavigationBar::showItem(NavigationItem* item, const QString& backTitle) {
         label->setTextColor(look_.titleColor);
         label->setAlignment(Qt::AlignHCenter);
         title_ = label;
+        ownTitle_ = true;
     }
     title_->show();
     if (!backTitle.isNull() && item->leftBarButtonItems().isEmpty() && !item->hidesBackButton()) {
@@ -169,7 +172,7 @@ void NavigationBar::relayout() {
         // Centred on the bar, unless the items leave less room on one side.
         const int room = std::max(0, std::min(w / 2 - leftEdge, rightEdge - w / 2) * 2 - 2 * kItemGap);
         QSize size = title_->size();
-        if (auto* label = qobject_cast<Label*>(title_.data())) {
+        if (auto* label = ownTitle_ ? qobject_cast<Label*>(title_.data()) : nullptr) {
             size = label->sizeThatFits(QSize(100000, kBarHeight));
             size.setHeight(kBarHeight);
         }

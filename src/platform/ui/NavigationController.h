@@ -50,6 +50,7 @@ private:
     bool ownLook_ = false;
     QPointer<NavigationItem> item_;
     QPointer<QWidget> title_;
+    bool ownTitle_ = false; // title_ is the bar's own label, not a screen's title view
     QPointer<QWidget> back_;
     QList<QPointer<QWidget>> shown_;
     QString backTitle_;

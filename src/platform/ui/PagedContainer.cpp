@@ -6,8 +6,43 @@
 #include "platform/widgets/ScrollView.h"
 
 #include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
 
 namespace plat {
+
+namespace {
+
+// A white fade with a small grey arrow at one edge of the tab row, telling that more tabs lie that way.
+class ScrollCue : public QWidget {
+public:
+    ScrollCue(Qt::Edge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool right = edge_ == Qt::RightEdge;
+        QLinearGradient fade(right ? 0 : width(), 0, right ? width() : 0, 0);
+        fade.setColorAt(0, QColor(255, 255, 255, 0));
+        fade.setColorAt(0.45, QColor(255, 255, 255, 235));
+        fade.setColorAt(1, Qt::white);
+        p.fillRect(rect(), fade);
+        const double cx = right ? width() - 8.0 : 8.0;
+        const double cy = height() / 2.0;
+        const double d = right ? 1 : -1;
+        p.setPen(QPen(QColor(150, 150, 150), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(
+            QPolygonF({QPointF(cx - 3 * d, cy - 5), QPointF(cx + 1 * d, cy), QPointF(cx - 3 * d, cy + 5)}));
+    }
+
+private:
+    Qt::Edge edge_;
+};
+
+} // namespace
 
 PagedContainerViewController::PagedContainerViewController(const QList<ViewController*>& controllers,
                                                            int topBarHeight,
@@ -94,6 +129,14 @@ void PagedContainerViewController::buildMenu() {
     indicator_ = new QWidget(menu_->contentView());
     indicator_->setObjectName(QStringLiteral("menuIndicator"));
     indicator_->setStyleSheet(QStringLiteral("background:%1;").arg(indicatorColor_.name()));
+    // At an edge beyond which tabs are hidden, the titles fade out under a small arrow.
+    for (int side = 0; side < 2; ++side) {
+        scrollCues_[side] = new ScrollCue(side == 0 ? Qt::LeftEdge : Qt::RightEdge, menu_);
+        scrollCues_[side]->setObjectName(side == 0 ? QStringLiteral("menuScrollCueLeft")
+                                                   : QStringLiteral("menuScrollCueRight"));
+        scrollCues_[side]->hide();
+    }
+    connect(menu_, &ScrollView::didScroll, this, [this] { updateScrollCues(); });
     styleButtons();
 }
 
@@ -111,21 +154,27 @@ void PagedContainerViewController::layoutMenu() {
         return;
     const int width = view()->width();
     menu_->setGeometry(0, topBarHeight_, width, kMenuHeight);
-    // Tabs share the width evenly while their titles fit; otherwise each is as wide as its title and the
-    // row scrolls.
+    // Tabs share the width evenly while their titles fit with room to spare; else the titles keep at
+    // least the small padding and share out what is left; only when even that does not fit is each tab
+    // as wide as its title with the full padding, and the row scrolls.
     const QFontMetrics metrics(itemFont_);
-    QList<int> widths;
-    int natural = 0;
-    for (Button* b : buttons_) {
-        const int w = metrics.horizontalAdvance(b->title()) + 2 * kMenuItemPadding;
-        widths << w;
-        natural += w;
-    }
     const int count = int(buttons_.size());
-    const bool even = count > 0 && natural <= width;
+    QList<int> textWidths;
+    int text = 0;
+    for (Button* b : buttons_) {
+        textWidths << metrics.horizontalAdvance(b->title());
+        text += textWidths.last();
+    }
+    const bool even = count > 0 && text + 2 * kMenuItemPadding * count <= width;
+    const bool tight = !even && count > 0 && text + 2 * kMenuItemMinPadding * count <= width;
+    const int spare = tight ? width - text : 0;
     int x = 0;
     for (int i = 0; i < count; ++i) {
-        const int w = even ? (width * (i + 1)) / count - (width * i) / count : widths.at(i);
+        int w = textWidths.at(i) + 2 * kMenuItemPadding;
+        if (even)
+            w = (width * (i + 1)) / count - (width * i) / count;
+        else if (tight)
+            w = textWidths.at(i) + (spare * (i + 1)) / count - (spare * i) / count;
         buttons_.at(i)->setGeometry(x, 0, w, kMenuHeight - kIndicatorHeight);
         x += w;
     }
@@ -138,10 +187,29 @@ void PagedContainerViewController::layoutMenu() {
         double offset = menu_->contentOffset().x();
         if (r.left() < offset)
             offset = r.left();
-        else if (r.right() > offset + width)
-            offset = r.right() - width;
+        else if (r.x() + r.width() > offset + width)
+            offset = r.x() + r.width() - width;
         menu_->setContentOffset(QPointF(std::clamp(offset, 0.0, maxOffset), 0));
     }
+    updateScrollCues();
+}
+
+void PagedContainerViewController::updateScrollCues() {
+    if (!menu_ || !scrollCues_[0] || !scrollCues_[1])
+        return;
+    const int width = menu_->width();
+    const double offset = menu_->contentOffset().x();
+    const double hidden = menu_->contentSize().width() - width;
+    scrollCues_[0]->setGeometry(0, 0, kScrollCueWidth, kMenuHeight - kIndicatorHeight);
+    scrollCues_[1]->setGeometry(width - kScrollCueWidth, 0, kScrollCueWidth, kMenuHeight - kIndicatorHeight);
+    scrollCues_[0]->setVisible(offset > 0.5);
+    scrollCues_[1]->setVisible(hidden - offset > 0.5);
+    scrollCues_[0]->raise();
+    scrollCues_[1]->raise();
+}
+
+QList<QWidget*> PagedContainerViewController::scrollCues() const {
+    return {scrollCues_[0], scrollCues_[1]};
 }
 
 void PagedContainerViewController::layoutPages() {

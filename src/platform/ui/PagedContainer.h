@@ -30,7 +30,9 @@ class PagedContainerViewController : public ViewController {
 public:
     static constexpr int kMenuHeight = 40;
     static constexpr int kIndicatorHeight = 2;
-    static constexpr int kMenuItemPadding = 16;
+    static constexpr int kMenuItemPadding = 16;   // each side of a title, when the row has room
+    static constexpr int kMenuItemMinPadding = 6; // the least before the row scrolls instead
+    static constexpr int kScrollCueWidth = 28;
 
     // `controllers` become children of this container; `topBarHeight` is left free above the tabs.
     PagedContainerViewController(const QList<ViewController*>& controllers, int topBarHeight,
@@ -49,6 +51,8 @@ public:
     void selectIndex(int index);
     // The tab titles' buttons, in order (objectName "menuItem<i>").
     QList<Button*> menuButtons() const;
+    // The fades at the left and right ends of the tab row, shown while tabs are hidden beyond them.
+    QList<QWidget*> scrollCues() const;
 
 protected:
     void viewDidLoad() override;
@@ -60,6 +64,7 @@ private:
     void layoutMenu();
     void layoutPages();
     void styleButtons();
+    void updateScrollCues();
     QWidget* pageView(int index);
 
     QList<QPointer<ViewController>> controllers_;
@@ -73,6 +78,7 @@ private:
 
     ScrollView* menu_ = nullptr;
     QWidget* indicator_ = nullptr;
+    QPointer<QWidget> scrollCues_[2];
     QList<Button*> buttons_;
     QWidget* pages_ = nullptr;
 };
