@@ -136,6 +136,7 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     lastLoginWorker.clear();
     captchas.clear();
     feedback.clear();
+    payments.clear();
     smsCodes.clear();
     smsVerified.clear();
     absolutize(orders, "CREATE_MINUTES_AGO", "CREATE_TIME", now);
