@@ -360,6 +360,15 @@ plat::ActionSheet* openSheet() {
     return sheet;
 }
 
+// Types into a field as an input method commits the text.
+void commit(plat::TextField* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    frameprobes::tap(field);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    field->insert(text);
+}
+
 bool noSpinner() {
     for (auto* overlay : plat::ProgressOverlay::overlaysOn())
         if (overlay->mode() != plat::ProgressOverlay::Text)
@@ -402,8 +411,8 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     ASSERT_TRUE(waitUntil([&] { return (realName = presentedRealName()) != nullptr; }, 8000));
     ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return !realName->isLoading() && noSpinner(); }, 8000));
-    journey::type(realName->fieldsCell()->nameField(), "钱多多");
-    journey::type(realName->fieldsCell()->cardField(), "32010219900101123X");
+    commit(realName->fieldsCell()->nameField(), "钱多多");
+    commit(realName->fieldsCell()->cardField(), "32010219900101123X");
     plat::PhotoLibrary::shared().setRootPath(QDir(TESSALY_SOURCE_DIR).filePath("sandbox/data/photos"));
     const QUrl photo = plat::PhotoLibrary::shared().assetURLs().value(0);
     ASSERT_TRUE(photo.isValid());
@@ -427,7 +436,7 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
                           8000))
         << sandbox.log().right(800).constData();
     EXPECT_EQ(deposit->moneyLabel()->text(), "300.00元");
-    journey::type(deposit->pwdTextField(), "abc123");
+    commit(deposit->pwdTextField(), "abc123");
     frameprobes::tap(deposit->okBtn());
     UserRealNameSuccessViewController* waiting = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (waiting = qobject_cast<UserRealNameSuccessViewController*>(
