@@ -87,7 +87,8 @@ QJsonObject loginLogState(const QVariantMap& params) {
     // A device serves one worker at a time: whoever logs in on it takes it from the one before.
     if (!device.isEmpty())
         for (auto it = store.loginDevices.begin(); it != store.loginDevices.end();)
-            it = (it.value() == device && it.key() != workerId) ? store.loginDevices.erase(it) : std::next(it);
+            it =
+                (it.value() == device && it.key() != workerId) ? store.loginDevices.erase(it) : std::next(it);
     store.loginDevices.insert(workerId, device);
     if (param(params, "state") == "1")
         store.lastLoginWorker = workerId;

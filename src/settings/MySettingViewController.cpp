@@ -205,7 +205,8 @@ namespace {
 QList<QUrl> ownPictures(const QXUser& user) {
     QStringList addresses{user.uHeadImage, user.CRAD_ID_URL};
     if (user.uWorker)
-        addresses << user.uWorker->uHeadImage << user.uWorker->udrivingLicenceUrl << user.uWorker->CRAD_ID_URL;
+        addresses << user.uWorker->uHeadImage << user.uWorker->udrivingLicenceUrl
+                  << user.uWorker->CRAD_ID_URL;
     for (const CarMessage& car : user.uCar_List)
         addresses << car.carLicenceUrl << car.carImgUrl;
     QList<QUrl> urls;

@@ -278,8 +278,10 @@ TEST_F(PersonalInformation, ATypedNicknameOutlivesTheReloadsAndIsWhatTheSaveSend
         frameprobes::restart();
         SetUp();
         PlaceData::shareInstance().clearData();
-        server.answerJson("common/getProvinces", answer({{"RESULT", 0}, {"PROVINCE_LIST", placeRows({{"32", "江苏省"}})}}));
-        server.answerJson("common/getCities", answer({{"RESULT", 0}, {"CITY_LIST", placeRows({{"3205", "苏州市"}})}}));
+        server.answerJson("common/getProvinces",
+                          answer({{"RESULT", 0}, {"PROVINCE_LIST", placeRows({{"32", "江苏省"}})}}));
+        server.answerJson("common/getCities",
+                          answer({{"RESULT", 0}, {"CITY_LIST", placeRows({{"3205", "苏州市"}})}}));
         server.answerJson("common/getCounties",
                           answer({{"RESULT", 0}, {"COUNTY_LIST", placeRows({{"320505", "虎丘区"}})}}));
         server.answerJson("login/modifyWorker", answer({{"CODE", 0}, {"RESULT", 0}}));
@@ -323,7 +325,8 @@ TEST_F(PersonalInformation, ATypedNicknameOutlivesTheReloadsAndIsWhatTheSaveSend
         server.clearRequests();
         tapSave();
         ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
-        EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "李师傅") << "what the worker sees";
+        EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "李师傅")
+            << "what the worker sees";
         ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("更新成功"); }));
         // Saved: from now on the row shows what the server holds.
         server.answerJson("center/userInfo", userInfo({{"NICKNAME", "李师傅"}}));

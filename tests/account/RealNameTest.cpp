@@ -276,7 +276,8 @@ TEST_F(RealName, APaidDepositIsPaidOnceAndTheWaitingPageLeadsOutOfTheFlow) {
         frameprobes::tap(deposit->okBtn());
         UserRealNameSuccessViewController* waiting = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            return (waiting = qobject_cast<UserRealNameSuccessViewController*>(flowNav()->topViewController()));
+            return (waiting =
+                        qobject_cast<UserRealNameSuccessViewController*>(flowNav()->topViewController()));
         }));
         EXPECT_TRUE(deposit->isPaid());
         EXPECT_FALSE(deposit->okBtn()->isEnabled());

@@ -1,16 +1,17 @@
 // Tessaly tests — pushes from the sandbox to the worker's screen: a message push asked about and opened
 // at its detail, an order push opened at the order detail, and a channel cut by the sandbox's fault switch
 // that brings the waiting push back as an offline one (acknowledged, dropped).
+#include "Journey.h"
+#include "account/HomeMyViewController.h"
 #include "account/UserLoginViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
+#include "app/QXMessageBoxView.h"
 #include "frame/AppDelegate.h"
 #include "frame/TabBarViewController.h"
 #include "messages/MyMessageAndRemindViewController.h"
 #include "messages/MyMessageRemindViewController.h"
 #include "messages/PushManager.h"
-#include "account/HomeMyViewController.h"
-#include "app/QXMessageBoxView.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/HomeViewController.h"
 #include "orders/TaskDetailViewController.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "settings/MySettingViewController.h"
 #include "support/SandboxProcess.h"
-#include "Journey.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,7 +241,8 @@ TEST_F(PushJourney, LoggingOutLeavesEveryTabAtItsRootAndTheWorkersPushesStop) {
 
     // The service no longer sends this worker's pushes to this device.
     ASSERT_TRUE(waitUntil(
-        [&] { return admin(sandbox, "GET", "login-state?workerId=1001").value("state").toInt(-1) == 0; }, 8000));
+        [&] { return admin(sandbox, "GET", "login-state?workerId=1001").value("state").toInt(-1) == 0; },
+        8000));
     const QJsonObject refused = admin(sandbox, "POST", "push?kind=message&workerId=1001");
     EXPECT_NE(refused.value("code").toInt(), 0) << QJsonDocument(refused).toJson().constData();
     const int pushes = int(admin(sandbox, "GET", "push").value("pushes").toArray().size());

@@ -1,5 +1,6 @@
 // Tessaly tests — registration, password recovery and the skill and area step against the sandbox, each
 // reached from the first screen by taps only.
+#include "Journey.h"
 #include "account/HomeMyViewController.h"
 #include "account/UserFindPwd3ViewController.h"
 #include "account/UserFindPwdSuccessViewController.h"
@@ -18,15 +19,14 @@
 #include "app/SelectPlacesViewController.h"
 #include "frame/AppDelegate.h"
 #include "frame/TabBarViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TextField.h"
 #include "platform/media/ImagePicker.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TextField.h"
 #include "support/SandboxProcess.h"
-#include "Journey.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -387,7 +387,8 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     passStep1(step1, phone);
     auto* step2 = topOf<UserRegister2ViewController>(login);
     ASSERT_NE(step2, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return QString::fromUtf8(sandbox.log()).contains("[sms] code sent to 139"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return QString::fromUtf8(sandbox.log()).contains("[sms] code sent to 139"); }));
     type(step2, "identifierField", smsCodeOf(phone));
     tap(step2, "nextButton");
     auto* step3 = topOf<UserRegister3ViewController>(login);
@@ -431,17 +432,23 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     // The service asks this new worker for its deposit; it is paid.
     plat::NavigationController* flow = realName->navigationController();
     UserRealDepositViewController* deposit = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (deposit = qobject_cast<UserRealDepositViewController*>(
-                                            flow->topViewController())) != nullptr; },
-                          8000))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (deposit = qobject_cast<UserRealDepositViewController*>(flow->topViewController())) !=
+                   nullptr;
+        },
+        8000))
         << sandbox.log().right(800).constData();
     EXPECT_EQ(deposit->moneyLabel()->text(), "300.00元");
     commit(deposit->pwdTextField(), "abc123");
     frameprobes::tap(deposit->okBtn());
     UserRealNameSuccessViewController* waiting = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (waiting = qobject_cast<UserRealNameSuccessViewController*>(
-                                            flow->topViewController())) != nullptr; },
-                          8000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (waiting = qobject_cast<UserRealNameSuccessViewController*>(flow->topViewController())) !=
+                   nullptr;
+        },
+        8000));
 
     // Back from the waiting page ends the flow: the payment is not shown again.
     QPointer<UserRealDepositViewController> paid(deposit);

@@ -355,7 +355,8 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index"));
         testsupport::spin(50);
         if (c.toast.isEmpty()) {
-            for (const QString& text : {QString("抢单成功"), QString("抢单失败"), QString("订单已被抢"), kUnknown})
+            for (const QString& text :
+                 {QString("抢单成功"), QString("抢单失败"), QString("订单已被抢"), kUnknown})
                 EXPECT_FALSE(frameprobes::toastShown(text));
         } else {
             EXPECT_TRUE(frameprobes::toastShown(c.toast));

@@ -533,7 +533,8 @@ TEST_F(DetailFixture, TheBackButtonLeavesALoadButNotAChangeOnItsWay) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return detail.isNull() && !spinnerUp(); }, 1000))
                 << "the screen and its overlay are gone at once";
             testsupport::spin(2000);
-            EXPECT_FALSE(detailtest::toastTexts().contains(c.late)) << "the abandoned load's completion never ran";
+            EXPECT_FALSE(detailtest::toastTexts().contains(c.late))
+                << "the abandoned load's completion never ran";
         } else {
             EXPECT_EQ(stack.nav->topViewController(), detail.data()) << "a change keeps its screen";
             EXPECT_TRUE(detailtest::waitForToast(c.late, 4000));

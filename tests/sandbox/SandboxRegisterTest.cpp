@@ -228,8 +228,9 @@ TEST_F(SandboxRegisterTest, ANewWorkersDepositIsAskedForAfterTheRealNameAndTaken
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject paid = call(
-            "common/toPay", {{"workerId", id}, {"money", c.money}, {"payPwd", ThreeDES::encrypt3DES(c.password)}});
+        const QJsonObject paid =
+            call("common/toPay",
+                 {{"workerId", id}, {"money", c.money}, {"payPwd", ThreeDES::encrypt3DES(c.password)}});
         EXPECT_EQ(result(paid), c.result);
         EXPECT_EQ(paid.value("MESSAGE").toString(), c.message);
     }
@@ -240,7 +241,8 @@ TEST_F(SandboxRegisterTest, ANewWorkersDepositIsAskedForAfterTheRealNameAndTaken
     EXPECT_EQ(worker.value("MARGIN").toString(), "300.00");
     EXPECT_EQ(worker.value("NEED_DEPOSIT").toString(), "N");
     // A worker who owes no deposit pays none.
-    EXPECT_EQ(call("common/toPay", {{"workerId", "1001"}, {"money", "300.00"}, {"payPwd", ThreeDES::encrypt3DES("123456")}})
+    EXPECT_EQ(call("common/toPay",
+                   {{"workerId", "1001"}, {"money", "300.00"}, {"payPwd", ThreeDES::encrypt3DES("123456")}})
                   .value("MESSAGE")
                   .toString(),
               "保证金已缴纳，无需重复支付");

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,7 +43,7 @@ private:
     QHash<QString, QString> values_;
     bool open_ = false;
     int pending_ = 0;
-    QHash<QString, int> writing_;    // writes on their way, by key
+    QHash<QString, int> writing_;     // writes on their way, by key
     QSet<QString> removeAfterWrites_; // removed while written: removed again once those writes land
 };
 

@@ -3,10 +3,10 @@
 
 #include <QCache>
 #include <QHash>
-#include <QSet>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
