@@ -288,6 +288,7 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
     lastLoginWorker.clear();
     captchas.clear();
     feedback.clear();
+    payments.clear();
     smsCodes.clear();
     smsVerified.clear();
     uploads.clear();

@@ -66,6 +66,7 @@ public:
     QList<QJsonObject> cars;                // "WORKER_ID" plus CarMessage keys
     QJsonArray help;                        // groups: "TYPE_NAME", "QUESTIONS"
     QList<QJsonObject> feedback;            // "WORKER_ID", "CONTENT", "TYPE", as sent
+    QList<QJsonObject> payments;            // deposits taken: "WORKER_ID", "MONEY", "TIME"
     QHash<QString, QList<QByteArray>> finishPhotos; // order id -> proof photos of its completion
     QHash<QString, int> loginStates;                // worker id -> last reported "state"
     QHash<QString, QString> loginDevices;           // worker id -> "device" of its last login report

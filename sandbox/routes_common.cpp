@@ -5,6 +5,8 @@
 
 #include "core/net/ThreeDES.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QUuid>
 #include <cstdio>
@@ -91,6 +93,8 @@ QJsonObject commonCheckNoteMsg(const QVariantMap& params) {
 }
 
 // Deposit payment: "RESULT" 1 paid; 0 refused with a "MESSAGE". The payment password is the login one.
+// Only the deposit the service asked for is taken, and only once: a deposit already paid, or an amount
+// other than the one asked for, is refused. Every payment taken is kept in the store's payments.
 QJsonObject commonToPay(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
@@ -99,11 +103,23 @@ QJsonObject commonToPay(const QVariantMap& params) {
         return ok({{"RESULT", 0}, {"MESSAGE", "用户不存在"}});
     if (ThreeDES::decrypt3DES(param(params, "payPwd")) != worker->value("PASSWORD").toString())
         return ok({{"RESULT", 0}, {"MESSAGE", "支付密码错误"}});
-    const double money = param(params, "money").toDouble();
-    if (money <= 0)
-        return ok({{"RESULT", 0}, {"MESSAGE", "金额不正确"}});
-    worker->insert("MARGIN", QString::number(worker->value("MARGIN").toString().toDouble() + money, 'f', 2));
+    const auto cents = [](const QJsonValue& v) {
+        return qRound64((v.isDouble() ? v.toDouble() : v.toString().toDouble()) * 100);
+    };
+    const qint64 due = cents(worker->value("DEPOSIT_MONEY"));
+    const qint64 margin = cents(worker->value("MARGIN"));
+    if (due <= 0 || worker->value("NEED_DEPOSIT").toString() != "Y" || margin >= due)
+        return ok({{"RESULT", 0}, {"MESSAGE", "保证金已缴纳，无需重复支付"}});
+    const QString money = param(params, "money");
+    bool number = false;
+    const double amount = money.toDouble(&number);
+    if (!number || qRound64(amount * 100) != due)
+        return ok({{"RESULT", 0}, {"MESSAGE", "支付金额与保证金不符"}});
+    worker->insert("MARGIN", QString::number(double(margin + due) / 100, 'f', 2));
     worker->insert("NEED_DEPOSIT", "N");
+    store.payments.append({{"WORKER_ID", worker->value("ID")},
+                           {"MONEY", QString::number(double(due) / 100, 'f', 2)},
+                           {"TIME", store.nowText()}});
     return ok({{"RESULT", 1}, {"MESSAGE", "保证金支付成功"}});
 }
 
@@ -117,6 +133,17 @@ const Registration routes([] {
     Server::json("common/getNoteMsg", [](const Request& r) { return commonGetNoteMsg(r.params); });
     Server::json("common/checkNoteMsg", [](const Request& r) { return commonCheckNoteMsg(r.params); });
     Server::json("common/toPay", [](const Request& r) { return commonToPay(r.params); });
+    // "/__admin/payments?workerId=N": the deposits taken (of one worker, or of all), oldest first.
+    Server::admin("payments", [](const Request& r) {
+        Store& store = Store::instance();
+        Store::Lock lock(store);
+        QJsonArray list;
+        for (const QJsonObject& p : store.payments)
+            if (!r.has("workerId") || p.value("WORKER_ID").toString() == r.param("workerId"))
+                list.append(p);
+        return RawResponse{200, QJsonDocument(QJsonObject{{"payments", list}}).toJson(QJsonDocument::Compact),
+                           "application/json"};
+    });
 });
 
 } // namespace

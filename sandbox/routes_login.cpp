@@ -14,6 +14,9 @@ QJsonObject result(int value) {
     return ok({{"RESULT", value}});
 }
 
+// The deposit the service asks of a newly registered worker once the real name is submitted.
+const char* const kNewWorkerDeposit = "300.00";
+
 // The first worker whose `key` holds `value`, or nullptr.
 QJsonObject* workerWith(Store& store, const char* key, const QString& value) {
     for (QJsonObject& w : store.workers)
@@ -74,8 +77,21 @@ QJsonObject loginLogState(const QVariantMap& params) {
     const QString workerId = param(params, "workerId");
     if (!store.workerById(workerId))
         return result(1);
+    const QString device = param(params, "device");
     store.loginStates.insert(workerId, param(params, "state").toInt());
-    store.loginDevices.insert(workerId, param(params, "device"));
+    if (param(params, "state") == "0") {
+        // Logged out: the device no longer belongs to this worker, so its pushes stop reaching it.
+        store.loginDevices.remove(workerId);
+        if (store.lastLoginWorker == workerId)
+            store.lastLoginWorker.clear();
+        return result(0);
+    }
+    // A device serves one worker at a time: whoever logs in on it takes it from the one before.
+    if (!device.isEmpty())
+        for (auto it = store.loginDevices.begin(); it != store.loginDevices.end();)
+            it =
+                (it.value() == device && it.key() != workerId) ? store.loginDevices.erase(it) : std::next(it);
+    store.loginDevices.insert(workerId, device);
     if (param(params, "state") == "1")
         store.lastLoginWorker = workerId;
     return result(0);
@@ -145,6 +161,7 @@ QJsonObject loginRegisterWorker(const QVariantMap& params) {
                        {"CRAD_ID_URL", ""},
                        {"DRIVING_LICENCE_URL", ""},
                        {"ACCOUNT_STATE", 1},
+                       {"DEPOSIT_MONEY", kNewWorkerDeposit},
                        {"NEED_DEPOSIT", "Y"}};
     setPlace(store, worker, params);
     store.workers.append(worker);

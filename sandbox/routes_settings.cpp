@@ -42,7 +42,8 @@ const Registration routes([] {
                                .toJson(QJsonDocument::Compact),
                            "application/json"};
     });
-    // "/__admin/login-state?workerId=N": the "state" the worker's client last reported (absent: none yet).
+    // "/__admin/login-state?workerId=N": the "state" the worker's client last reported (absent: none yet)
+    // and the device bound to the worker for pushes.
     Server::admin("login-state", [](const Request& r) {
         Store& store = Store::instance();
         Store::Lock lock(store);
@@ -50,6 +51,9 @@ const Registration routes([] {
         QJsonObject out{{"workerId", id}};
         if (store.loginStates.contains(id))
             out.insert("state", store.loginStates.value(id));
+        // The device whose pushes reach this worker (absent once the worker logged out).
+        if (store.loginDevices.contains(id))
+            out.insert("device", store.loginDevices.value(id));
         return RawResponse{200, QJsonDocument(out).toJson(QJsonDocument::Compact), "application/json"};
     });
     // "/__admin/feedback": every suggestion sent, oldest first.

@@ -10,6 +10,7 @@
 #include "core/model/AccountShared.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -290,8 +291,9 @@ bool MyTruckViewController::checkInput() const {
         showToast(QStringLiteral("请输入车厢长宽高"));
         return false;
     }
+    // A size is read by its leading number ("100m" is 100, "abc" 0), also one the server sent.
     for (const QString& side : {car.length, car.width, car.height}) {
-        if (side.trimmed().toDouble() > kMaxValue) {
+        if (money::readAmount(side) > kMaxValue) {
             showToast(QStringLiteral("请检查输入车厢长宽高(0~99.99)"));
             return false;
         }

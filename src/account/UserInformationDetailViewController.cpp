@@ -141,6 +141,12 @@ UserDetailInformationTableViewCell* UserInformationDetailViewController::rowCell
     auto* cell = new UserDetailInformationTableViewCell;
     cell->setObjectName(title);
     cell->userName()->setText(title);
+    if (title == kNicknameRow) {
+        // What the worker types stays until it is saved: reloads (a load after a picked area or a new
+        // avatar) show it instead of the stored nickname.
+        connect(cell->userValue(), &QLineEdit::textEdited, this,
+                [this](const QString& text) { typedNickname_ = text; });
+    }
     rowCells_ << cell;
     return cell;
 }
@@ -194,7 +200,7 @@ UserInformationDetailViewController::cellForRowAtIndexPath(plat::TableView*,
         cell->setArrowHidden(true);
     } else if (title == kNicknameRow) {
         field->setPlaceholderText(QString::fromUtf8(kNicknamePlaceholder));
-        field->setText(worker ? worker->uNickName : QString());
+        field->setText(typedNickname_ ? *typedNickname_ : worker ? worker->uNickName : QString());
     } else if (title == kIdentityRow) {
         field->setText(approvalText());
         cell->setArrowHidden(!approvalArrowShown());
@@ -295,6 +301,7 @@ void UserInformationDetailViewController::selectPlacesDidFinish(PlaceData& data)
 }
 
 void UserInformationDetailViewController::getUserMoreInformation() {
+    plat::ViewController::LoadScope load(this); // a load: the screen can be left meanwhile
     QPointer<UserInformationDetailViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         kUserInfoPath, {{"workerId", QXUser::sharedUser().uid}},
@@ -328,6 +335,7 @@ void UserInformationDetailViewController::handleUserInfo(const std::optional<QJs
 }
 
 void UserInformationDetailViewController::getWorkerApporve() {
+    plat::ViewController::LoadScope load(this); // a load: the screen can be left meanwhile
     QPointer<UserInformationDetailViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         kApprovePath, {{"workerId", QXUser::sharedUser().uid}},
@@ -408,11 +416,13 @@ void UserInformationDetailViewController::saveAction() {
     params.insert("workerId", QXUser::sharedUser().uid);
     // What the nickname field shows when "保存" is pressed, also while it is being edited.
     const int nicknameRow = rowOf(kNicknameRow);
+    std::optional<QString> sentNickname;
     for (UserDetailInformationTableViewCell* cell : rowCells_) {
         if (cell->objectName() == kNicknameRow && nicknameRow >= 0) {
             const QString nickname = cell->userValue()->text();
             if (!nickname.isEmpty())
                 params.insert("nickname", nickname);
+            sentNickname = nickname;
         }
     }
     saving_ = true;
@@ -420,19 +430,24 @@ void UserInformationDetailViewController::saveAction() {
     QPointer<UserInformationDetailViewController> self(this);
     QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
         kModifyPath, {}, params,
-        [self, ids](const QJsonValue& answer, const std::optional<NetError>& error) {
+        [self, ids, sentNickname](const QJsonValue& answer, const std::optional<NetError>& error) {
             hiddenHUD();
             if (self)
-                self->handleSave(error ? std::nullopt : account::answerObject(answer), ids);
+                self->handleSave(error ? std::nullopt : account::answerObject(answer), ids, sentNickname);
         },
         false);
 }
 
 void UserInformationDetailViewController::handleSave(const std::optional<QJsonObject>& answer,
-                                                     const QStringList& savedIds) {
+                                                     const QStringList& savedIds,
+                                                     const std::optional<QString>& sentNickname) {
     saving_ = false;
     switch (QXHelper::validResult(answer)) {
     case 0: {
+        // The service holds the typed nickname now (an emptied one was not sent, and stays as typed);
+        // what was typed after the tap stays typed.
+        if (typedNickname_ && sentNickname && *typedNickname_ == *sentNickname && !sentNickname->isEmpty())
+            typedNickname_.reset();
         // The service city follows a picked area only once the server has taken it.
         if (savedIds.size() == 3) {
             QXUser::sharedUser().CITY_ID = savedIds[1];

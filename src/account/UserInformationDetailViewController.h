@@ -50,6 +50,8 @@ public:
     // "保存".
     void saveAction();
     bool isSaving() const { return saving_; }
+    // The nickname typed and not yet saved (nullopt when the row shows the stored one).
+    const std::optional<QString>& typedNickname() const { return typedNickname_; }
     // The avatar sheet's choice: 0 "拍照", 1 "从相册选择", anything else nothing.
     void avatarSheetClickedButtonAtIndex(int index);
 
@@ -73,7 +75,8 @@ private:
     void showAvatarSheet();
     void uploadAvatar(const QImage& image);
     void handleAvatar(const std::optional<QJsonObject>& answer);
-    void handleSave(const std::optional<QJsonObject>& answer, const QStringList& savedIds);
+    void handleSave(const std::optional<QJsonObject>& answer, const QStringList& savedIds,
+                    const std::optional<QString>& sentNickname);
     void rebuildTitles();
     UserDetailInformationTableViewCell* rowCell(int row);
 
@@ -85,4 +88,5 @@ private:
     UserDetailHeadTableViewCell* headCell_ = nullptr;
     QList<UserDetailInformationTableViewCell*> rowCells_;
     bool saving_ = false;
+    std::optional<QString> typedNickname_; // typed into the nickname row and not yet saved
 };

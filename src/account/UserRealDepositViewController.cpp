@@ -81,7 +81,8 @@ void UserRealDepositViewController::viewDidLoad() {
 }
 
 void UserRealDepositViewController::okAction() {
-    if (paying_ || !pwdTextField_)
+    // A deposit is paid once: after the service took it, this screen sends nothing more.
+    if (paying_ || paid_ || !pwdTextField_)
         return;
     const QString password = pwdTextField_->text();
     if (password.isEmpty())
@@ -103,14 +104,15 @@ void UserRealDepositViewController::okAction() {
 
 void UserRealDepositViewController::handlePayment(const std::optional<QJsonObject>& answer) {
     paying_ = false;
-    if (okBtn_)
-        okBtn_->setEnabled(true);
     if (QXHelper::validResult(answer) == 1) {
+        paid_ = true;
         QXHelper::showMessage(QString::fromUtf8(kPaid));
         if (plat::NavigationController* nav = navigationController())
             nav->pushViewController(new UserRealNameSuccessViewController, true);
         return;
     }
+    if (okBtn_)
+        okBtn_->setEnabled(true);
     const QString message = answer ? getNotNullString(answer->value("MESSAGE").toVariant()) : QString();
     QXHelper::showMessage(message.isEmpty() ? QString::fromUtf8(kPayFailed) : message);
 }

@@ -20,7 +20,7 @@ class TextField;
 //     deposit->setWorkerId(QXUser::sharedUser().uid);
 //     deposit->setMoney(UserRealDepositViewController::moneyText(answer.value("DEPOSIT_MONEY")));
 //
-// A paid deposit leads to the waiting page.
+// A paid deposit leads to the waiting page, which closes the whole flow: nothing leads back here.
 class UserRealDepositViewController : public SuperViewController {
     Q_OBJECT
 public:
@@ -43,6 +43,8 @@ public:
     // "支付".
     void okAction();
     bool isPaying() const { return paying_; }
+    // The service took the payment (the pay button stays disabled from then on).
+    bool isPaid() const { return paid_; }
 
 protected:
     void viewDidLoad() override;
@@ -57,4 +59,5 @@ private:
     QPointer<plat::TextField> pwdTextField_;
     QPointer<plat::Button> okBtn_;
     bool paying_ = false;
+    bool paid_ = false;
 };

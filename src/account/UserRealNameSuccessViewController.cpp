@@ -35,3 +35,7 @@ void UserRealNameSuccessViewController::okAction() {
     if (plat::NavigationController* nav = navigationController())
         nav->dismissViewController(true);
 }
+
+void UserRealNameSuccessViewController::backAction() {
+    okAction();
+}

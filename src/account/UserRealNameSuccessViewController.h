@@ -15,6 +15,8 @@ public:
     plat::Button* okButton() const { return okButton_; }
     // Ends the whole verification flow.
     void okAction();
+    // The bar's back button does the same: the pages below (the form, a paid deposit) are done with.
+    void backAction() override;
 
 protected:
     void viewDidLoad() override;

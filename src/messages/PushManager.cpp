@@ -146,6 +146,7 @@ void PushManager::pushToPurposeViewController(PushMessage& message) {
     // The message screens ask for the worker's own messages: nobody logged in, the login comes first.
     if (message.type == PushMessage::kMessage && QXUser::sharedUser().uid.isEmpty()) {
         waitingForLogin_ = message;
+        waitingWorker_ = lastWorker_; // whose device this was when the push came
         showToast(kLoginFirst);
         UserLoginViewController* login = presentedLogin(tabs);
         if (!login)
@@ -171,8 +172,18 @@ void PushManager::pushToPurposeViewController(PushMessage& message) {
 }
 
 void PushManager::loginDidUpdate() {
-    if (!waitingForLogin_ || QXUser::sharedUser().uid.isEmpty())
+    const QString uid = QXUser::sharedUser().uid;
+    if (!uid.isEmpty())
+        lastWorker_ = uid;
+    if (!waitingForLogin_ || uid.isEmpty())
         return;
+    if (!waitingWorker_.isEmpty() && waitingWorker_ != uid) {
+        // The push was the worker's who logged out; another worker's login does not get to see it.
+        qCInfo(lcPush) << "push for another worker dropped";
+        waitingForLogin_.reset();
+        loginScreen_.clear();
+        return;
+    }
     PushMessage message = *waitingForLogin_;
     waitingForLogin_.reset();
     loginScreen_.clear();
@@ -243,6 +254,8 @@ void PushManager::reset() {
     deviceToken_ = QString();
     remoteNotify_.reset();
     waitingForLogin_.reset();
+    waitingWorker_.clear();
+    lastWorker_.clear();
     loginScreen_.clear();
     setPushModeBlok = nullptr;
 }

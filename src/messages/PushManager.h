@@ -107,5 +107,7 @@ private:
     QString deviceToken_;
     std::optional<PushMessage> remoteNotify_;
     std::optional<PushMessage> waitingForLogin_;
+    QString waitingWorker_; // the worker last logged in here when the waiting push came (may be empty)
+    QString lastWorker_;    // the worker last logged in here in this run
     QPointer<plat::ViewController> loginScreen_;
 };

@@ -61,14 +61,17 @@ void shrinkFontToFit(plat::Label* label, double size, double minSize) {
         label->setFont(font);
 }
 
-int grabOutcome(const QJsonObject& answer) {
-    if (QXHelper::outcomeUnreadable(answer, QStringLiteral("RESULT")))
-        return -1;
+std::optional<int> grabOutcome(const QJsonObject& answer) {
+    if (!answer.contains(QStringLiteral("RESULT")) ||
+        QXHelper::outcomeUnreadable(answer, QStringLiteral("RESULT")))
+        return std::nullopt;
     return QXHelper::validResult(answer);
 }
 
-QString grabOutcomeText(int outcome) {
-    switch (outcome) {
+QString grabOutcomeText(const std::optional<int>& outcome) {
+    if (!outcome)
+        return QStringLiteral("抢单结果未知，订单可能已抢到，请到“我的”待提货订单中查看");
+    switch (*outcome) {
     case 0:
         return QStringLiteral("抢单成功");
     case 1:
@@ -86,7 +89,7 @@ QString grabOutcomeText(int outcome) {
     case 7:
         return QStringLiteral("默认团队不能抢单");
     default:
-        return QStringLiteral("抢单结果未知，订单可能已抢到，请到“我的”待提货订单中查看");
+        return QString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace plat {
 class Label;
@@ -43,10 +44,11 @@ private:
 // label's width.
 void shrinkFontToFit(plat::Label* label, double size, double minSize);
 
-// The outcome of a grab answer: its "RESULT", or -1 when that is absent or cannot be read.
-int grabOutcome(const QJsonObject& answer);
-// The toast of a grab outcome ("RESULT" of "center/grabOrder"). An outcome outside the known ones (-1
-// included) leaves the worker not knowing whether the order is taken, so it says where to look.
-QString grabOutcomeText(int outcome);
+// The outcome of a grab answer: its "RESULT", or nullopt when that is absent or cannot be read.
+std::optional<int> grabOutcome(const QJsonObject& answer);
+// The toast of a grab outcome ("RESULT" of "center/grabOrder"): a text for 0 to 7, none for any other
+// number. An outcome that cannot be read leaves the worker not knowing whether the order is taken, so
+// its text says where to look.
+QString grabOutcomeText(const std::optional<int>& outcome);
 
 } // namespace orders

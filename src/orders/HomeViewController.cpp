@@ -233,8 +233,8 @@ void HomeViewController::acceptOrderAction(const Order& order) {
             if (error || !answer.isObject()) {
                 showToast(QStringLiteral("抢单失败"));
             } else {
-                const int outcome = orders::grabOutcome(answer.toObject());
-                qCDebug(lcHome) << "grab outcome" << outcome;
+                const std::optional<int> outcome = orders::grabOutcome(answer.toObject());
+                qCDebug(lcHome) << "grab outcome" << outcome.value_or(-1);
                 showToast(orders::grabOutcomeText(outcome));
             }
             self->requestData();

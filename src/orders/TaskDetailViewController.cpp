@@ -159,6 +159,7 @@ void TaskDetailViewController::buildBars() {
 // --- Loading ---
 
 void TaskDetailViewController::requestDetailData() {
+    plat::ViewController::LoadScope load(this); // a load: the screen can be left meanwhile
     if (orderId_.isEmpty()) {
         orderLoaded(std::nullopt, true);
         return;
@@ -173,6 +174,12 @@ void TaskDetailViewController::requestDetailData() {
 }
 
 void TaskDetailViewController::orderLoaded(const std::optional<Order>& order, bool failed) {
+    if ((failed || !order) && order_) {
+        // A refresh after a change (the pick-up) that did not come back: the order shown is still the
+        // worker's, and its bar still leads on; the server answers any action from there.
+        qCDebug(lcOrderDetail) << "order" << orderId_ << "did not refresh; keeping what is shown";
+        return;
+    }
     if (failed || !order) {
         // Without an order there is nothing to act on: no bar, and a way to try again.
         qCDebug(lcOrderDetail) << "order" << orderId_ << "did not load";
@@ -293,7 +300,7 @@ void TaskDetailViewController::grabFinished(const QJsonValue& answer, bool faile
         showToast(QStringLiteral("抢单失败"));
         return;
     }
-    const int outcome = orders::grabOutcome(answer.toObject());
+    const std::optional<int> outcome = orders::grabOutcome(answer.toObject());
     if (outcome == 1) {
         // Too late: the result page says so and leads back to the hall.
         auto* result = new TaskResultViewController;

@@ -20,6 +20,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/RemoteImageCache.h"
 #include "settings/MyAboutKZViewController.h"
 #include "settings/MyTaskSettingTableViewCell.h"
 #include "settings/QXShareView.h"
@@ -198,9 +199,30 @@ void MySettingViewController::loginLog() {
     UserLoginViewController::reportLoginState(0);
 }
 
+namespace {
+// The addresses of the pictures of the current worker's own records: avatar, identity card, driving
+// licence and vehicles.
+QList<QUrl> ownPictures(const QXUser& user) {
+    QStringList addresses{user.uHeadImage, user.CRAD_ID_URL};
+    if (user.uWorker)
+        addresses << user.uWorker->uHeadImage << user.uWorker->udrivingLicenceUrl
+                  << user.uWorker->CRAD_ID_URL;
+    for (const CarMessage& car : user.uCar_List)
+        addresses << car.carLicenceUrl << car.carImgUrl;
+    QList<QUrl> urls;
+    for (const QString& address : addresses)
+        if (!address.trimmed().isEmpty())
+            urls << QUrl(address.trimmed());
+    return urls;
+}
+} // namespace
+
 void MySettingViewController::logOut() {
     loginLog();
-    // The next start must not log this worker in again, and nothing of theirs may stay on screen.
+    // The next start must not log this worker in again, and nothing of theirs may stay on screen or in
+    // the picture cache.
+    for (const QUrl& url : ownPictures(QXUser::sharedUser()))
+        plat::RemoteImageCache::instance().remove(url);
     QXUser::resetSharedUser();
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
     defaults.remove(kUserPwdDefaultsKey);
@@ -212,9 +234,14 @@ void MySettingViewController::logOut() {
     plat::TabBarController* tabs = tabBarController();
     plat::NavigationController* nav = navigationController();
     UserLoginViewController::showLoginView(tabs ? static_cast<plat::ViewController*>(tabs) : this);
-    if (tabs && nav) {
-        nav->popToRootViewController(false);
+    if (tabs) {
+        // Every tab back at its first screen: no order detail or list of this worker stays reachable.
+        for (plat::ViewController* tab : tabs->viewControllers())
+            if (auto* tabNav = qobject_cast<plat::NavigationController*>(tab))
+                tabNav->popToRootViewController(false);
         tabs->setSelectedIndex(0);
+    } else if (nav) {
+        nav->popToRootViewController(false);
     }
 }
 

@@ -5,12 +5,14 @@
 #include "account/UserInformationDetailViewController.h"
 #include "account/UserRealName1ViewController.h"
 #include "account/UserRegister4ViewController.h"
+#include "app/SelectPlacesViewController.h"
 #include "core/model/PlaceData.h"
 #include "core/model/QXUser.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 #include "platform/widgets/ImageView.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +251,88 @@ TEST_F(PersonalInformation, AvatarIsUploadedAtOnce) {
             ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("上传失败"); }));
             EXPECT_EQ(updates, 1);
         }
+    }
+}
+
+QJsonArray placeRows(const QList<QPair<QString, QString>>& rows) {
+    QJsonArray out;
+    for (const auto& [id, name] : rows)
+        out.append(QJsonObject{{"ID", id}, {"NAME", name}});
+    return out;
+}
+
+void tapTableRow(plat::TableView* table, int row) {
+    ASSERT_NE(table, nullptr);
+    const plat::IndexPath path{0, row};
+    table->scrollToRowAtIndexPath(path, plat::TableView::ScrollPosition::Top);
+    QTest::mouseClick(table, Qt::LeftButton, {},
+                      table->rectForRowAtIndexPath(path).center() - table->contentOffset().toPoint());
+}
+
+TEST_F(PersonalInformation, ATypedNicknameOutlivesTheReloadsAndIsWhatTheSaveSends) {
+    enum Trigger { PickedArea, NewAvatar };
+    const QList<QPair<const char*, Trigger>> triggers = {{"a picked service area", PickedArea},
+                                                         {"a new avatar", NewAvatar}};
+    for (const auto& [name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        frameprobes::restart();
+        SetUp();
+        PlaceData::shareInstance().clearData();
+        server.answerJson("common/getProvinces",
+                          answer({{"RESULT", 0}, {"PROVINCE_LIST", placeRows({{"32", "江苏省"}})}}));
+        server.answerJson("common/getCities",
+                          answer({{"RESULT", 0}, {"CITY_LIST", placeRows({{"3205", "苏州市"}})}}));
+        server.answerJson("common/getCounties",
+                          answer({{"RESULT", 0}, {"COUNTY_LIST", placeRows({{"320505", "虎丘区"}})}}));
+        server.answerJson("login/modifyWorker", answer({{"CODE", 0}, {"RESULT", 0}}));
+        accountprobes::answerPhotos(accountprobes::photo());
+        ASSERT_NO_FATAL_FAILURE(open(userInfo()));
+        ASSERT_EQ(value("昵称"), "王师傅");
+
+        plat::TextField* nickname = cellOf("昵称")->userValue();
+        nickname->setFocus();
+        nickname->selectAll();
+        QTest::keyClick(nickname, Qt::Key_Backspace);
+        nickname->insert("李师傅"); // what the keyboard commits
+        const int loads = int(server.requests("center/userInfo").size());
+
+        if (trigger == PickedArea) {
+            tapTableRow(detail->layoutTableView(), detail->rowOf("服务区域"));
+            for (int level = 0; level < 3; ++level) {
+                SelectPlacesViewController* picker = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    picker = qobject_cast<SelectPlacesViewController*>(nav->topViewController());
+                    return picker && picker->sType() == uint(level) && picker->tbView() &&
+                           picker->tbView()->numberOfRowsInSection(0) == 1;
+                }));
+                tapTableRow(picker->tbView(), 0);
+            }
+            ASSERT_TRUE(waitUntil([&] { return nav->topViewController() == detail; }));
+        } else {
+            tapTableRow(detail->layoutTableView(), 0);
+            plat::ActionSheet* sheet = accountprobes::openSheet();
+            ASSERT_NE(sheet, nullptr);
+            sheet->pressButton(0);
+            ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
+        }
+        // The screen reloads the stored record (still the old nickname) and lays out its rows again.
+        ASSERT_TRUE(waitUntil([&] { return server.requests("center/userInfo").size() > loads; }));
+        ASSERT_TRUE(waitUntil([&] { return server.requests("login/getWorkerAppove").size() >= 2; }));
+        testsupport::spin(100);
+        EXPECT_EQ(value("昵称"), "李师傅");
+        EXPECT_EQ(cellOf("昵称")->userValue()->text(), "李师傅");
+
+        server.clearRequests();
+        tapSave();
+        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
+        EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "李师傅")
+            << "what the worker sees";
+        ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("更新成功"); }));
+        // Saved: from now on the row shows what the server holds.
+        server.answerJson("center/userInfo", userInfo({{"NICKNAME", "李师傅"}}));
+        ASSERT_TRUE(waitUntil([&] { return !detail->typedNickname().has_value(); }));
+        nav->popToRootViewController(false);
+        testsupport::spin(10);
     }
 }
 

@@ -8,7 +8,9 @@
 #include "account/UserRealNameSuccessViewController.h"
 #include "core/model/QXUser.h"
 #include "core/net/ThreeDES.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/widgets/ImageView.h"
 
@@ -248,6 +250,54 @@ TEST_F(RealName, CameraAndLibraryGoThroughTheirChecks) {
     accountprobes::openSheet()->pressButton(0);
     ASSERT_TRUE(waitUntil([&] { return screen->photo().isNew; }));
     EXPECT_EQ(screen->photo().image.pixelColor(1, 1), QColor(200, 60, 60));
+}
+
+TEST_F(RealName, APaidDepositIsPaidOnceAndTheWaitingPageLeadsOutOfTheFlow) {
+    // The waiting page's own button and the bar's back button both end the flow: neither leads back to
+    // the payment of a deposit that is paid.
+    const QList<QPair<const char*, bool>> ways = {{"its button", false}, {"the bar's back button", true}};
+    for (const auto& [name, barBack] : ways) {
+        SCOPED_TRACE(name);
+        frameprobes::restart();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(open());
+        plat::ViewController* presenter = flowNav()->presentingViewController();
+        server.answerJson("center/authentication",
+                          answer({{"RESULT", 0}, {"NEED_DEPOSIT", "Y"}, {"DEPOSIT_MONEY", 300}}));
+        server.answerJson("common/toPay", answer({{"RESULT", 1}}));
+        ASSERT_NO_FATAL_FAILURE(fill("王建国", kGoodCard));
+        ASSERT_NO_FATAL_FAILURE(takePhoto());
+        frameprobes::tap(screen->submitButton());
+        QPointer<UserRealDepositViewController> deposit;
+        ASSERT_TRUE(waitUntil([&] {
+            return (deposit = qobject_cast<UserRealDepositViewController*>(flowNav()->topViewController()));
+        }));
+        type(deposit->pwdTextField(), "123456");
+        frameprobes::tap(deposit->okBtn());
+        UserRealNameSuccessViewController* waiting = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (waiting =
+                        qobject_cast<UserRealNameSuccessViewController*>(flowNav()->topViewController()));
+        }));
+        EXPECT_TRUE(deposit->isPaid());
+        EXPECT_FALSE(deposit->okBtn()->isEnabled());
+        deposit->okAction(); // whatever still reaches the payment sends nothing more
+        testsupport::spin(100);
+        EXPECT_EQ(server.requests("common/toPay").size(), 1);
+
+        plat::NavigationController* flow = flowNav();
+        QWidget* way = waiting->okButton();
+        if (barBack) {
+            const auto items = waiting->navigationItem()->leftBarButtonItems();
+            ASSERT_FALSE(items.isEmpty());
+            way = items.last()->customView();
+        }
+        frameprobes::tap(way);
+        EXPECT_NE(flow->topViewController(), deposit.data()) << "the payment is not shown again";
+        EXPECT_TRUE(waitUntil([&] { return presenter->presentedViewController() == nullptr; }));
+        testsupport::spin(50);
+        EXPECT_EQ(server.requests("common/toPay").size(), 1);
+    }
 }
 
 TEST_F(RealName, CloseEndsTheWholeFlow) {

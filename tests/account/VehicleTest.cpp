@@ -149,6 +149,46 @@ TEST_F(Vehicles, FormChecksInOrder) {
     }
 }
 
+TEST_F(Vehicles, AStoredVehiclesSizesAreReadByTheirLeadingNumber) {
+    struct Case {
+        const char* name;
+        QString length, width, height;
+        bool refused; // "请检查输入车厢长宽高(0~99.99)"
+    };
+    const QList<Case> cases = {
+        {"a unit after the number", "100m", "1.9", "1.8", true},
+        {"a unit on the width", "4.2", "120cm", "1.8", true},
+        {"an exponent on the height", "4.2", "1.9", "1e3", true},
+        {"a unit within the limit", "99.99米", "1.9m", "1.8 m", false},
+        {"no number at all counts as 0", "abc", "1.9", "1.8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frameprobes::restart();
+        SetUp();
+        CarMessage stored = CarMessage::fromJson(carJson("301", "苏A1"));
+        stored.length = c.length;
+        stored.width = c.width;
+        stored.height = c.height;
+        QXUser::sharedUser().uCar_List = {stored};
+        server.answerJson("center/userInfo", answer({{"CODE", 1}}));
+        server.answerJson("center/carInfo", answer({{"CODE", 0}}));
+        MyTruckViewController* form = openForm(false, 0);
+        ASSERT_TRUE(waitUntil([&] { return row<InputWithUnitCell>(form, MyTruckViewController::LoadRow); }));
+        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/userInfo"));
+        testsupport::spin(50);
+        tapSave(form);
+        if (c.refused) {
+            EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("请检查输入车厢长宽高(0~99.99)"); }));
+            testsupport::spin(30);
+            EXPECT_EQ(server.requests("center/carInfo").size(), 0);
+        } else {
+            ASSERT_TRUE(server.waitForRequests(1, 5000, "center/carInfo"));
+            EXPECT_EQ(server.lastRequest("center/carInfo").field("length"), c.length) << "sent as it is";
+        }
+    }
+}
+
 TEST_F(Vehicles, ANewRecordShowsTheFirstChoices) {
     MyTruckViewController* form = openForm(true);
     EXPECT_EQ(form->title(), "添加车辆");

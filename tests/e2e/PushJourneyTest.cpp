@@ -1,19 +1,25 @@
 // Tessaly tests — pushes from the sandbox to the worker's screen: a message push asked about and opened
 // at its detail, an order push opened at the order detail, and a channel cut by the sandbox's fault switch
 // that brings the waiting push back as an offline one (acknowledged, dropped).
+#include "Journey.h"
+#include "account/HomeMyViewController.h"
 #include "account/UserLoginViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
+#include "app/QXMessageBoxView.h"
 #include "frame/AppDelegate.h"
 #include "frame/TabBarViewController.h"
 #include "messages/MyMessageAndRemindViewController.h"
 #include "messages/MyMessageRemindViewController.h"
 #include "messages/PushManager.h"
+#include "orders/HomeTaskViewController.h"
 #include "orders/HomeViewController.h"
 #include "orders/TaskDetailViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "settings/MySettingViewController.h"
 #include "support/SandboxProcess.h"
 
 #include <QJsonArray>
@@ -46,6 +52,14 @@ QJsonObject pushOf(const testsupport::SandboxProcess& sandbox, const QString& ta
         if (p.toObject().value("taskId").toString() == taskId)
             return p.toObject();
     return {};
+}
+
+// No progress overlay takes the taps (the screen's load has been answered).
+bool idle() {
+    for (auto* overlay : plat::ProgressOverlay::overlaysOn())
+        if (overlay->mode() != plat::ProgressOverlay::Text)
+            return false;
+    return true;
 }
 
 plat::AlertView* openAlert() {
@@ -185,6 +199,56 @@ TEST_F(PushJourney, ACutChannelComesBackAndTheWaitingPushIsDroppedAsOffline) {
     testsupport::spin(300);
     EXPECT_EQ(openAlert(), nullptr) << "an offline push is dropped";
     EXPECT_EQ(stackOf(2).size(), 1);
+}
+
+TEST_F(PushJourney, LoggingOutLeavesEveryTabAtItsRootAndTheWorkersPushesStop) {
+    loginAndIdleOnTheHomePage();
+    if (HasFatalFailure())
+        return;
+    // An order detail left open on "订单".
+    plat::NavigationController* hallNav = journey::tapTab(first, 1);
+    ASSERT_NE(hallNav, nullptr);
+    auto* hall = journey::waitForTop<HomeTaskViewController>(hallNav);
+    ASSERT_NE(hall, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty() && idle(); }, 8000));
+    journey::tapRow(hall->tableView(), plat::IndexPath::forRow(0, 0));
+    QPointer<TaskDetailViewController> detail = journey::waitForTop<TaskDetailViewController>(hallNav);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value() && idle(); }, 8000));
+
+    // "我的", "设置", "退出", confirmed.
+    plat::NavigationController* myNav = journey::tapTab(first, 2);
+    ASSERT_NE(myNav, nullptr);
+    auto* my = journey::waitForTop<HomeMyViewController>(myNav);
+    ASSERT_NE(my, nullptr);
+    ASSERT_TRUE(waitUntil(idle, 8000));
+    journey::tapRow(my->layoutTableView(), {2, 2});
+    auto* settings = journey::waitForTop<MySettingViewController>(myNav);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil(idle, 8000));
+    journey::tapRow(settings->layoutTableView(), {2, 1});
+    QXMessageBoxView* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = settings->findChild<QXMessageBoxView*>()) != nullptr; }));
+    frameprobes::tap(box->okButton());
+    ASSERT_TRUE(waitUntil([&] { return journey::presentedLogin(first) != nullptr; }, 5000));
+
+    // Nothing of the worker stays reachable behind the login: every tab is at its first screen.
+    for (int tab = 0; tab < first->tabbarVc()->viewControllers().size(); ++tab) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(stackOf(tab).size(), 1);
+    }
+    EXPECT_TRUE(waitUntil([&] { return detail.isNull(); }));
+
+    // The service no longer sends this worker's pushes to this device.
+    ASSERT_TRUE(waitUntil(
+        [&] { return admin(sandbox, "GET", "login-state?workerId=1001").value("state").toInt(-1) == 0; },
+        8000));
+    const QJsonObject refused = admin(sandbox, "POST", "push?kind=message&workerId=1001");
+    EXPECT_NE(refused.value("code").toInt(), 0) << QJsonDocument(refused).toJson().constData();
+    const int pushes = int(admin(sandbox, "GET", "push").value("pushes").toArray().size());
+    testsupport::spin(1500);
+    EXPECT_EQ(openAlert(), nullptr) << "nothing reached the client";
+    EXPECT_EQ(admin(sandbox, "GET", "push").value("pushes").toArray().size(), pushes);
 }
 
 } // namespace

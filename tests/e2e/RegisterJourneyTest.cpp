@@ -1,10 +1,14 @@
 // Tessaly tests — registration, password recovery and the skill and area step against the sandbox, each
 // reached from the first screen by taps only.
+#include "Journey.h"
 #include "account/HomeMyViewController.h"
 #include "account/UserFindPwd3ViewController.h"
 #include "account/UserFindPwdSuccessViewController.h"
 #include "account/UserLoginViewController.h"
+#include "account/UserRealDepositViewController.h"
 #include "account/UserRealName1ViewController.h"
+#include "account/UserRealNameCells.h"
+#include "account/UserRealNameSuccessViewController.h"
 #include "account/UserRegister2ViewController.h"
 #include "account/UserRegister3ViewController.h"
 #include "account/UserRegister4ViewController.h"
@@ -15,9 +19,18 @@
 #include "app/SelectPlacesViewController.h"
 #include "frame/AppDelegate.h"
 #include "frame/TabBarViewController.h"
+#include "platform/media/ImagePicker.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TextField.h"
 #include "support/SandboxProcess.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -330,6 +343,145 @@ TEST_F(RegisterJourney, TheMyTabsSkillRowChangesSkillAndCity) {
     ASSERT_EQ(topOf<HomeMyViewController>(my), my) << "the change closes";
     EXPECT_EQ(QXUser::sharedUser().uSkill, "4");
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3205");
+}
+
+// The real-name verification presented over the window's screens, or null.
+UserRealName1ViewController* presentedRealName() {
+    for (plat::ViewController* p : presentedChain(plat::Application::keyWindow()->rootViewController()))
+        if (auto* screen = presentedRoot<UserRealName1ViewController>(p))
+            return screen;
+    return nullptr;
+}
+
+// The action sheet on the key window, once it shows.
+plat::ActionSheet* openSheet() {
+    plat::ActionSheet* sheet = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : plat::Application::keyWindow()->overlays())
+                if ((sheet = qobject_cast<plat::ActionSheet*>(w)) && sheet->isVisible())
+                    return true;
+            sheet = nullptr;
+            return false;
+        },
+        5000);
+    return sheet;
+}
+
+// Types into a field as an input method commits the text.
+void commit(plat::TextField* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    frameprobes::tap(field);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    field->insert(text);
+}
+
+bool noSpinner() {
+    for (auto* overlay : plat::ProgressOverlay::overlaysOn())
+        if (overlay->mode() != plat::ProgressOverlay::Text)
+            return false;
+    return true;
+}
+
+TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApproved) {
+    // Registered from the login screen as a new worker.
+    UserLoginViewController* login = startToLogin();
+    ASSERT_NE(login, nullptr);
+    tap(login, "registerButton");
+    auto* step1 = topOf<UserRegisterViewController>(login);
+    ASSERT_NE(step1, nullptr);
+    const QString phone = "13912340002";
+    passStep1(step1, phone);
+    auto* step2 = topOf<UserRegister2ViewController>(login);
+    ASSERT_NE(step2, nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return QString::fromUtf8(sandbox.log()).contains("[sms] code sent to 139"); }));
+    type(step2, "identifierField", smsCodeOf(phone));
+    tap(step2, "nextButton");
+    auto* step3 = topOf<UserRegister3ViewController>(login);
+    ASSERT_NE(step3, nullptr);
+    type(step3, "nameField", "yajinshifu");
+    type(step3, "nickNameField", "押金师傅");
+    type(step3, "pwd1Field", "abc123");
+    type(step3, "pwd2Field", "abc123");
+    tap(step3, "nextButton");
+    auto* step4 = topOf<UserRegister4ViewController>(login);
+    ASSERT_NE(step4, nullptr);
+    chooseSkillAndArea(step4, 1, "南京市", "秦淮区");
+    tap(step4, "saveBtn");
+    ASSERT_EQ(topOf<UserLoginViewController>(login), login);
+    const QString id = QXUser::sharedUser().uid;
+    ASSERT_FALSE(id.isEmpty());
+
+    // Not verified yet: the login leads to the real-name verification.
+    logIn(login, "abc123");
+    UserRealName1ViewController* realName = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (realName = presentedRealName()) != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !realName->isLoading() && noSpinner(); }, 8000));
+    commit(realName->fieldsCell()->nameField(), "钱多多");
+    commit(realName->fieldsCell()->cardField(), "32010219900101123X");
+    plat::PhotoLibrary::shared().setRootPath(QDir(TESSALY_SOURCE_DIR).filePath("sandbox/data/photos"));
+    const QUrl photo = plat::PhotoLibrary::shared().assetURLs().value(0);
+    ASSERT_TRUE(photo.isValid());
+    plat::ImagePicker::setResponderForTesting(
+        [photo](const plat::ImagePicker&) { return std::optional<QList<QUrl>>(QList<QUrl>{photo}); });
+    frameprobes::tap(realName->photoCell()->cardBtn());
+    plat::ActionSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    for (plat::Button* b : sheet->buttonWidgets())
+        if (b->title() == "手机相册")
+            frameprobes::tap(b);
+    ASSERT_TRUE(waitUntil([&] { return realName->photo().isNew; }, 5000));
+    plat::ImagePicker::setResponderForTesting({});
+    frameprobes::tap(realName->submitButton());
+
+    // The service asks this new worker for its deposit; it is paid.
+    plat::NavigationController* flow = realName->navigationController();
+    UserRealDepositViewController* deposit = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (deposit = qobject_cast<UserRealDepositViewController*>(flow->topViewController())) !=
+                   nullptr;
+        },
+        8000))
+        << sandbox.log().right(800).constData();
+    EXPECT_EQ(deposit->moneyLabel()->text(), "300.00元");
+    commit(deposit->pwdTextField(), "abc123");
+    frameprobes::tap(deposit->okBtn());
+    UserRealNameSuccessViewController* waiting = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (waiting = qobject_cast<UserRealNameSuccessViewController*>(flow->topViewController())) !=
+                   nullptr;
+        },
+        8000));
+
+    // Back from the waiting page ends the flow: the payment is not shown again.
+    QPointer<UserRealDepositViewController> paid(deposit);
+    ASSERT_TRUE(waitUntil(noSpinner, 5000));
+    plat::Button* back = nullptr;
+    for (plat::Button* b : flow->view()->findChildren<plat::Button*>("leftBarButton"))
+        if (b->isVisible())
+            back = b;
+    ASSERT_NE(back, nullptr);
+    frameprobes::tap(back);
+    EXPECT_FALSE(paid && flow->topViewController() == paid.data());
+    ASSERT_TRUE(waitUntil([&] { return presentedRealName() == nullptr; }, 5000));
+    EXPECT_FALSE(frameprobes::presentedOverKeyWindow<UserRealDepositViewController>());
+
+    // The sandbox approves; it holds one payment of 300.00 for this worker.
+    ASSERT_EQ(sandbox.admin("POST", "approve?workerId=" + id + "&state=1"), 200);
+    QByteArray body;
+    ASSERT_EQ(sandbox.admin("GET", "payments?workerId=" + id, &body), 200);
+    const QJsonArray payments = QJsonDocument::fromJson(body).object().value("payments").toArray();
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments.at(0)["MONEY"].toString(), "300.00");
+    ASSERT_EQ(sandbox.admin("GET", "worker?workerId=" + id, &body), 200);
+    const QJsonObject worker = QJsonDocument::fromJson(body).object();
+    EXPECT_EQ(worker.value("IS_APPROVE").toInt(), 1);
+    EXPECT_EQ(worker.value("MARGIN").toString(), "300.00");
 }
 
 } // namespace

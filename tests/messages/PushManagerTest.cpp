@@ -243,6 +243,41 @@ TEST_F(PushManagerTest, AMessagePushWithoutAWorkerWaitsForTheLogin) {
     EXPECT_FALSE(push.waitingForLogin());
 }
 
+TEST_F(PushManagerTest, AWaitingPushGoesOnlyToTheWorkerWhoseDeviceItCameTo) {
+    struct Case {
+        const char* name;
+        QString nextWorker;
+        bool opens;
+    };
+    for (const Case& c : {Case{"the same worker logs in again", "1001", true},
+                          Case{"another worker logs in", "1006", false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        server.clearRequests();
+        plat::TabBarController* tabs = frame();
+        // Worker 1001 was logged in here, then logged out.
+        plat::NotificationCenter::defaultCenter().post("KUSERINFORMATIONUPDATE");
+        QXUser::resetSharedUser();
+        plat::NotificationCenter::defaultCenter().post("KUSERINFORMATIONUPDATE");
+        push.onReceivePayload(kMessage88, "t", "m", false, "app");
+        ASSERT_NE(openAlert(), nullptr);
+        openAlert()->pressButton(1);
+        ASSERT_TRUE(push.waitingForLogin());
+
+        QXUser::sharedUser().uid = c.nextWorker;
+        plat::NotificationCenter::defaultCenter().post("KUSERINFORMATIONUPDATE");
+        EXPECT_FALSE(push.waitingForLogin());
+        if (c.opens) {
+            ASSERT_TRUE(waitUntil([&] { return stackOf(tabs, 2).size() == 3; }));
+        } else {
+            testsupport::spin(200);
+            EXPECT_EQ(stackOf(tabs, 2).size(), 1) << "the other worker never sees it";
+            EXPECT_EQ(server.requests("center/userMsgDetail").size(), 0);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(PushManagerTest, AMessagePushIsDroppedWhenTheLoginClosesWithoutOne) {
     QXUser::resetSharedUser();
     plat::TabBarController* tabs = frame();

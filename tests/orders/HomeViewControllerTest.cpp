@@ -324,9 +324,11 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         {"5 account closed", result(5), "师傅账号已关闭不能进行订单操作"},
         {"6 skill mismatch", result(6), "师傅技能和订单类型不匹配"},
         {"7 default team", result(7), "默认团队不能抢单"},
+        // A readable outcome outside the known ones shows nothing.
+        {"8", result(8), ""},
+        {"9", result(9), ""},
         // Outcomes the client cannot read: the grab may have gone through, and the worker is told where to
         // look.
-        {"9 unknown", result(9), kUnknown},
         {"no RESULT", ScriptedAnswer::json({{"code", 0}}), kUnknown},
         {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), kUnknown},
         {"RESULT an object", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonObject{{"value", 0}}}}),
@@ -356,7 +358,8 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         EXPECT_EQ(server.requests("center/grabOrder").size(), 1)
             << "one grab per tap, whatever the network does";
         if (c.toast.isEmpty()) {
-            for (const char* text : {"抢单成功", "抢单失败", "订单已被抢"})
+            for (const QString& text :
+                 {QString("抢单成功"), QString("抢单失败"), QString("订单已被抢"), kUnknown})
                 EXPECT_FALSE(frameprobes::toastShown(text));
         } else {
             EXPECT_TRUE(frameprobes::toastShown(c.toast));

@@ -140,8 +140,11 @@ TEST_F(DetailFixture, GrabOutcomes) {
         {"closed", resultAnswer(5), "师傅账号已关闭不能进行订单操作", Case::Stays},
         {"skill", resultAnswer(6), "师傅技能和订单类型不匹配", Case::Stays},
         {"default team", resultAnswer(7), "默认团队不能抢单", Case::Stays},
+        // A readable outcome outside the known ones shows nothing.
+        {"8", resultAnswer(8), QString(), Case::Stays},
+        {"9", resultAnswer(9), QString(), Case::Stays},
+        {"-3", resultAnswer(-3), QString(), Case::Stays},
         // An outcome the client cannot read leaves the worker unsure whether the order is taken.
-        {"other", resultAnswer(8), kGrabUnknown, Case::Stays},
         {"no RESULT", ScriptedAnswer::json({{"code", 0}}), kGrabUnknown, Case::Stays},
         {"RESULT a list", ScriptedAnswer::json({{"code", 0}, {"RESULT", QJsonArray{0}}}), kGrabUnknown,
          Case::Stays},
@@ -480,6 +483,99 @@ TEST_F(DetailFixture, LateAnswersTouchNoOtherScreen) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 2; }, 2000));
     EXPECT_EQ(stack.nav->topViewController(), above);
     EXPECT_EQ(stack.nav->viewControllers().first(), stack.root);
+}
+
+// A tap as a finger makes it: through the window, where a progress overlay may take it.
+void fingerTap(QWidget* widget) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(window, widget->rect().center()));
+    testsupport::spin(0);
+}
+
+bool spinnerUp() {
+    for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn(nullptr))
+        if (overlay->mode() == plat::ProgressOverlay::Indeterminate && overlay->isUp())
+            return true;
+    return false;
+}
+
+TEST_F(DetailFixture, TheBackButtonLeavesALoadButNotAChangeOnItsWay) {
+    struct Case {
+        const char* name;
+        bool load;        // the order's load is on its way, else a grab
+        bool leaves;      // the back button closes the screen before the answer
+        const char* late; // the toast the late answer would show if it were still handled
+    };
+    const QList<Case> cases = {
+        {"stalled load", true, true, "加载失败"},
+        {"grab on its way", false, false, "订单已失效"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detailtest::clearToasts();
+        server.clearRequests();
+        QPointer<TaskDetailViewController> detail;
+        if (c.load) {
+            ScriptedAnswer slow = ScriptedAnswer::text("{}", "application/json", 500);
+            slow.delayMs = 1500;
+            server.answer("center/orderDetails", slow);
+            detail = new TaskDetailViewController;
+            detail->setOrderId("2001");
+            detail->setOState(Order::kStateProvisional);
+            stack.push(detail);
+        } else {
+            detail = openDetail(6);
+            ScriptedAnswer slow = resultAnswer(4);
+            slow.delayMs = 1500;
+            server.answer("center/grabOrder", slow);
+            fingerTap(detail->acceptOrderButton());
+        }
+        ASSERT_TRUE(server.waitForRequests(1, 3000, c.load ? "center/orderDetails" : "center/grabOrder"));
+        ASSERT_TRUE(spinnerUp());
+        const auto items = detail->navigationItem()->leftBarButtonItems();
+        ASSERT_FALSE(items.isEmpty());
+        fingerTap(items.last()->customView());
+        if (c.leaves) {
+            EXPECT_EQ(stack.nav->topViewController(), stack.root) << "left before the answer";
+            EXPECT_TRUE(testsupport::waitUntil([&] { return detail.isNull() && !spinnerUp(); }, 1000))
+                << "the screen and its overlay are gone at once";
+            testsupport::spin(2000);
+            EXPECT_FALSE(detailtest::toastTexts().contains(c.late))
+                << "the abandoned load's completion never ran";
+        } else {
+            EXPECT_EQ(stack.nav->topViewController(), detail.data()) << "a change keeps its screen";
+            EXPECT_TRUE(detailtest::waitForToast(c.late, 4000));
+            EXPECT_EQ(stack.nav->topViewController(), detail.data());
+            ASSERT_TRUE(testsupport::waitUntil([] { return !spinnerUp(); }));
+            fingerTap(items.last()->customView());
+            EXPECT_EQ(stack.nav->topViewController(), stack.root) << "and lets it go once answered";
+        }
+        stack.nav->popToRootViewController(false);
+        testsupport::spin(10);
+    }
+}
+
+TEST_F(DetailFixture, APickUpWhoseRefreshFailsKeepsTheOrderAndItsBar) {
+    TaskDetailViewController* detail = openDetail(0);
+    ASSERT_EQ(detail->currentBarView(), detail->backOrderView());
+    server.answer("center/updateCargoTime", resultAnswer(0));
+    server.answer("center/orderDetails", ScriptedAnswer::dropped());
+    server.clearRequests();
+    detailtest::clearToasts();
+    detailtest::tap(detail->deliveryButton());
+    CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
+    ASSERT_TRUE(tip);
+    detailtest::tap(tip->backButton());
+    EXPECT_TRUE(detailtest::waitForToast("更新成功"));
+    ASSERT_TRUE(server.waitForRequests(1, 3000, "center/orderDetails"));
+    testsupport::spin(300);
+    EXPECT_FALSE(detailtest::toastTexts().contains("加载失败"));
+    ASSERT_TRUE(detail->order().has_value());
+    EXPECT_EQ(detail->currentBarView(), detail->backOrderView());
+    EXPECT_EQ(detail->tbView()->numberOfSections(), detail->sectionCount());
+    EXPECT_GT(detail->sectionCount(), 0);
+    EXPECT_EQ(detail->view()->findChild<QWidget*>("noDataView"), nullptr);
 }
 
 } // namespace

@@ -196,6 +196,67 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
 
 namespace {
 
+// "login/logState" as the client reports it.
+void reportLogin(const QString& workerId, const QString& device, int state) {
+    bool done = false;
+    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(
+        "login/logState",
+        {{"workerId", workerId}, {"device", device}, {"system", 1}, {"deviceType", "1"}, {"state", state}},
+        QXNetAPIClient::Get, [&](const QJsonValue&, const auto&) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+} // namespace
+
+TEST_F(SandboxPush, ALoggedOutWorkersPushesNoLongerReachTheDevice) {
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    startChannel();
+    if (HasFatalFailure())
+        return;
+    plat::PushSdk::registerDeviceToken("feed02");
+    ASSERT_TRUE(waitUntil([&] {
+        return admin(sandbox, "GET", "push").value("clients").toArray().at(0)["deviceToken"] == "feed02";
+    }));
+    const auto pushTo = [&](const QString& workerId) {
+        return admin(sandbox, "POST", "push?kind=order&id=2002&workerId=" + workerId);
+    };
+    struct Step {
+        const char* name;
+        QString workerId;
+        int state;
+        QStringList reached, notReached; // whose pushes reach the device afterwards
+    };
+    const QList<Step> steps = {
+        {"1001 logs in", "1001", 1, {"1001"}, {"1006"}},
+        {"1001 logs out", "1001", 0, {}, {"1001"}},
+        {"1001 logs in again", "1001", 1, {"1001"}, {}},
+        {"1006 logs in on the same device", "1006", 1, {"1006"}, {"1001"}},
+    };
+    int delivered = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(reportLogin(step.workerId, "feed02", step.state));
+        for (const QString& worker : step.reached) {
+            const QJsonObject sent = pushTo(worker);
+            EXPECT_EQ(sent.value("code").toInt(), 0) << qPrintable(worker);
+            EXPECT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, 5000));
+            delivered = int(delegate.payloads.size());
+        }
+        for (const QString& worker : step.notReached) {
+            const QJsonObject refused = pushTo(worker);
+            EXPECT_EQ(refused.value("code").toInt(), 400) << qPrintable(worker);
+            EXPECT_EQ(refused.value("msg").toString(), "该师傅的设备没有绑定推送");
+        }
+        testsupport::spin(200);
+        EXPECT_EQ(delegate.payloads.size(), delivered) << "nothing else arrived";
+    }
+    const QJsonObject state = admin(sandbox, "GET", "login-state?workerId=1001");
+    EXPECT_EQ(state.value("state").toInt(), 1);
+    EXPECT_FALSE(state.contains("device")) << "the device went to 1006";
+}
+
+namespace {
+
 bool clientConnected(const SandboxProcess& sandbox, const QString& clientId) {
     for (const QJsonValue& c : admin(sandbox, "GET", "push").value("clients").toArray())
         if (c.toObject().value("clientId").toString() == clientId)

@@ -5,6 +5,9 @@
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -163,6 +166,87 @@ TEST_F(SandboxRegisterTest, CompletionSetsSkillAndAreaAndTheAgreementIsAPlainPag
     EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
     EXPECT_TRUE(QString::fromUtf8(reply->readAll()).contains("用户注册协议"));
     reply->deleteLater();
+}
+
+QJsonObject upload(const QString& path, const QVariantMap& images, const QVariantMap& params) {
+    QJsonValue answer;
+    bool done = false;
+    QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
+        path, images, params,
+        [&](const QJsonValue& a, const auto&) {
+            answer = a;
+            done = true;
+        },
+        false);
+    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
+    return answer.toObject();
+}
+
+QJsonObject adminGet(const SandboxProcess& sandbox, const QString& what) {
+    QByteArray body;
+    EXPECT_EQ(sandbox.admin("GET", what, &body), 200) << qPrintable(what);
+    return QJsonDocument::fromJson(body).object();
+}
+
+TEST_F(SandboxRegisterTest, ANewWorkersDepositIsAskedForAfterTheRealNameAndTakenOnce) {
+    const QString phone = "13912340001";
+    ASSERT_EQ(sendSms(phone), 0);
+    ASSERT_EQ(result(call("common/checkNoteMsg", {{"phone", phone}, {"noteMsg", "0001"}})), 0);
+    const QJsonObject registered = call("login/registerWorker", {{"phone", phone},
+                                                                 {"name", "yajin"},
+                                                                 {"passwd", ThreeDES::encrypt3DES("abc123")},
+                                                                 {"skill", 1},
+                                                                 {"provinceId", "32"},
+                                                                 {"cityId", "3201"},
+                                                                 {"countyId", "320104"}});
+    ASSERT_EQ(result(registered), 0);
+    const QString id = registered.value("WORKER_ID").toVariant().toString();
+
+    QImage card(40, 30, QImage::Format_RGB32);
+    card.fill(Qt::gray);
+    const QJsonObject realName =
+        upload("center/authentication", {{"cardIdUrl", card}},
+               {{"workerId", id}, {"autonym", "押金"}, {"cardId", "32010219900101123X"}});
+    ASSERT_EQ(result(realName), 0);
+    EXPECT_EQ(realName.value("NEED_DEPOSIT").toString(), "Y");
+    EXPECT_DOUBLE_EQ(realName.value("DEPOSIT_MONEY").toDouble(), 300);
+
+    struct Case {
+        const char* name;
+        QString money, password;
+        int result;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"less than the deposit", "200.00", "abc123", 0, "支付金额与保证金不符"},
+        {"more than the deposit", "300.01", "abc123", 0, "支付金额与保证金不符"},
+        {"no amount", "", "abc123", 0, "支付金额与保证金不符"},
+        {"wrong password", "300.00", "123456", 0, "支付密码错误"},
+        {"the deposit", "300.00", "abc123", 1, "保证金支付成功"},
+        {"the deposit again", "300.00", "abc123", 0, "保证金已缴纳，无需重复支付"},
+        {"the deposit as a plain number, again", "300", "abc123", 0, "保证金已缴纳，无需重复支付"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject paid =
+            call("common/toPay",
+                 {{"workerId", id}, {"money", c.money}, {"payPwd", ThreeDES::encrypt3DES(c.password)}});
+        EXPECT_EQ(result(paid), c.result);
+        EXPECT_EQ(paid.value("MESSAGE").toString(), c.message);
+    }
+    const QJsonArray payments = adminGet(*sandbox, "payments?workerId=" + id).value("payments").toArray();
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments.at(0)["MONEY"].toString(), "300.00");
+    const QJsonObject worker = adminGet(*sandbox, "worker?workerId=" + id);
+    EXPECT_EQ(worker.value("MARGIN").toString(), "300.00");
+    EXPECT_EQ(worker.value("NEED_DEPOSIT").toString(), "N");
+    // A worker who owes no deposit pays none.
+    EXPECT_EQ(call("common/toPay",
+                   {{"workerId", "1001"}, {"money", "300.00"}, {"payPwd", ThreeDES::encrypt3DES("123456")}})
+                  .value("MESSAGE")
+                  .toString(),
+              "保证金已缴纳，无需重复支付");
+    EXPECT_EQ(adminGet(*sandbox, "payments").value("payments").toArray().size(), 1);
 }
 
 } // namespace

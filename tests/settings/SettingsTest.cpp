@@ -15,12 +15,17 @@
 #include "platform/foundation/UrlOpener.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/ui/AlertView.h"
+#include "platform/widgets/RemoteImageCache.h"
 #include "settings/MyAboutKZViewController.h"
 #include "settings/MyTaskSettingTableViewCell.h"
 #include "settings/QXShareView.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -208,6 +213,77 @@ TEST_F(SettingsTest, LoggingOutReportsStateZeroForgetsTheWorkerAndShowsTheLoginO
         EXPECT_TRUE(loginPresented());
         TearDown();
     }
+}
+
+QByteArray pngBytes(const QColor& color) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(SettingsTest, LoggingOutLeavesEveryTabAtItsRootAndForgetsTheWorkersPictures) {
+    open();
+    // Screens of this worker left open on the other tabs.
+    for (int tab : {0, 1}) {
+        auto* nav = qobject_cast<plat::NavigationController*>(tabs->viewControllers().value(tab));
+        ASSERT_NE(nav, nullptr);
+        nav->pushViewController(new plat::ViewController, false);
+        nav->pushViewController(new plat::ViewController, false);
+        ASSERT_EQ(nav->viewControllers().size(), 3);
+    }
+    // The pictures of the worker's own records, and an order's picture, in the picture cache.
+    const QStringList own = {"avatar", "licence", "car-licence", "car", "card"};
+    QStringList all = own;
+    all << "order";
+    QHash<QString, QUrl> urls;
+    for (const QString& name : all) {
+        server.answer("pics/" + name + ".png", ScriptedAnswer::text(pngBytes(Qt::red), "image/png"));
+        urls.insert(name, QUrl(server.baseUrl() + "pics/" + name + ".png"));
+    }
+    QXUser& user = QXUser::sharedUser();
+    user.uHeadImage = urls["avatar"].toString();
+    user.CRAD_ID_URL = urls["card"].toString();
+    user.uWorker = WORKER{};
+    user.uWorker->udrivingLicenceUrl = urls["licence"].toString();
+    CarMessage car;
+    car.carLicenceUrl = urls["car-licence"].toString();
+    car.carImgUrl = urls["car"].toString();
+    user.uCar_List = {car};
+    plat::RemoteImageCache& cache = plat::RemoteImageCache::instance();
+    const auto onDisk = [&](const QString& name) {
+        const QByteArray hash = QCryptographicHash::hash(urls[name].toString(QUrl::FullyEncoded).toUtf8(),
+                                                         QCryptographicHash::Sha1)
+                                    .toHex();
+        return QFile::exists(cache.diskCacheFolder() + '/' + QString::fromLatin1(hash));
+    };
+    for (const QString& name : all) {
+        bool loaded = false;
+        cache.load(urls[name], [&](const QPixmap&, bool ok) { loaded = ok; });
+        ASSERT_TRUE(waitUntil([&] { return loaded; })) << qPrintable(name);
+        ASSERT_FALSE(cache.cachedImage(urls[name]).isNull());
+        ASSERT_TRUE(onDisk(name)) << qPrintable(name);
+    }
+
+    tapRow(settings->layoutTableView(), {1, 1}); // "更换帐号"
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+    ASSERT_TRUE(loginPresented());
+    for (int tab = 0; tab < tabs->viewControllers().size(); ++tab) {
+        SCOPED_TRACE(tab);
+        auto* nav = qobject_cast<plat::NavigationController*>(tabs->viewControllers().value(tab));
+        ASSERT_NE(nav, nullptr);
+        EXPECT_EQ(nav->viewControllers().size(), 1) << "back at its first screen";
+    }
+    for (const QString& name : own) {
+        SCOPED_TRACE(qPrintable(name));
+        EXPECT_TRUE(cache.cachedImage(urls[name]).isNull());
+        EXPECT_FALSE(onDisk(name));
+    }
+    EXPECT_FALSE(cache.cachedImage(urls["order"]).isNull()) << "pictures of orders stay";
+    EXPECT_TRUE(onDisk("order"));
 }
 
 TEST_F(SettingsTest, TheMessageSwitchShowsWhatThePushServiceAnswers) {

@@ -24,7 +24,10 @@ void AppUpgrade::checkUpgrade() {
         [this](const QJsonValue& answer, const std::optional<NetError>& error) {
             if (error || !answer.isObject())
                 return;
-            const QJsonObject object = answer.toObject();
+            // A JSON null stands for a key the answer leaves out, as it does for every record.
+            QJsonObject object = answer.toObject();
+            for (auto it = object.begin(); it != object.end();)
+                it = it->isNull() ? object.erase(it) : std::next(it);
             // An answer that cannot be read offers nothing: no "升级" alert without a readable verdict.
             const QJsonValue description = object.value("DESCRIPTION");
             if (QXHelper::outcomeUnreadable(object, "FLAG") ||

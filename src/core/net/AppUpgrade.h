@@ -18,7 +18,8 @@ public:
     // Asks "common/clientVersion" ("system" "1", "code" 4). When "FLAG" reads 0 (or is missing) it shows the
     // "升级" alert with "DESCRIPTION", replacing any upgrade alert still open: compulsory ("UPGRADE" 1)
     // with "更新" only, optional with "取消" and "更新". A failed check shows nothing, nor does an answer
-    // whose "FLAG" or "UPGRADE" cannot be read or whose "DESCRIPTION" is no text.
+    // whose "FLAG" or "UPGRADE" cannot be read or whose "DESCRIPTION" is no text. A key holding null
+    // counts as absent.
     void checkUpgrade();
 
     // The alert's button handler: "更新" opens the store page, "取消" only closes the alert.

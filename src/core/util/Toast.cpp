@@ -8,6 +8,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 Q_LOGGING_CATEGORY(lcToast, "tessaly.util.toast")
@@ -39,6 +40,8 @@ HUDShowing showHUD(const QString& text) {
     auto* hud = plat::ProgressOverlay::showReusedOn(
         plat::Application::keyWindow(), plat::ProgressOverlay::Indeterminate, QStringLiteral("hud"));
     plat::setTag(hud, kHUDTag);
+    // Put up by a screen's load: the screen can still be left, which abandons the load.
+    hud->setLeavableScreen(plat::ViewController::loadingScreen());
     static const QFont font = plat::systemFont(kOverlayFontSize);
     hud->setLabelFont(font);
     hud->setMargin(kOverlayMargin);

@@ -21,7 +21,9 @@ struct HUDShowing {
 };
 
 // A progress overlay with a spinner on the key window, tagged kHUDTag; it takes every tap until
-// removed. Empty text shows "正在获取数据...".
+// removed. Empty text shows "正在获取数据...". Shown during a screen's load (inside a
+// plat::ViewController::LoadScope), the screen's way back still takes taps, and leaving the screen takes
+// the overlay away.
 HUDShowing showHUD(const QString& text = {});
 
 // Takes away `showing` if its overlay still shows it (nothing when it was hidden or shown again since).

@@ -86,15 +86,24 @@ std::optional<QString> SecretStore::value(const QString& key) const {
 
 void SecretStore::write(const QString& key, const QString& value, std::function<void(bool stored)> done) {
     values_.insert(key, value);
+    // The newest change wins: a removal still waiting for earlier writes is superseded by this one.
+    removeAfterWrites_.remove(key);
     auto* job = new QKeychain::WritePasswordJob(service_, this);
     job->setKey(key);
     job->setTextData(value);
     ++pending_;
-    connect(job, &QKeychain::Job::finished, this, [this, done = std::move(done)](QKeychain::Job* j) {
+    ++writing_[key];
+    connect(job, &QKeychain::Job::finished, this, [this, key, done = std::move(done)](QKeychain::Job* j) {
         --pending_;
         const bool stored = j->error() == QKeychain::NoError;
         if (!stored)
             qCWarning(lcSecrets) << "secret store refused a write:" << j->errorString();
+        if (--writing_[key] == 0) {
+            writing_.remove(key);
+            // Removed while this write was on its way: the removal goes after it, so it is the last word.
+            if (removeAfterWrites_.remove(key))
+                startRemoval(key);
+        }
         if (done)
             done(stored);
     });
@@ -103,11 +112,24 @@ void SecretStore::write(const QString& key, const QString& value, std::function<
 
 void SecretStore::remove(const QString& key) {
     values_.remove(key);
+    if (writing_.value(key) > 0) {
+        // A write still on its way could land after a removal sent now and bring the value back.
+        removeAfterWrites_.insert(key);
+        return;
+    }
+    startRemoval(key);
+}
+
+void SecretStore::startRemoval(const QString& key) {
     auto* job = new QKeychain::DeletePasswordJob(service_, this);
     job->setKey(key);
     ++pending_;
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job*) { --pending_; });
     job->start();
+}
+
+bool SecretStore::isRemovalWaiting(const QString& key) const {
+    return removeAfterWrites_.contains(key);
 }
 
 bool SecretStore::waitForPending(int timeoutMs) {

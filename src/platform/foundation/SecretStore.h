@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,16 +27,24 @@ public:
     std::optional<QString> value(const QString& key) const;
     // Stores `value` in the background; `done` is told (from the event loop) whether the store took it.
     void write(const QString& key, const QString& value, std::function<void(bool stored)> done);
+    // Forgets `key` at once; the store is told after any write of it still on its way, so nothing
+    // written before brings the value back.
     void remove(const QString& key);
+    // A removal is held back until the writes of `key` on their way are answered.
+    bool isRemovalWaiting(const QString& key) const;
     // Waits (running the event loop) until every write and removal has been answered, at most `timeoutMs`.
     bool waitForPending(int timeoutMs);
 
 private:
+    void startRemoval(const QString& key);
+
     QString service_;
     QStringList keys_;
     QHash<QString, QString> values_;
     bool open_ = false;
     int pending_ = 0;
+    QHash<QString, int> writing_;     // writes on their way, by key
+    QSet<QString> removeAfterWrites_; // removed while written: removed again once those writes land
 };
 
 } // namespace plat

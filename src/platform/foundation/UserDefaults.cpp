@@ -125,6 +125,9 @@ void UserDefaults::storeSecret(const QString& key, const QString& value) {
                 return;
             impl->settings->remove(key);
         } else {
+            // A value removed or replaced meanwhile is not brought back by its refused write.
+            if (impl->secrets.value(key) != value)
+                return;
             impl->settings->setValue(key, value);
         }
         impl->settings->sync();

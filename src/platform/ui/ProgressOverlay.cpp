@@ -12,6 +12,9 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace plat {
@@ -84,6 +87,8 @@ private:
             return false;
         // The child of the host the point falls on; a child stacked above the overlay gets the input.
         QWidget* hit = top->childAt(pos);
+        if (overlay->letsThrough(hit))
+            return false;
         while (hit && hit->parentWidget() != host)
             hit = hit->parentWidget();
         if (!hit)
@@ -152,6 +157,7 @@ void ProgressOverlay::setGraceTime(int ms) {
 
 void ProgressOverlay::present() {
     ++shownCount_;
+    setLeavableScreen(nullptr); // a new showing belongs to no screen until told
     if (graceTimer_) {
         killTimer(graceTimer_);
         graceTimer_ = 0;
@@ -251,6 +257,36 @@ void ProgressOverlay::dismiss(bool) {
         win->removeOverlay(this);
     QWidget::hide();
     deleteLater();
+}
+
+void ProgressOverlay::setLeavableScreen(ViewController* screen) {
+    if (leavableWatch_)
+        disconnect(leavableWatch_);
+    leavableWatch_ = {};
+    leavable_ = screen;
+    if (!screen)
+        return;
+    // The screen left (and is gone): its load is abandoned, and so is this showing.
+    leavableWatch_ = connect(screen, &QObject::destroyed, this, [this, showing = shownCount_] {
+        if (showing == shownCount_ && up_)
+            dismiss(false);
+    });
+}
+
+bool ProgressOverlay::letsThrough(const QWidget* widget) const {
+    if (!leavable_ || !widget)
+        return false;
+    QList<QWidget*> ways;
+    for (BarButtonItem* item : leavable_->navigationItem()->leftBarButtonItems())
+        if (QWidget* view = item->customView())
+            ways << view;
+    if (NavigationController* nav = leavable_->navigationController();
+        nav && nav->topViewController() == leavable_ && nav->navigationBar()->backButton())
+        ways << nav->navigationBar()->backButton();
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (ways.contains(w))
+            return true;
+    return false;
 }
 
 void ProgressOverlay::dismissAfter(double seconds, bool animated) {

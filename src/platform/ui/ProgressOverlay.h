@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/ui/ViewController.h"
+
 namespace plat {
 
 class ProgressOverlay : public QWidget {
@@ -41,6 +43,14 @@ public:
     bool isPainted() const { return isVisible() && !inGrace_; }
     // Shown and not yet taken away (also during the grace time, when nothing is painted yet).
     bool isUp() const { return up_; }
+
+    // The screen whose load this showing is (null: none). The screen's way back (its left bar buttons,
+    // or its bar's own back button) still takes taps through the overlay, and the showing is taken away
+    // when the screen is gone. Every new showing starts without one.
+    void setLeavableScreen(ViewController* screen);
+    ViewController* leavableScreen() const { return leavable_; }
+    // Whether a tap on `widget` goes through this overlay.
+    bool letsThrough(const QWidget* widget) const;
 
     // Moves the box down (positive) or up from the window's centre.
     void setVerticalOffset(int offset);
@@ -93,6 +103,8 @@ private:
     bool up_ = false; // shown (perhaps still in its grace time) and not taken away
     int spinStep_ = 0;
     int shownCount_ = 0; // tells a delayed dismissal of an earlier showing from the current one
+    QPointer<ViewController> leavable_;
+    QMetaObject::Connection leavableWatch_;
 };
 
 } // namespace plat

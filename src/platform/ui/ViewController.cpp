@@ -24,6 +24,25 @@ void postCompletion(QObject* context, std::function<void()> completion) {
 }
 } // namespace
 
+namespace {
+QList<QPointer<ViewController>>& loadScopes() {
+    static QList<QPointer<ViewController>> scopes;
+    return scopes;
+}
+} // namespace
+
+ViewController::LoadScope::LoadScope(ViewController* screen) {
+    loadScopes().append(screen);
+}
+
+ViewController::LoadScope::~LoadScope() {
+    loadScopes().removeLast();
+}
+
+ViewController* ViewController::loadingScreen() {
+    return loadScopes().isEmpty() ? nullptr : loadScopes().last().data();
+}
+
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() {
@@ -41,7 +60,10 @@ QWidget* ViewController::view() {
         v->setProperty(kControllerProperty, QVariant::fromValue<QObject*>(this));
         v->installEventFilter(this);
         view_ = v;
-        viewDidLoad();
+        {
+            LoadScope scope(this);
+            viewDidLoad();
+        }
         loading_ = false;
     }
     return view_;
@@ -235,6 +257,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
             return;
         view();
         appearance_ = Appearing;
+        LoadScope scope(this);
         viewWillAppear(animated);
     } else {
         if (appearance_ == Disappearing || appearance_ == Disappeared)
@@ -249,6 +272,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 void ViewController::endAppearanceTransition() {
     if (appearance_ == Appearing) {
         appearance_ = Appeared;
+        LoadScope scope(this);
         viewDidAppear(animatedTransition_);
     } else if (appearance_ == Disappearing) {
         appearance_ = Disappeared;

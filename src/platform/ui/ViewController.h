@@ -32,6 +32,20 @@ class Window;
 class ViewController : public QObject {
     Q_OBJECT
 public:
+    // While one lives, what is started is a load of `screen` (progress overlays put up meanwhile let the
+    // screen's way back through, see ProgressOverlay::setLeavableScreen). The screen's viewDidLoad,
+    // viewWillAppear and viewDidAppear run inside one; a screen opens one itself for a load it starts
+    // later (a retry, a load that follows another).
+    class LoadScope {
+    public:
+        explicit LoadScope(ViewController* screen);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+    };
+    // The screen of the innermost live LoadScope (null outside every one).
+    static ViewController* loadingScreen();
+
     explicit ViewController(QObject* parent = nullptr);
     ~ViewController() override;
 

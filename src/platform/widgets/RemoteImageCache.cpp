@@ -61,6 +61,17 @@ void RemoteImageCache::clear(bool alsoDisk) {
         QDir(diskCacheFolder()).removeRecursively();
 }
 
+void RemoteImageCache::remove(const QUrl& url) {
+    if (!url.isValid() || url.isEmpty())
+        return;
+    const QString k = key(url);
+    memory_.remove(k);
+    QFile::remove(diskPath(url));
+    // A download still running for it must not put it back.
+    if (waiting_.contains(k))
+        forgotten_.insert(k);
+}
+
 void RemoteImageCache::deliverLater(Waiter waiter, const QPixmap& image, bool ok) {
     const Ticket ticket = waiter.ticket;
     // Parked under its ticket, so cancel() can still drop it before it runs.
@@ -120,7 +131,8 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
         ok = pixmap.loadFromData(data, imageFormatOf(data));
-    if (ok) {
+    const bool keep = !forgotten_.remove(k);
+    if (ok && keep) {
         memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
         // Pictures of the worker's orders and account: the folder and every file are the owner's only.
         const QString folder = diskCacheFolder();
@@ -136,7 +148,7 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
                     QFile::setPermissions(diskPath(url), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             }
         }
-    } else {
+    } else if (!ok) {
         qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << reply->errorString();
         pixmap = QPixmap();
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -42,6 +43,10 @@ public:
     // The picture when it is in the memory cache, else a null pixmap. Never touches disk or network.
     QPixmap cachedImage(const QUrl& url) const;
 
+    // Forgets the picture of `url` in memory and on disk; a download of it still running delivers to its
+    // callbacks but keeps nothing.
+    void remove(const QUrl& url);
+
     // Empties the memory cache (and the disk cache with `alsoDisk`).
     void clear(bool alsoDisk = false);
 
@@ -76,6 +81,7 @@ private:
     mutable QCache<QString, QPixmap> memory_;
     QHash<QString, QList<Waiter>> waiting_; // downloads in flight, by URL key
     QHash<Ticket, Waiter> parked_;          // answers known at once, waiting for the event loop
+    QSet<QString> forgotten_;               // removed while their download ran: not to be kept
     Ticket nextTicket_ = 1;
     int networkLoads_ = 0;
     int timeoutMs_ = 30000;

@@ -117,7 +117,14 @@ TEST_F(AppUpgradeTest, AnswersThatOfferNothingShowNothing) {
         {"FLAG a list", testsupport::ScriptedAnswer::json({{"FLAG", QJsonArray{0}}, {"DESCRIPTION", "x"}}),
          0},
         {"FLAG a text without digits", testsupport::ScriptedAnswer::json({{"FLAG", "none"}}), 0},
-        {"FLAG null", testsupport::ScriptedAnswer::json({{"FLAG", QJsonValue::Null}}), 0},
+        // A null is an absent key.
+        {"FLAG null counts as absent: an offer",
+         testsupport::ScriptedAnswer::json({{"FLAG", QJsonValue::Null}}), 1},
+        {"DESCRIPTION null",
+         testsupport::ScriptedAnswer::json({{"FLAG", 0}, {"UPGRADE", 1}, {"DESCRIPTION", QJsonValue::Null}}),
+         1},
+        {"UPGRADE null: optional",
+         testsupport::ScriptedAnswer::json({{"FLAG", 0}, {"UPGRADE", QJsonValue::Null}}), 1},
         {"UPGRADE a list", testsupport::ScriptedAnswer::json({{"FLAG", 0}, {"UPGRADE", QJsonArray{1}}}), 0},
         {"DESCRIPTION a list",
          testsupport::ScriptedAnswer::json({{"FLAG", 0}, {"UPGRADE", 0}, {"DESCRIPTION", QJsonArray{"x"}}}),
@@ -139,6 +146,9 @@ TEST_F(AppUpgradeTest, AnswersThatOfferNothingShowNothing) {
         EXPECT_EQ(alerts().size(), c.alerts);
         if (c.alerts) {
             EXPECT_EQ(alerts().first()->message(), "");
+            EXPECT_EQ(buttons(alerts().first()), QString(c.name) == "DESCRIPTION null"
+                                                     ? QStringList{"更新"}
+                                                     : (QStringList{"取消", "更新"}));
         }
     }
 }

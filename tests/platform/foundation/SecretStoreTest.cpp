@@ -57,6 +57,13 @@ public:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit());
         return true;
     }
+    // The store goes away (the bus stays): from now on it refuses every write.
+    void stopStore() {
+        keyring_.terminate();
+        if (!keyring_.waitForFinished(3000))
+            keyring_.kill();
+        keyring_.waitForFinished(3000);
+    }
     ~PrivateKeyring() {
         for (QProcess* p : {&keyring_, &bus_}) {
             p->terminate();
@@ -141,6 +148,40 @@ TEST_F(SecretStore, ARealStoreTakesThePasswordTextAndWhatTheFileHeld) {
     EXPECT_FALSE(defaults.contains(kKey));
     defaults.flushSecrets(10000);
     EXPECT_EQ(inStore(), std::nullopt);
+
+    // A login stores the password and a logout follows before the store has answered the write: the
+    // removal is the last word.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        defaults.setValue(kKey, QString("IN-FLIGHT-%1==").arg(round));
+        defaults.remove(kKey);
+        EXPECT_FALSE(defaults.contains(kKey));
+        defaults.flushSecrets(10000);
+        EXPECT_EQ(inStore(), std::nullopt);
+        EXPECT_FALSE(defaults.contains(kKey));
+        EXPECT_FALSE(fileText().contains("IN-FLIGHT"));
+    }
+    // Written again after such a removal: the newest change wins.
+    defaults.setValue(kKey, QString("FIRST=="));
+    defaults.remove(kKey);
+    defaults.setValue(kKey, QString("LATEST=="));
+    defaults.flushSecrets(10000);
+    EXPECT_EQ(inStore(), QString("LATEST=="));
+    defaults.remove(kKey);
+    defaults.flushSecrets(10000);
+    EXPECT_EQ(inStore(), std::nullopt);
+
+    // A store that refuses a write keeps the value in the file instead, unless it was removed meanwhile.
+    keyring.stopStore();
+    defaults.setValue(kKey, QString("REFUSED-KEPT=="));
+    defaults.flushSecrets(10000);
+    EXPECT_TRUE(fileText().contains("REFUSED-KEPT==")) << "a refused write is not lost";
+    defaults.remove(kKey);
+    defaults.setValue(kKey, QString("REFUSED-REMOVED=="));
+    defaults.remove(kKey);
+    defaults.flushSecrets(10000);
+    EXPECT_FALSE(defaults.contains(kKey));
+    EXPECT_FALSE(fileText().contains("REFUSED-REMOVED==")) << "a removed password does not come back";
 }
 
 TEST_F(SecretStore, WithoutAStoreThePasswordTextStaysInTheOwnerOnlyFile) {
