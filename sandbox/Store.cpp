@@ -172,6 +172,7 @@ const std::vector<Table>& tables() {
         records("cars", &Store::cars),
         array("help", &Store::help),
         records("feedback", &Store::feedback),
+        records("payments", &Store::payments),
         hash("loginStates", &Store::loginStates),
         hash("loginDevices", &Store::loginDevices),
         text("lastLoginWorker", &Store::lastLoginWorker),

@@ -87,11 +87,14 @@ void UserRealDepositViewController::okAction() {
     const QString password = pwdTextField_->text();
     if (password.isEmpty())
         return QXHelper::showMessage(QString::fromUtf8(kEmptyPassword));
+    const QString cipher = ThreeDES::encrypt3DES(password);
+    // Without the cipher there is no password to send: an empty one must never go out.
+    if (cipher.isEmpty())
+        return QXHelper::showMessage(account::kNoPasswordCipher);
     paying_ = true;
     if (okBtn_)
         okBtn_->setEnabled(false);
-    const QVariantMap params{
-        {"workerId", workerId_}, {"money", money_}, {"payPwd", ThreeDES::encrypt3DES(password)}};
+    const QVariantMap params{{"workerId", workerId_}, {"money", money_}, {"payPwd", cipher}};
     QPointer<UserRealDepositViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         kPayPath, params,

@@ -1,10 +1,11 @@
-// Tessaly tests — without the cipher plugin no password leaves the device and the worker hears why; without
-// the code reader the scanner says that codes cannot be read. Each run starts a fresh process, where
-// neither plugin has been looked for yet.
+// Tessaly tests — without the cipher plugin no password (nor a payment password) leaves the device and the
+// worker hears why; without the code reader the scanner says that codes cannot be read. Each run starts a
+// fresh process, where neither plugin has been looked for yet.
 #include "account/MyAccountChangePasswordViewController.h"
 #include "account/RegisterProbes.h"
 #include "account/UserFindPwd3ViewController.h"
 #include "account/UserLoginViewController.h"
+#include "account/UserRealDepositViewController.h"
 #include "account/UserRegister3ViewController.h"
 #include "app/QRCodeReaderView.h"
 #include "core/model/QXUser.h"
@@ -69,6 +70,15 @@ void passwordsAreNeverSentWithoutTheCipher() {
              change->cNewPasswordTextfield()->setText("new222");
              change->cConfirmPasswordTextfield()->setText("new222");
              tapNamed(change, "confirmButton");
+         }},
+        {"deposit payment",
+         [&] {
+             auto* pay = new UserRealDepositViewController;
+             pay->setWorkerId("1001");
+             pay->setMoney("300.00");
+             nav->pushViewController(pay, false);
+             pay->pwdTextField()->setText("pay123");
+             tapNamed(pay, "okBtn");
          }},
     };
     EXPECT_TRUE(ThreeDES::encrypt3DES("abc123").isEmpty()) << "the cipher plugin is found after all";
