@@ -4,8 +4,8 @@
 // hands it to runPagedList().
 #pragma once
 
-#include "Quick.h"
 #include "BenchProcess.h"
+#include "Quick.h"
 #include "core/model/QXUser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"

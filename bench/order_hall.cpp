@@ -1,8 +1,8 @@
 // Tessaly benchmark — the order hall with 2,000 orders loaded (100 pages): memory, the time of a reload
 // against 20 orders, and idle CPU over 10 seconds with live countdowns.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_order_hall
-#include "Quick.h"
 #include "ListBench.h"
+#include "Quick.h"
 #include "core/model/QXUser.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/TaskCell.h"
@@ -108,7 +108,11 @@ void BM_ReloadHall(benchmark::State& state) {
     state.counters["rss_growth_KiB"] = double(loaded);
     state.counters["live_cells"] = table->liveCellCount();
 }
-BENCHMARK(BM_ReloadHall)->Arg(1)->Arg(kPages)->Unit(benchmark::kMicrosecond)->MinTime(benchquick::minTime(1.0));
+BENCHMARK(BM_ReloadHall)
+    ->Arg(1)
+    ->Arg(kPages)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchquick::minTime(1.0));
 
 double idleCpuPercent = -1;
 

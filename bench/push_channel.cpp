@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;
     for (size_t i = 0; i < client_ms.size(); ++i)
         ratios.push_back(client_ms[i] / bare_ms[i]);
-    std::printf("push, %d pairs (load average %.1f before, %.1f after)      min     median        max\n", pairs,
-                loadBefore, loadAverage());
+    std::printf("push, %d pairs (load average %.1f before, %.1f after)      min     median        max\n",
+                pairs, loadBefore, loadAverage());
     printRow("push to question on screen (ms)", client_ms);
     printRow("bare event round trip (ms)", bare_ms);
     printRow("client / bare, pair by pair (x)", ratios);

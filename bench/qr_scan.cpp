@@ -4,9 +4,9 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_qr_scan
 #include "Quick.h"
 #include "app/QRCodeReaderView.h"
+#include "platform/foundation/PluginLoader.h"
 #include "platform/media/CodeScanner.h"
 #include "platform/media/FrameSource.h"
-#include "platform/foundation/PluginLoader.h"
 #include "support/Wait.h"
 
 #include <QApplication>

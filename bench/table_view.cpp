@@ -80,7 +80,11 @@ void BM_ReloadAndScrollOneScreen(benchmark::State& state) {
     state.counters["live_cells_max"] = live;
     state.counters["visible_rows_max"] = visible;
 }
-BENCHMARK(BM_ReloadAndScrollOneScreen)->Arg(20)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(benchquick::minTime(1.0));
+BENCHMARK(BM_ReloadAndScrollOneScreen)
+    ->Arg(20)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchquick::minTime(1.0));
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// Tessaly worker client — the desktop's secret store as the secrets plugin (libtessaly-secrets.so, QtKeychain)
-// offers it: reads, writes and removals of one value each, answered from the event loop.
+// Tessaly worker client — the desktop's secret store as the secrets plugin (libtessaly-secrets.so,
+// QtKeychain) offers it: reads, writes and removals of one value each, answered from the event loop.
 #pragma once
 
 #include <QObject>

@@ -70,8 +70,8 @@ bool SecretStore::open(const QString& service, const QStringList& keys, int time
     auto waiting = std::make_shared<bool>(true);
     for (const QString& key : keys) {
         backend_->read(service, key, this,
-                       [this, key, waiting, &answered, &reachable](SecretBackend::Outcome outcome,
-                                                                   const QString& value, const QString& error) {
+                       [this, key, waiting, &answered, &reachable](
+                           SecretBackend::Outcome outcome, const QString& value, const QString& error) {
                            if (!*waiting)
                                return;
                            ++answered;
@@ -106,16 +106,16 @@ void SecretStore::write(const QString& key, const QString& value, std::function<
         return;
     }
     ++pending_;
-    backend_->write(service_, key, value, this,
-                    [this, done = std::move(done)](SecretBackend::Outcome outcome, const QString&,
-                                                   const QString& error) {
-                        --pending_;
-                        const bool stored = outcome == SecretBackend::Outcome::Done;
-                        if (!stored)
-                            qCWarning(lcSecrets) << "secret store refused a write:" << error;
-                        if (done)
-                            done(stored);
-                    });
+    backend_->write(
+        service_, key, value, this,
+        [this, done = std::move(done)](SecretBackend::Outcome outcome, const QString&, const QString& error) {
+            --pending_;
+            const bool stored = outcome == SecretBackend::Outcome::Done;
+            if (!stored)
+                qCWarning(lcSecrets) << "secret store refused a write:" << error;
+            if (done)
+                done(stored);
+        });
 }
 
 void SecretStore::remove(const QString& key) {

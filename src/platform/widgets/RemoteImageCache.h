@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QCache>
-#include <QImage>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>

@@ -1,5 +1,6 @@
-// Tessaly worker client — the secrets plugin (libtessaly-secrets.so): the desktop's secret store (Secret Service
-// over D-Bus) through QtKeychain, kept out of the executable so that a start with no store to ask never maps it.
+// Tessaly worker client — the secrets plugin (libtessaly-secrets.so): the desktop's secret store (Secret
+// Service over D-Bus) through QtKeychain, kept out of the executable so that a start with no store to ask
+// never maps it.
 #include "platform/foundation/FactoryPlugin.h"
 #include "platform/foundation/PluginFactories.h"
 #include "platform/foundation/SecretBackend.h"
@@ -25,10 +26,11 @@ public:
     void read(const QString& service, const QString& key, QObject* owner, Answer answer) override {
         auto* job = new QKeychain::ReadPasswordJob(service, owner);
         job->setKey(key);
-        QObject::connect(job, &QKeychain::Job::finished, owner, [answer = std::move(answer)](QKeychain::Job* j) {
-            const auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
-            answer(outcomeOf(read), read->textData(), read->errorString());
-        });
+        QObject::connect(job, &QKeychain::Job::finished, owner,
+                         [answer = std::move(answer)](QKeychain::Job* j) {
+                             const auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
+                             answer(outcomeOf(read), read->textData(), read->errorString());
+                         });
         job->start();
     }
     void write(const QString& service, const QString& key, const QString& value, QObject* owner,
@@ -36,17 +38,19 @@ public:
         auto* job = new QKeychain::WritePasswordJob(service, owner);
         job->setKey(key);
         job->setTextData(value);
-        QObject::connect(job, &QKeychain::Job::finished, owner, [answer = std::move(answer)](QKeychain::Job* j) {
-            answer(outcomeOf(j), QString(), j->errorString());
-        });
+        QObject::connect(job, &QKeychain::Job::finished, owner,
+                         [answer = std::move(answer)](QKeychain::Job* j) {
+                             answer(outcomeOf(j), QString(), j->errorString());
+                         });
         job->start();
     }
     void remove(const QString& service, const QString& key, QObject* owner, Answer answer) override {
         auto* job = new QKeychain::DeletePasswordJob(service, owner);
         job->setKey(key);
-        QObject::connect(job, &QKeychain::Job::finished, owner, [answer = std::move(answer)](QKeychain::Job* j) {
-            answer(outcomeOf(j), QString(), j->errorString());
-        });
+        QObject::connect(job, &QKeychain::Job::finished, owner,
+                         [answer = std::move(answer)](QKeychain::Job* j) {
+                             answer(outcomeOf(j), QString(), j->errorString());
+                         });
         job->start();
     }
 };
