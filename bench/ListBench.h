@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BenchProcess.h"
+#include "Quick.h"
 #include "core/model/QXUser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -168,8 +169,8 @@ template <class Screen> int runPagedList(int argc, char** argv, const PagedList<
             [list, pages](benchmark::State& state) { reloadAndScroll(state, list, pages); })
             ->Arg(pages)
             ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.5)
-            ->Repetitions(kRepetitions);
+            ->MinTime(benchquick::minTime(0.5))
+            ->Repetitions(benchquick::count(kRepetitions, 1));
     return run(argc, argv, [&] { printPairs(list.what, list.pages, list.pageSize); });
 }
 

@@ -1,6 +1,8 @@
 // Tessaly benchmark — the order map with 2,000 pins against the same map with 20: one frame of panning and
-// one zoom step (goal: at most 1.5x), in interleaved pairs, and the pin widgets alive while it runs.
+// one zoom step (goal: at most 1.5x), in interleaved pairs, and the pin widgets alive while it runs; and
+// opening the map (made, shown and painted) with 20,000 pins against 2,000 (goal: at most 10x).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_map_view
+#include "Quick.h"
 #include "core/model/OrderRecords.h"
 #include "orders/TaskMapViewController.h"
 #include "platform/map/FixedPositionSource.h"
@@ -101,6 +103,27 @@ void BM_ZoomStep(benchmark::State& state) {
     state.counters["live_pins"] = maxLivePins[pins];
 }
 
+// Opening the map: the screen made with its orders, shown and painted once (pins set up, placed and drawn),
+// then closed.
+void BM_OpenMap(benchmark::State& state) {
+    const int pins = int(state.range(0));
+    const QList<Order> list = orders(pins);
+    for (auto _ : state) {
+        auto* screen = new TaskMapViewController;
+        screen->setOrderList(list);
+        auto* nav = new plat::NavigationController(screen);
+        plat::Window* window = plat::Application::keyWindow();
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        QCoreApplication::processEvents();
+        screen->mapView()->repaint();
+        state.PauseTiming();
+        plat::Application::resetKeyWindow();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 class PairReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -112,7 +135,8 @@ public:
 };
 
 void printRatios(const PairReporter& reporter, const char* what, const std::string& small,
-                 const std::string& big) {
+                 const std::string& big, const char* sizes = "2000 pins / 20 pins",
+                 const char* goal = "goal <= 1.5x") {
     const auto s = reporter.times.find(small), b = reporter.times.find(big);
     if (s == reporter.times.end() || b == reporter.times.end() || s->second.size() != b->second.size())
         return;
@@ -123,10 +147,10 @@ void printRatios(const PairReporter& reporter, const char* what, const std::stri
     std::vector<double> bigTimes = b->second, smallTimes = s->second;
     std::sort(bigTimes.begin(), bigTimes.end());
     std::sort(smallTimes.begin(), smallTimes.end());
-    std::printf("%s, 2000 pins / 20 pins over %zu pairs: min %.2fx, median %.2fx, max %.2fx (goal <= 1.5x); "
-                "median %.1f us vs %.1f us\n",
-                what, ratios.size(), ratios.front(), ratios[ratios.size() / 2], ratios.back(),
-                bigTimes[bigTimes.size() / 2], smallTimes[smallTimes.size() / 2]);
+    std::printf("%s, %s over %zu pairs: min %.2fx, median %.2fx, max %.2fx (%s); median %.1f vs %.1f (%s)\n",
+                what, sizes, ratios.size(), ratios.front(), ratios[ratios.size() / 2], ratios.back(), goal,
+                bigTimes[bigTimes.size() / 2], smallTimes[smallTimes.size() / 2],
+                big.find("Open") != std::string::npos ? "ms" : "us");
 }
 
 } // namespace
@@ -144,25 +168,34 @@ int main(int argc, char** argv) {
         [](QObject* parent) { return new plat::FixedPositionSource(QGeoCoordinate(), parent); });
 
     // Interleaved pairs, so both sides see the same machine load.
-    constexpr int kPairs = 5;
+    const int kPairs = benchquick::count(5, 1);
     for (int i = 0; i < kPairs; ++i)
         for (int pins : {20, 2000}) {
             benchmark::RegisterBenchmark("BM_PanFrame", BM_PanFrame)
                 ->Arg(pins)
                 ->Unit(benchmark::kMicrosecond)
-                ->MinTime(0.3)
+                ->MinTime(benchquick::minTime(0.3))
                 ->UseRealTime();
             benchmark::RegisterBenchmark("BM_ZoomStep", BM_ZoomStep)
                 ->Arg(pins)
                 ->Unit(benchmark::kMicrosecond)
-                ->MinTime(0.3)
+                ->MinTime(benchquick::minTime(0.3))
                 ->UseRealTime();
         }
+    for (int i = 0; i < kPairs; ++i)
+        for (int pins : {2000, 20000})
+            benchmark::RegisterBenchmark("BM_OpenMap", BM_OpenMap)
+                ->Arg(pins)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(benchquick::minTime(0.3))
+                ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter, "pan frame", "BM_PanFrame/20", "BM_PanFrame/2000");
     printRatios(reporter, "zoom step", "BM_ZoomStep/20", "BM_ZoomStep/2000");
+    printRatios(reporter, "open and paint", "BM_OpenMap/2000", "BM_OpenMap/20000", "20000 pins / 2000 pins",
+                "goal <= 10x");
     std::printf("live pin widgets (max while panning and zooming): 20 pins: %d, 2000 pins: %d\n",
                 maxLivePins[20], maxLivePins[2000]);
     benchmark::Shutdown();

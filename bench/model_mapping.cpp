@@ -1,4 +1,5 @@
 // Tessaly benchmark — mapping a "home/toOrders" answer of 1,000 orders into records, against parsing it.
+#include "Quick.h"
 #include "core/model/OrderRecords.h"
 #include "platform/foundation/Allocator.h"
 
@@ -158,7 +159,7 @@ void pairedRatio(int pairs) {
 int main(int argc, char** argv) {
     plat::keepFreedMemoryForReuse(); // as the client's main() does
     QCoreApplication app(argc, argv);
-    int pairs = 11;
+    int pairs = benchquick::count(11, 1);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--pairs") == 0)
             pairs = std::max(1, std::atoi(argv[i + 1]));

@@ -1,5 +1,6 @@
 // Tessaly benchmark — building the multipart body of an upload of three 12-megapixel photos.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_net_multipart
+#include "Quick.h"
 #include "core/net/MultipartRequest.h"
 
 #include <QBuffer>
@@ -49,7 +50,7 @@ void BM_MultipartThreePhotos(benchmark::State& state) {
     }
     state.counters["body_MiB"] = double(bytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_MultipartThreePhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MultipartThreePhotos)->Unit(benchmark::kMillisecond)->Iterations(benchquick::count(3, 1));
 
 // The floor: encoding the three photos once each at quality 1.0 with QImage.
 void BM_JpegEncodeOnly(benchmark::State& state) {
@@ -63,7 +64,7 @@ void BM_JpegEncodeOnly(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_JpegEncodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JpegEncodeOnly)->Unit(benchmark::kMillisecond)->Iterations(benchquick::count(3, 1));
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // of the same loopback server, in interleaved pairs in the same run, with the median ratio printed (goal:
 // at most 1.10x).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_net_roundtrip
+#include "Quick.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/Sha1Sign.h"
 #include "platform/foundation/Allocator.h"
@@ -110,15 +111,15 @@ int main(int argc, char** argv) {
 
     // Interleaved pairs, so both sides see the same machine load; the median of the pairs' ratios
     // is the figure (the shared build machine is noisy).
-    constexpr int kPairs = 7;
+    const int kPairs = benchquick::count(7, 1);
     for (int i = 0; i < kPairs; ++i) {
         benchmark::RegisterBenchmark("BM_BareGet", BM_BareGet)
             ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.5)
+            ->MinTime(benchquick::minTime(0.5))
             ->UseRealTime();
         benchmark::RegisterBenchmark("BM_ServiceClientGet", BM_ServiceClientGet)
             ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.5)
+            ->MinTime(benchquick::minTime(0.5))
             ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);

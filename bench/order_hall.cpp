@@ -2,6 +2,7 @@
 // against 20 orders, and idle CPU over 10 seconds with live countdowns.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_order_hall
 #include "ListBench.h"
+#include "Quick.h"
 #include "core/model/QXUser.h"
 #include "orders/HomeTaskViewController.h"
 #include "orders/TaskCell.h"
@@ -107,7 +108,11 @@ void BM_ReloadHall(benchmark::State& state) {
     state.counters["rss_growth_KiB"] = double(loaded);
     state.counters["live_cells"] = table->liveCellCount();
 }
-BENCHMARK(BM_ReloadHall)->Arg(1)->Arg(kPages)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ReloadHall)
+    ->Arg(1)
+    ->Arg(kPages)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchquick::minTime(1.0));
 
 double idleCpuPercent = -1;
 
@@ -118,7 +123,7 @@ void BM_IdleWithLiveCountdowns(benchmark::State& state) {
         const auto wall0 = std::chrono::steady_clock::now();
         // A real event loop that sleeps between events (the test helpers poll).
         QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(benchquick::count(10000, 100), &loop, &QEventLoop::quit);
         loop.exec();
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
         idleCpuPercent = 100.0 * (processCpuSeconds() - cpu0) / wall.count();

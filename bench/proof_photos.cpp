@@ -1,6 +1,7 @@
 // Tessaly benchmark — 9 proof photos of 12 megapixels through loading, compression and the upload body,
 // against encoding them once with QImage; with peak memory.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_proof_photos [PAIRS]
+#include "Quick.h"
 #include "core/model/OrderImage.h"
 #include "core/net/MultipartRequest.h"
 #include "platform/foundation/Allocator.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchquick::count(5, 1);
     makePhotos();
     const ClientRun first = loadAndBuildUploadBody();
     const double clientPeak = peakMiB();

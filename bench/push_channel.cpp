@@ -1,9 +1,11 @@
 // Tessaly benchmark — a push from the sandbox's send call to the question on the screen, against a bare
 // server-sent event round trip (send call to the event read by a plain QNetworkAccessManager stream) on the
-// same loopback sandbox, in interleaved pairs, medians and their ratio printed (goal: at most 1.5x); then
-// the push channel's idle cost: CPU time and wake-ups of the whole process over an idle period with the
-// channel open (goal: nothing beyond the keep-alive, at most 0.1 % of a core over 60 s).
+// same loopback sandbox, in interleaved pairs (which goes first alternates), min/median/max of both and of
+// their ratio printed (goal: a median of at most 1.5x); then the push channel's idle cost: CPU time and
+// wake-ups of the whole process over an idle period with the channel open (goal: nothing beyond the
+// keep-alive, at most 0.1 % of a core over 60 s).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_push_channel [pairs] [idle seconds]
+#include "Quick.h"
 #include "messages/PushManager.h"
 #include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
@@ -25,6 +27,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <vector>
 
@@ -54,9 +57,19 @@ QString registerBare(QNetworkAccessManager& nam) {
     return id;
 }
 
-double median(std::vector<double> v) {
+void printRow(const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const size_t n = v.size();
+    if (n == 0)
+        return;
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    std::printf("  %-36s %10.2f %10.2f %10.2f\n", what, v.front(), median, v.back());
+}
+
+double loadAverage() {
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
 }
 
 struct Usage {
@@ -75,8 +88,8 @@ Usage usage() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
-    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : benchquick::count(30, 1);
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : benchquick::count(60, 1);
     testsupport::SandboxProcess sandbox;
     if (!sandbox.isRunning()) {
         std::fprintf(stderr, "sandbox did not start\n%s", sandbox.log().constData());
@@ -128,7 +141,8 @@ int main(int argc, char** argv) {
     app.installEventFilter(&watch);
     QNetworkAccessManager adminNam;
     std::vector<double> client_ms, bare_ms;
-    for (int i = 0; i < pairs + 3; ++i) {
+    // The client's push: from the send call to the question's show event.
+    const auto timeClient = [&]() -> double {
         QElapsedTimer t;
         QEventLoop loop;
         QTimer guard;
@@ -141,13 +155,17 @@ int main(int argc, char** argv) {
         t.start();
         sendPush(adminNam, sandbox, client);
         loop.exec();
-        if (watch.ms < 0) {
-            std::fprintf(stderr, "no question\n");
-            return 1;
-        }
-        const double c = watch.ms;
         for (plat::AlertView* a : plat::AlertView::openAlerts())
             a->dismiss();
+        return watch.ms;
+    };
+    // The bare stream: from the send call to the event read.
+    const auto timeBare = [&]() -> double {
+        QElapsedTimer t;
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
         const int before = bareEvents;
         double b = -1;
         const QMetaObject::Connection arrived = QObject::connect(bare, &QNetworkReply::readyRead, &loop, [&] {
@@ -157,10 +175,29 @@ int main(int argc, char** argv) {
             }
         });
         guard.start(5000);
-        t.restart();
+        t.start();
         sendPush(adminNam, sandbox, bareClient);
         loop.exec();
         QObject::disconnect(arrived);
+        return b;
+    };
+    const double loadBefore = loadAverage();
+    for (int i = 0; i < pairs + 3; ++i) {
+        // Which side goes first alternates, so neither always follows the other's leftovers.
+        double c = -1, b = -1;
+        if (i % 2 == 0) {
+            c = timeClient();
+            testsupport::spin(10);
+            b = timeBare();
+        } else {
+            b = timeBare();
+            testsupport::spin(10);
+            c = timeClient();
+        }
+        if (c < 0) {
+            std::fprintf(stderr, "no question\n");
+            return 1;
+        }
         if (b < 0) {
             std::fprintf(stderr, "no bare event\n");
             return 1;
@@ -174,9 +211,12 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;
     for (size_t i = 0; i < client_ms.size(); ++i)
         ratios.push_back(client_ms[i] / bare_ms[i]);
-    std::printf("push to question: median %.2f ms; bare event: median %.2f ms; paired ratio median %.2fx "
-                "(goal <= 1.5x), %d pairs\n",
-                median(client_ms), median(bare_ms), median(ratios), pairs);
+    std::printf("push, %d pairs (load average %.1f before, %.1f after)      min     median        max\n",
+                pairs, loadBefore, loadAverage());
+    printRow("push to question on screen (ms)", client_ms);
+    printRow("bare event round trip (ms)", bare_ms);
+    printRow("client / bare, pair by pair (x)", ratios);
+    std::printf("goal: client / bare median <= 1.5x\n");
     bare->abort();
     testsupport::spin(200);
 

@@ -2,7 +2,9 @@
 // ZXing's ReadBarcodes on the same frame alone; the frames per second the scanner keeps up with; and how
 // long the main thread is kept busy while the scan screen's reader runs at 30 frames per second.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_qr_scan
+#include "Quick.h"
 #include "app/QRCodeReaderView.h"
+#include "platform/foundation/PluginLoader.h"
 #include "platform/media/CodeScanner.h"
 #include "platform/media/FrameSource.h"
 #include "support/Wait.h"
@@ -99,12 +101,22 @@ void BM_ReaderPath(benchmark::State& state) {
     plat::CodeScanner scanner(&source);
     int reports = 0;
     QObject::connect(&scanner, &plat::CodeScanner::codesRecognised, [&](const QStringList&) { ++reports; });
+    // Bounded: a reader that never answers (its plugin missing) ends the run with an error, not a stall.
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool late = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] { late = true; });
     scanner.start();
     for (auto _ : state) {
         const int before = reports;
+        guard.start(5000);
         source.emitNext();
-        while (reports == before)
+        while (reports == before && !late)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (reports == before) {
+            state.SkipWithError("no codes came back from the scanner");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ReaderPath)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -198,14 +210,20 @@ MainThreadLoad mainThreadWhileScanning(double seconds) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The code reader's plugin is next to the client, not next to the benchmarks.
+    plat::PluginLoader::addSearchPath(TESSALY_PLUGIN_DIR);
     QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double fps = keptUpFramesPerSecond(3.0);
+    const double fps = keptUpFramesPerSecond(benchquick::count(3.0, 0.2));
     std::printf("frames per second read when offered without limit: %.1f\n", fps);
-    const MainThreadLoad load = mainThreadWhileScanning(5.0);
+    if (fps <= 0) {
+        std::fprintf(stderr, "the scanner read no frame\n");
+        return 1;
+    }
+    const MainThreadLoad load = mainThreadWhileScanning(benchquick::count(5.0, 0.2));
     std::printf("reader view at 30 fps for 5 s: frames read %d; main thread: longest busy stretch between "
                 "two 1 ms ticks %.1f ms, busy time in the busiest 100 ms %.1f ms, longest wall gap %.1f ms\n",
                 load.framesRead, load.longestBlockMs, load.busiest100Ms, load.longestGapMs);

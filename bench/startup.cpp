@@ -1,18 +1,27 @@
 // Tessaly benchmarks — start-up: the client to the first paint of its populated home page against a minimal
-// Qt Widgets program to its first paint, each timed as a whole process (from its start to its exit right
-// after that paint), in pairs within one run; and the client's idle CPU on the home page.
+// Qt Widgets program that paints one line of Chinese text (the yardstick: the client's first screen shows
+// Chinese text, and fonts alone cost a window that paints nothing about half as much again), each timed as a
+// whole process (from its start to its exit right after that paint), in rounds within one run; and the
+// client's idle CPU on the home page. A minimal window that paints nothing is timed in the same rounds, for
+// reference.
 //
 // The client side is tessaly-start-probe (the client's main() plus a probe that ends the process at the first
 // paint of the loaded home page), run as a returning worker (guide seen, credentials stored by an untimed
-// "--seed" run) against a tessaly-sandbox started once, outside the timed runs. The yardstick is
-// tessaly-bare-window, its own executable linking only Qt Widgets. Each pair runs the two back to back,
-// alternating which goes first, so both see the same machine load; the ratio is taken pair by pair.
+// "--seed" run) against a tessaly-sandbox started once, outside the timed runs. The yardsticks are
+// tessaly-text-window and tessaly-bare-window, executables of their own linking only Qt Widgets. Each round
+// runs the three back to back, rotating which goes first, so all see the same machine load; the ratio is
+// taken round by round. The children's output (stdout and stderr) is read through a pipe, as an outside
+// whole-process timer reads it.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_startup [--pairs N] [--idle SECONDS] [--serve SECONDS]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_startup [--pairs N] [--pin CPUS] [--idle SECONDS]
+//                                                       [--serve SECONDS]
 //
+// "--pairs N" is the number of rounds. "--pin 0" (or "0,1") keeps the benchmark and the programs it times to
+// those CPUs, as an outside timer that pins its commands does: the client's threads (the network's, the
+// picture decoder's, the painter's) then share them, where unpinned they run beside the main thread.
 // "--idle S" adds the client's CPU time over S seconds on the loaded home page (three runs). "--serve S" only
-// starts the sandbox and the seeded settings, prints the environment and the two commands (for timing them
-// with an outside tool), and keeps the sandbox up for S seconds.
+// starts the sandbox and the seeded settings, prints the environment and the commands (for timing them with
+// an outside tool), and keeps the sandbox up for S seconds.
 #include "platform/foundation/Config.h"
 #include "support/SandboxProcess.h"
 
@@ -22,6 +31,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,7 +55,8 @@ struct Run {
     std::string out;
 };
 
-// Runs `argv` as a process of its own with stdout to a pipe; wall time from the spawn to the reaped exit.
+// Runs `argv` as a process of its own with stdout and stderr to a pipe that is read to its end (as an outside
+// timer reads a command's output); wall time from the spawn to the reaped exit.
 Run runProcess(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -57,8 +68,8 @@ Run runProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Run run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -99,7 +110,25 @@ Spread spread(std::vector<double> v) {
 
 void printRow(const char* what, const std::vector<double>& values, const char* unit) {
     const Spread s = spread(values);
-    std::printf("%-34s %10.2f %10.2f %10.2f  %s\n", what, s.min, s.median, s.max, unit);
+    std::printf("%-38s %10.2f %10.2f %10.2f  %s\n", what, s.min, s.median, s.max, unit);
+}
+
+// Keeps this program, and so every program it starts, to the CPUs listed ("0" or "0,1"), as an outside timer
+// that pins its commands does.
+bool pinTo(const char* list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const char* p = list; *p;) {
+        char* end = nullptr;
+        const long cpu = std::strtol(p, &end, 10);
+        if (end == p || cpu < 0 || cpu >= CPU_SETSIZE)
+            return false;
+        CPU_SET(int(cpu), &set);
+        p = *end == ',' ? end + 1 : end;
+        if (*end && *end != ',')
+            return false;
+    }
+    return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
 double loadAverage() {
@@ -115,6 +144,10 @@ int main(int argc, char** argv) {
     double idleSeconds = 0;
     double serveSeconds = 0;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--pin") == 0 && !pinTo(argv[i + 1])) {
+            std::fprintf(stderr, "cannot pin to CPUs %s\n", argv[i + 1]);
+            return 2;
+        }
         if (std::strcmp(argv[i], "--pairs") == 0)
             pairs = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--idle") == 0)
@@ -139,6 +172,7 @@ int main(int argc, char** argv) {
     const QByteArray baseVar = config::environmentName("api/base_url").toLatin1();
     qputenv(baseVar.constData(), sandbox.baseUrl().toUtf8());
     const std::string probe = TESSALY_START_PROBE_BIN;
+    const std::string text = TESSALY_TEXT_WINDOW_BIN;
     const std::string bare = TESSALY_BARE_WINDOW_BIN;
     runProcess({probe, "--seed"});
 
@@ -146,7 +180,8 @@ int main(int argc, char** argv) {
         for (const char* name : {"QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "TESSALY_CONFIG", baseVar.constData()})
             std::printf("export %s=%s\n", name, qgetenv(name).constData());
-        std::printf("# client: %s\n# yardstick: %s\n", probe.c_str(), bare.c_str());
+        std::printf("# client: %s\n# yardstick: %s\n# window that paints nothing: %s\n", probe.c_str(),
+                    text.c_str(), bare.c_str());
         std::fflush(stdout);
         // An event loop, not a sleep: the sandbox logs each request to a pipe that only the loop reads, and a
         // full pipe stops the sandbox.
@@ -156,41 +191,46 @@ int main(int argc, char** argv) {
 
     // One warm-up of each (page cache, font cache), not counted.
     runProcess({probe});
+    runProcess({text});
     runProcess({bare});
-    std::vector<double> bareMs, clientMs, ratio, bareCpu, clientCpu, bareRss, clientRss;
+    std::vector<double> textMs, bareMs, clientMs, ratio, bareRatio, textCpu, clientCpu, textRss, clientRss;
     const double loadBefore = loadAverage();
     for (int i = 0; i < pairs; ++i) {
         // Reads what the sandbox logged meanwhile (its pipe holds 64 KiB; a full one stops the sandbox).
         QCoreApplication::processEvents();
-        Run b, c;
-        if (i % 2 == 0) {
-            b = runProcess({bare});
-            c = runProcess({probe});
-        } else {
-            c = runProcess({probe});
-            b = runProcess({bare});
+        Run runs[3];
+        const std::string* commands[3] = {&probe, &text, &bare};
+        // Which program goes first rotates from round to round.
+        for (int k = 0; k < 3; ++k) {
+            const int which = (i + k) % 3;
+            runs[which] = runProcess({*commands[which]});
         }
-        if (b.wallMs < 0 || c.wallMs < 0) {
-            std::fprintf(stderr, "pair %d: a run did not reach its first paint\n", i);
+        const Run &c = runs[0], &t = runs[1], &b = runs[2];
+        if (c.wallMs < 0 || t.wallMs < 0 || b.wallMs < 0) {
+            std::fprintf(stderr, "round %d: a run did not reach its first paint\n", i);
             return 1;
         }
+        textMs.push_back(t.wallMs);
         bareMs.push_back(b.wallMs);
         clientMs.push_back(c.wallMs);
-        ratio.push_back(c.wallMs / b.wallMs);
-        bareCpu.push_back(b.cpuMs);
+        ratio.push_back(c.wallMs / t.wallMs);
+        bareRatio.push_back(c.wallMs / b.wallMs);
+        textCpu.push_back(t.cpuMs);
         clientCpu.push_back(c.cpuMs);
-        bareRss.push_back(b.maxRssMiB);
+        textRss.push_back(t.maxRssMiB);
         clientRss.push_back(c.maxRssMiB);
     }
-    std::printf("start-up, %d pairs (load average %.1f before, %.1f after)\n", pairs, loadBefore,
+    std::printf("start-up, %d rounds (load average %.1f before, %.1f after)\n", pairs, loadBefore,
                 loadAverage());
-    std::printf("%-34s %10s %10s %10s\n", "", "min", "median", "max");
-    printRow("bare window to first paint", bareMs, "ms wall");
+    std::printf("%-38s %10s %10s %10s\n", "", "min", "median", "max");
+    printRow("text window to first paint", textMs, "ms wall");
     printRow("client to populated home page", clientMs, "ms wall");
-    printRow("client / bare, pair by pair", ratio, "x");
-    printRow("bare window CPU", bareCpu, "ms");
+    printRow("client / text window, round by round", ratio, "x (goal <= 1.3x)");
+    printRow("bare window to first paint", bareMs, "ms wall");
+    printRow("client / bare window", bareRatio, "x");
+    printRow("text window CPU", textCpu, "ms");
     printRow("client CPU", clientCpu, "ms");
-    printRow("bare window peak resident", bareRss, "MiB");
+    printRow("text window peak resident", textRss, "MiB");
     printRow("client peak resident", clientRss, "MiB");
 
     if (idleSeconds > 0) {

@@ -1,5 +1,6 @@
 // Tessaly benchmark — table view: reloadData plus scrolling one screen, 10,000 rows against 20.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_table_view
+#include "Quick.h"
 #include "platform/widgets/TableView.h"
 
 #include <QApplication>
@@ -79,7 +80,11 @@ void BM_ReloadAndScrollOneScreen(benchmark::State& state) {
     state.counters["live_cells_max"] = live;
     state.counters["visible_rows_max"] = visible;
 }
-BENCHMARK(BM_ReloadAndScrollOneScreen)->Arg(20)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ReloadAndScrollOneScreen)
+    ->Arg(20)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchquick::minTime(1.0));
 
 } // namespace
 

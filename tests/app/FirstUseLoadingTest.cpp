@@ -1,5 +1,6 @@
-// Tessaly tests — the web engine, the camera, the code reader and the cipher are loaded on first use: a start
-// that reaches the filled home page maps none of them (read from the process's own mapped files); opening a
+// Tessaly tests — the web engine, the camera, the code reader, the cipher and the secret store are loaded on
+// first use: a start that reaches the filled home page maps none of them (read from the process's own mapped
+// files; the secrets plugin comes only with a secret store to ask, and this start asks none); opening a
 // web page maps the web engine, opening the camera the media libraries, reading a code the codes plugin,
 // ciphering a password the crypto plugin (the libraries behind the last two, ZXing and libcrypto, are linked
 // by test programs themselves, so only the plugins are looked for). Without the plugins the page and the
@@ -81,10 +82,11 @@ void startThenOpenWebPageAndCamera() {
         10000));
     testsupport::spin(200);
     for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media",
-                             "libtessaly-crypto", "libtessaly-codes"})
+                             "libtessaly-crypto", "libtessaly-codes", "libtessaly-secrets", "libqt6keychain"})
         EXPECT_EQ(mapped(part), QStringList())
             << part
-            << " is mapped by a start that opened no page or camera, scanned nothing and typed no password";
+            << " is mapped by a start that opened no page or camera, scanned nothing, typed no password and "
+               "had no secret store to ask";
 
     // A web page: the web engine comes with it, and the page loads.
     QTemporaryDir dir;

@@ -1,12 +1,14 @@
-// Tessaly worker client — the desktop's secret store through QtKeychain.
+// Tessaly worker client — the desktop's secret store, through the secrets plugin (QtKeychain).
 #include "platform/foundation/SecretStore.h"
+#include "platform/foundation/PluginLoader.h"
+#include "platform/foundation/SecretBackend.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcSecrets, "tessaly.platform.secrets")
 
@@ -41,6 +43,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 } // namespace
 
+SecretStore::SecretStore() = default;
+
+SecretStore::~SecretStore() = default;
+
 bool SecretStore::open(const QString& service, const QStringList& keys, int timeoutMs) {
     open_ = false;
     values_.clear();
@@ -50,27 +56,35 @@ bool SecretStore::open(const QString& service, const QStringList& keys, int time
         qCInfo(lcSecrets) << "no session bus: no secret store";
         return false;
     }
+    if (!backend_) {
+        QString error;
+        backend_ = PluginLoader::create<SecretBackend>(QStringLiteral("tessaly-secrets"), &error);
+        if (!backend_) {
+            qCInfo(lcSecrets) << "no secret store:" << error;
+            return false;
+        }
+    }
     int answered = 0;
     bool reachable = true;
+    // Jobs outlive a time-out (they are children of this store); their late answers count nowhere.
+    auto waiting = std::make_shared<bool>(true);
     for (const QString& key : keys) {
-        auto* job = new QKeychain::ReadPasswordJob(service, this);
-        job->setKey(key);
-        connect(job, &QKeychain::Job::finished, this, [this, key, &answered, &reachable](QKeychain::Job* j) {
-            ++answered;
-            auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
-            if (read->error() == QKeychain::NoError)
-                values_.insert(key, read->textData());
-            else if (read->error() != QKeychain::EntryNotFound) {
-                qCInfo(lcSecrets) << "secret store refused a read:" << read->errorString();
-                reachable = false;
-            }
-        });
-        job->start();
+        backend_->read(service, key, this,
+                       [this, key, waiting, &answered, &reachable](
+                           SecretBackend::Outcome outcome, const QString& value, const QString& error) {
+                           if (!*waiting)
+                               return;
+                           ++answered;
+                           if (outcome == SecretBackend::Outcome::Done)
+                               values_.insert(key, value);
+                           else if (outcome == SecretBackend::Outcome::Failed) {
+                               qCInfo(lcSecrets) << "secret store refused a read:" << error;
+                               reachable = false;
+                           }
+                       });
     }
-    // The jobs outlive a time-out (they are children of this store); their late answers count nowhere.
     const bool inTime = waitFor([&] { return answered == keys.size(); }, timeoutMs);
-    for (auto* job : findChildren<QKeychain::ReadPasswordJob*>())
-        disconnect(job, nullptr, this, nullptr);
+    *waiting = false;
     if (!inTime)
         qCInfo(lcSecrets) << "secret store did not answer in" << timeoutMs << "ms";
     open_ = inTime && reachable;
@@ -86,32 +100,38 @@ std::optional<QString> SecretStore::value(const QString& key) const {
 
 void SecretStore::write(const QString& key, const QString& value, std::function<void(bool stored)> done) {
     values_.insert(key, value);
+    if (!backend_) {
+        if (done)
+            QTimer::singleShot(0, this, [done] { done(false); });
+        return;
+    }
     // The newest change wins: a removal still waiting for earlier writes is superseded by this one.
     removeAfterWrites_.remove(key);
-    auto* job = new QKeychain::WritePasswordJob(service_, this);
-    job->setKey(key);
-    job->setTextData(value);
     ++pending_;
     ++writing_[key];
-    connect(job, &QKeychain::Job::finished, this, [this, key, done = std::move(done)](QKeychain::Job* j) {
-        --pending_;
-        const bool stored = j->error() == QKeychain::NoError;
-        if (!stored)
-            qCWarning(lcSecrets) << "secret store refused a write:" << j->errorString();
-        if (--writing_[key] == 0) {
-            writing_.remove(key);
-            // Removed while this write was on its way: the removal goes after it, so it is the last word.
-            if (removeAfterWrites_.remove(key))
-                startRemoval(key);
-        }
-        if (done)
-            done(stored);
-    });
-    job->start();
+    backend_->write(service_, key, value, this,
+                    [this, key, done = std::move(done)](SecretBackend::Outcome outcome, const QString&,
+                                                        const QString& error) {
+                        --pending_;
+                        const bool stored = outcome == SecretBackend::Outcome::Done;
+                        if (!stored)
+                            qCWarning(lcSecrets) << "secret store refused a write:" << error;
+                        if (--writing_[key] == 0) {
+                            writing_.remove(key);
+                            // Removed while this write was on its way: the removal goes after it, so it
+                            // is the last word.
+                            if (removeAfterWrites_.remove(key))
+                                startRemoval(key);
+                        }
+                        if (done)
+                            done(stored);
+                    });
 }
 
 void SecretStore::remove(const QString& key) {
     values_.remove(key);
+    if (!backend_)
+        return;
     if (writing_.value(key) > 0) {
         // A write still on its way could land after a removal sent now and bring the value back.
         removeAfterWrites_.insert(key);
@@ -121,11 +141,9 @@ void SecretStore::remove(const QString& key) {
 }
 
 void SecretStore::startRemoval(const QString& key) {
-    auto* job = new QKeychain::DeletePasswordJob(service_, this);
-    job->setKey(key);
     ++pending_;
-    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job*) { --pending_; });
-    job->start();
+    backend_->remove(service_, key, this,
+                     [this](SecretBackend::Outcome, const QString&, const QString&) { --pending_; });
 }
 
 bool SecretStore::isRemovalWaiting(const QString& key) const {

@@ -1,5 +1,5 @@
-// Tessaly worker client — the desktop's secret store (Secret Service over D-Bus, through QtKeychain) for
-// the few user-defaults values that stand for a password.
+// Tessaly worker client — the desktop's secret store (Secret Service over D-Bus, through QtKeychain in the
+// secrets plugin) for the few user-defaults values that stand for a password.
 #pragma once
 
 #include <QHash>
@@ -8,15 +8,21 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace plat {
+
+class SecretBackend;
 
 // Values are read once, at the start (waiting for the store, before any window shows), and kept in
 // memory; writes and removals go to the store in the background. Used through UserDefaults.
 class SecretStore : public QObject {
     Q_OBJECT
 public:
+    SecretStore();
+    ~SecretStore() override;
+
     // Opens the store of `service` and reads `keys` from it, waiting at most `timeoutMs`. False (nothing
     // read) when no session bus is set or no store answers in time.
     bool open(const QString& service, const QStringList& keys, int timeoutMs);
@@ -43,8 +49,9 @@ private:
     QHash<QString, QString> values_;
     bool open_ = false;
     int pending_ = 0;
-    QHash<QString, int> writing_;     // writes on their way, by key
-    QSet<QString> removeAfterWrites_; // removed while written: removed again once those writes land
+    QHash<QString, int> writing_;            // writes on their way, by key
+    QSet<QString> removeAfterWrites_;        // removed while written: removed again once those writes land
+    std::unique_ptr<SecretBackend> backend_; // from the secrets plugin, loaded when a store is first asked
 };
 
 } // namespace plat

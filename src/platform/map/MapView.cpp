@@ -15,6 +15,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QSet>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -177,9 +178,10 @@ void MapView::removeAnnotations(const QList<PointAnnotation*>& annotations) {
             parked_.value(annotation).first->deleteLater();
             parked_.remove(annotation);
         }
-        std::erase_if(entries_, [annotation](const Entry& e) { return e.annotation == annotation; });
-        std::erase_if(owned_, [annotation](const auto& owned) { return owned.get() == annotation; });
     }
+    const QSet<PointAnnotation*> gone(annotations.cbegin(), annotations.cend());
+    std::erase_if(entries_, [&gone](const Entry& e) { return gone.contains(e.annotation); });
+    std::erase_if(owned_, [&gone](const auto& owned) { return gone.contains(owned.get()); });
     rebuildGrid();
     layoutAnnotations();
 }
@@ -195,8 +197,10 @@ QList<PointAnnotation*> MapView::annotations() const {
 void MapView::showAnnotations(const QList<PointAnnotation*>& annotations) {
     double x0 = 2, y0 = 2, x1 = -1, y1 = -1;
     std::vector<const Entry*> shown;
+    // A set, not the list: a look-up per pin in a list of all pins grows with the square of the pins.
+    const QSet<PointAnnotation*> wanted(annotations.cbegin(), annotations.cend());
     for (const Entry& e : entries_) {
-        if (!annotations.contains(e.annotation))
+        if (!wanted.contains(e.annotation))
             continue;
         shown.push_back(&e);
         x0 = std::min(x0, e.x);

@@ -15,6 +15,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace plat {
@@ -32,8 +33,20 @@ RemoteImageCache& RemoteImageCache::instance() {
     return *cache;
 }
 
-RemoteImageCache::RemoteImageCache(QObject* parent) : QObject(parent), nam_(new QNetworkAccessManager(this)) {
+RemoteImageCache::RemoteImageCache(QObject* parent)
+    : QObject(parent), nam_(new QNetworkAccessManager(this)), decoder_(new QThreadPool(this)) {
     memory_.setMaxCost(kMemoryCacheKiB);
+    // One thread: pictures arrive one after another, and a second thread would only contend with the
+    // main thread's painting.
+    decoder_->setMaxThreadCount(1);
+    decoder_->setExpiryTimeout(5000);
+}
+
+RemoteImageCache::~RemoteImageCache() {
+    // A decode still running posts its picture to this object: it ends first (what it posts is dropped
+    // with the object).
+    decoder_->clear();
+    decoder_->waitForDone();
 }
 
 QString RemoteImageCache::key(const QUrl& url) {
@@ -100,17 +113,17 @@ RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* contex
         it->append(std::move(waiter));
         return ticket;
     }
+    waiting_[k].append(std::move(waiter));
     QFile file(diskPath(url));
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
-        QPixmap pixmap;
-        if (pixmap.loadFromData(data, imageFormatOf(data))) {
-            memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
-            deliverLater(std::move(waiter), pixmap, true);
-            return ticket;
-        }
+        decode(k, url, file.readAll(), false);
+        return ticket;
     }
-    waiting_[k].append(std::move(waiter));
+    fetch(url);
+    return ticket;
+}
+
+void RemoteImageCache::fetch(const QUrl& url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -118,7 +131,60 @@ RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* contex
     limitReply(reply, timeoutMs_, maxPictureBytes_);
     ++networkLoads_;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
-    return ticket;
+}
+
+void RemoteImageCache::decode(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork) {
+    decoder_->start([this, key, url, data, fromNetwork] {
+        // Decoded in the format the bytes name, so only that format's reader is loaded.
+        QImage image;
+        image.loadFromData(data, imageFormatOf(data));
+        // In the layout a picture on the screen is kept in, so making the pixmap copies nothing.
+        if (!image.isNull()) {
+            const QImage::Format kept =
+                image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+            if (image.format() != kept)
+                image.convertTo(kept);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, url, data, fromNetwork, image = std::move(image)]() mutable {
+                decoded(key, url, data, fromNetwork, std::move(image));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RemoteImageCache::decoded(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork,
+                               QImage image) {
+    if (image.isNull()) {
+        if (fromNetwork) {
+            qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << "no picture";
+            forgotten_.remove(key);
+            answer(key, QPixmap(), false);
+        } else {
+            // A damaged cached file: the picture is fetched again.
+            fetch(url);
+        }
+        return;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    // Removed while it was on its way: delivered to those waiting, kept nowhere.
+    if (!forgotten_.remove(key)) {
+        memory_.insert(key, new QPixmap(pixmap), costOf(pixmap));
+        if (fromNetwork)
+            store(url, data);
+    }
+    answer(key, pixmap, true);
+}
+
+void RemoteImageCache::answer(const QString& key, const QPixmap& pixmap, bool ok) {
+    const auto list = waiting_.take(key);
+    for (const Waiter& w : list) {
+        if (w.hasContext && !w.context)
+            continue;
+        if (w.callback)
+            w.callback(pixmap, ok);
+    }
 }
 
 void RemoteImageCache::finished(QNetworkReply* reply) {
@@ -126,38 +192,29 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     const QUrl url = reply->request().url();
     const QString k = key(url);
     const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray(); // an ended download is closed
-    QPixmap pixmap;
-    bool ok = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
-        ok = pixmap.loadFromData(data, imageFormatOf(data));
-    const bool keep = !forgotten_.remove(k);
-    if (ok && keep) {
-        memory_.insert(k, new QPixmap(pixmap), costOf(pixmap));
-        // Pictures of the worker's orders and account: the folder and every file are the owner's only.
-        const QString folder = diskCacheFolder();
-        if (QDir().mkpath(folder)) {
-            constexpr auto kFolderRights =
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-            QFile::setPermissions(folder, kFolderRights);
-            QFile::setPermissions(QFileInfo(folder).absolutePath(), kFolderRights);
-            QSaveFile file(diskPath(url));
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(data);
-                if (file.commit())
-                    QFile::setPermissions(diskPath(url), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            }
-        }
-    } else if (!ok) {
-        qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << reply->errorString();
-        pixmap = QPixmap();
+    if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300))) {
+        decode(k, url, data, true);
+        return;
     }
-    const auto list = waiting_.take(k);
-    for (const Waiter& w : list) {
-        if (w.hasContext && !w.context)
-            continue;
-        if (w.callback)
-            w.callback(pixmap, ok);
+    qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << reply->errorString();
+    forgotten_.remove(k);
+    answer(k, QPixmap(), false);
+}
+
+void RemoteImageCache::store(const QUrl& url, const QByteArray& data) {
+    // Pictures of the worker's orders and account: the folder and every file are the owner's only.
+    const QString folder = diskCacheFolder();
+    if (!QDir().mkpath(folder))
+        return;
+    constexpr auto kFolderRights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(folder, kFolderRights);
+    QFile::setPermissions(QFileInfo(folder).absolutePath(), kFolderRights);
+    QSaveFile file(diskPath(url));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(data);
+        if (file.commit())
+            QFile::setPermissions(diskPath(url), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 
 namespace plat {
 
@@ -22,7 +24,9 @@ namespace plat {
 //     plat::RemoteImageCache::instance().load(url, button, [button](const QPixmap& image, bool ok) {...});
 //
 // Callbacks always arrive through the event loop (also for cached pictures), never inside load().
-// Requests for the same URL share one download.
+// Requests for the same URL share one download. Pictures from the disk cache and the network are decoded on
+// a worker thread, so a screen that asks for pictures is built and painted (with its placeholders) while they
+// decode; the memory cache and the callbacks are the main thread's.
 class RemoteImageCache : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +70,7 @@ public:
 
 private:
     explicit RemoteImageCache(QObject* parent = nullptr);
+    ~RemoteImageCache() override;
     struct Waiter {
         Ticket ticket;
         bool hasContext;
@@ -74,10 +79,18 @@ private:
     };
     void deliverLater(Waiter waiter, const QPixmap& image, bool ok);
     void finished(QNetworkReply* reply);
+    // Decodes `data` on the worker thread, then (on the main thread) caches the picture, writes `data` to
+    // the disk cache when `fromNetwork`, and answers everyone waiting for `key`.
+    void decode(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork);
+    void decoded(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork, QImage image);
+    void answer(const QString& key, const QPixmap& pixmap, bool ok);
+    void fetch(const QUrl& url);
+    void store(const QUrl& url, const QByteArray& data);
     QString diskPath(const QUrl& url) const;
     static QString key(const QUrl& url);
 
     QNetworkAccessManager* nam_ = nullptr;
+    QThreadPool* decoder_ = nullptr;
     mutable QCache<QString, QPixmap> memory_;
     QHash<QString, QList<Waiter>> waiting_; // downloads in flight, by URL key
     QHash<Ticket, Waiter> parked_;          // answers known at once, waiting for the event loop
