@@ -208,13 +208,12 @@ int main(int argc, char** argv) {
     settle(1500);
     failures += !shoot(dir, "detail");
 
-    // The order map from the hall's "地图", zoomed out to show the pins around the worker, with the card of
-    // the pin nearest the middle (its bubble tapped).
+    // The order map from the hall's "地图", as it opens around the worker among the nearby orders, with the card
+    // of the pin nearest the middle (its bubble tapped).
     hall->navigationController()->popToRootViewController(false);
     hall->mapViewAction();
     settle(500);
     if (auto* map = qobject_cast<TaskMapViewController*>(hall->navigationController()->topViewController())) {
-        map->mapView()->setZoomLevel(13);
         const QPointF middle = QRectF(map->mapView()->rect()).center();
         plat::AnnotationView* nearest = nullptr;
         for (plat::AnnotationView* pin : map->mapView()->liveAnnotationViews())
