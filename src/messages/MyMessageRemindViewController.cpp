@@ -96,7 +96,8 @@ void MyMessageRemindViewController::getDataSource() {
             const std::optional<QJsonObject> object = account::answerObject(answer);
             // A detail whose values cannot be read would show a blank message: it fails like a refusal.
             const std::optional<QXMessageDetail> detail =
-                object ? QXMessageDetail::fromJsonChecked(object->value("MSG_DETAIL").toObject()) : std::nullopt;
+                object ? QXMessageDetail::fromJsonChecked(object->value("MSG_DETAIL").toObject())
+                       : std::nullopt;
             if (QXHelper::validCode(object) != 0 || !detail) {
                 QXHelper::showMessage(kLoadFailed);
                 return;

@@ -2,8 +2,8 @@
 #include "orders/zpScanQCodeViewController.h"
 
 #include "core/model/RecordMapper.h"
-#include "core/util/Toast.h"
 #include "core/util/PhotoLibrarySetting.h"
+#include "core/util/Toast.h"
 #include "orders/SureGetGoodsViewController.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/foundation/Timer.h"

@@ -70,15 +70,14 @@ ScriptedAnswer badTypes(const QJsonObject& answer) {
 const ScriptedAnswer kNoAnswer = ScriptedAnswer::dropped();
 const ScriptedAnswer kRefusedEnvelope = ScriptedAnswer::json({{"code", 1}, {"msg", "故障注入"}});
 
-const QJsonObject kBindingDetail{
-    {"code", 0},
-    {"CODE", 0},
-    {"MSG_DETAIL", QJsonObject{{"ID", "9003"},
-                               {"TITLE", "团队绑定申请"},
-                               {"CONTENT", "加入团队"},
-                               {"TYPE", "2"},
-                               {"CREATE_TIME", "2026-12-01 08:30:00"},
-                               {"STATUS", "0"}}}};
+const QJsonObject kBindingDetail{{"code", 0},
+                                 {"CODE", 0},
+                                 {"MSG_DETAIL", QJsonObject{{"ID", "9003"},
+                                                            {"TITLE", "团队绑定申请"},
+                                                            {"CONTENT", "加入团队"},
+                                                            {"TYPE", "2"},
+                                                            {"CREATE_TIME", "2026-12-01 08:30:00"},
+                                                            {"STATUS", "0"}}}};
 
 QJsonObject messagePage() {
     QJsonArray list;
@@ -92,7 +91,8 @@ QJsonObject messagePage() {
 
 const QJsonObject kNoticePage{
     {"code", 0},
-    {"CAROUSEL_LIST", QJsonArray{QJsonObject{{"ID", 1}, {"TITLE", "横幅"}, {"CAROUSEL", "http://127.0.0.1:1/b.jpg"}}}},
+    {"CAROUSEL_LIST",
+     QJsonArray{QJsonObject{{"ID", 1}, {"TITLE", "横幅"}, {"CAROUSEL", "http://127.0.0.1:1/b.jpg"}}}},
     {"NOTIC_LIST", QJsonArray{QJsonObject{{"ID", 15}, {"TITLE", "公告一"}, {"CREATE_TIME", "2026-12-01"}}}}};
 
 const QJsonObject kRecordDetail{{"code", 0},
@@ -103,19 +103,21 @@ const QJsonObject kRecordDetail{{"code", 0},
                                                        {"TRANSACTION_TIME", "2016-05-01 10:00:00"},
                                                        {"REMAINDER", 131072.01}}}};
 
-const QJsonObject kMoneyPage{{"code", 0},
-                             {"RECORD_LIST", QJsonArray{QJsonObject{{"ID", 7},
-                                                                    {"MONEY", "-50"},
-                                                                    {"TYPE", 2},
-                                                                    {"TRANSACTION_TIME", "2016-05-01 10:00:00"},
-                                                                    {"REMAINDER", "100"}}}}};
+const QJsonObject kMoneyPage{
+    {"code", 0},
+    {"RECORD_LIST", QJsonArray{QJsonObject{{"ID", 7},
+                                           {"MONEY", "-50"},
+                                           {"TYPE", 2},
+                                           {"TRANSACTION_TIME", "2016-05-01 10:00:00"},
+                                           {"REMAINDER", "100"}}}}};
 
 const QJsonObject kHelp{
     {"code", 0},
     {"CODE", 0},
     {"DATA", QJsonArray{QJsonObject{
                  {"TYPE_NAME", "接单"},
-                 {"QUESTIONS", QJsonArray{QJsonObject{{"ID", 1}, {"QUESTION", "怎么接单"}, {"ANSWER", "点抢单"}}}}}}}};
+                 {"QUESTIONS",
+                  QJsonArray{QJsonObject{{"ID", 1}, {"QUESTION", "怎么接单"}, {"ANSWER", "点抢单"}}}}}}}};
 
 const QJsonObject kGoods{{"code", 0},
                          {"flag", 0},
@@ -255,13 +257,14 @@ TEST_F(FailureTexts, EachRouteSaysItsFailureAndTheScreenStays) {
          Shows::Toast},
         {"money record detail, refused envelope", "center/getRecordDetail", kRefusedEnvelope, moneyDetail,
          "加载失败", Shows::Toast},
-        {"real-name pre-fill, no answer", "login/getWorkerAuth", kNoAnswer, realName, "认证资料获取失败，请重新填写",
-         Shows::Message},
+        {"real-name pre-fill, no answer", "login/getWorkerAuth", kNoAnswer, realName,
+         "认证资料获取失败，请重新填写", Shows::Message},
         {"real-name pre-fill, refused envelope", "login/getWorkerAuth", kRefusedEnvelope, realName,
          "认证资料获取失败，请重新填写", Shows::Message},
-        {"message delete, no answer", "center/deleteUserMsg", kNoAnswer, messageDelete, netFailed, Shows::Message},
-        {"message delete, no outcome", "center/deleteUserMsg", ScriptedAnswer::json({{"code", 0}}), messageDelete,
-         "删除失败", Shows::Message},
+        {"message delete, no answer", "center/deleteUserMsg", kNoAnswer, messageDelete, netFailed,
+         Shows::Message},
+        {"message delete, no outcome", "center/deleteUserMsg", ScriptedAnswer::json({{"code", 0}}),
+         messageDelete, "删除失败", Shows::Message},
         // An answer whose values cannot be read is a failure, not an outcome or a blank page.
         {"binding answer, bad types", "center/bindConfirm",
          badTypes({{"code", 0}, {"flag", 1}, {"message", "已同意"}}), binding, netFailed, Shows::Message},
@@ -277,7 +280,8 @@ TEST_F(FailureTexts, EachRouteSaysItsFailureAndTheScreenStays) {
          messageDelete, "删除失败", Shows::Message},
         {"pick-up confirmation, bad types", "center/raiseGoodsDone",
          badTypes({{"code", 0}, {"flag", 0}, {"message", "提货成功"}}), pickUp, "提交失败", Shows::Toast},
-        {"goods, bad types", "center/getRaiseGoodsInfoByOrderId", badTypes(kGoods), goods, "提交失败", Shows::Toast},
+        {"goods, bad types", "center/getRaiseGoodsInfoByOrderId", badTypes(kGoods), goods, "提交失败",
+         Shows::Toast},
         {"refund, bad types", "center/toRefund", badTypes({{"code", 0}, {"RESULT", 1}}), refund,
          "申请失败，请检查网络后重试", Shows::Toast},
         {"order detail, bad types", "center/orderDetails", badTypes(detailtest::detailAnswer("2077", 0, 0)),
@@ -285,8 +289,8 @@ TEST_F(FailureTexts, EachRouteSaysItsFailureAndTheScreenStays) {
         {"order detail, state unreadable", "center/orderDetails",
          ScriptedAnswer::json({{"code", 0}, {"ORDER", QJsonObject{{"ID", "2077"}, {"STATE", "待提货"}}}}),
          orderDetail, "加载失败", Shows::Toast},
-        {"money records, bad types", "center/getMoneyRecords", badTypes(kMoneyPage), moneyList, "加载失败，请重试",
-         Shows::Toast},
+        {"money records, bad types", "center/getMoneyRecords", badTypes(kMoneyPage), moneyList,
+         "加载失败，请重试", Shows::Toast},
         {"help, bad types", "center/getHelp", badTypes(kHelp), help, "获取失败", Shows::Toast},
         {"message list, bad types", "center/userMsgs", badTypes(messagePage()), messageList, netFailed,
          Shows::Message},
@@ -348,15 +352,18 @@ TEST_F(FailureTexts, WebPagesEndWithinTheRequestLimit) {
          },
          hudUp},
         {"about page", "common/getAbout",
-         [](FailureTexts& f) -> plat::ViewController* { return f.push(new MyAboutKZViewController); }, loadingView},
+         [](FailureTexts& f) -> plat::ViewController* { return f.push(new MyAboutKZViewController); },
+         loadingView},
         {"registration agreement", "common/getRegisterProtocol",
-         [](FailureTexts& f) -> plat::ViewController* { return f.push(new TessalyViewController); }, loadingView},
+         [](FailureTexts& f) -> plat::ViewController* { return f.push(new TessalyViewController); },
+         loadingView},
     };
     struct Fault {
         const char* name;
         ScriptedAnswer answer;
     };
-    const QList<Fault> faults = {{"stalled", ScriptedAnswer::stalled()}, {"no answer", ScriptedAnswer::dropped()}};
+    const QList<Fault> faults = {{"stalled", ScriptedAnswer::stalled()},
+                                 {"no answer", ScriptedAnswer::dropped()}};
     for (const Page& page : pages) {
         for (const Fault& fault : faults) {
             SCOPED_TRACE(std::string(page.name) + ", " + fault.name);

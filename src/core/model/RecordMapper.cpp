@@ -2,6 +2,7 @@
 #include "core/model/RecordMapper.h"
 
 #include <QLocale>
+#include <QVariant>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -89,11 +90,16 @@ qint64 leadingInteger(QStringView text) {
 
 std::optional<qint64> wholeNumber(const QJsonValue& value) {
     if (value.isDouble()) {
+        // An integer the parser kept as one is exact.
+        const QVariant exact = value.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            return exact.toLongLong();
+        // Otherwise a double: whole, and strictly inside the range (a number written beyond it may have
+        // rounded onto -2^63).
         const double d = value.toDouble();
-        if (!std::isfinite(d) || std::trunc(d) != d || d < -kTwoTo63 || d >= kTwoTo63)
+        if (!std::isfinite(d) || std::trunc(d) != d || d <= -kTwoTo63 || d >= kTwoTo63)
             return std::nullopt;
-        // Exact for an integer the parser kept as one (beyond 2^53 the double may have rounded).
-        return value.toInteger(static_cast<qint64>(d));
+        return static_cast<qint64>(d);
     }
     if (!value.isString())
         return std::nullopt;
@@ -119,7 +125,8 @@ std::optional<qint64> wholeNumber(const QJsonValue& value) {
     if (negative) {
         if (magnitude > maxPositive + 1)
             return std::nullopt;
-        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(magnitude);
+        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min()
+                                            : -static_cast<qint64>(magnitude);
     }
     if (magnitude > maxPositive)
         return std::nullopt;

@@ -196,8 +196,9 @@ template <class R, class T, T R::*M> struct MemberOf<M> {
 // One row of a record's table: the member and the server key it is read from.
 template <auto Member> constexpr auto field(const char* key) {
     using R = typename detail::MemberOf<Member>::Record;
-    return Field<R>{QLatin1StringView(key),
-                    [](R& record, const QCborValue& value) { return detail::readInto(value, record.*Member); }};
+    return Field<R>{QLatin1StringView(key), [](R& record, const QCborValue& value) {
+                        return detail::readInto(value, record.*Member);
+                    }};
 }
 
 // A record filled from one answer object (fields without a key in it keep their initial values).

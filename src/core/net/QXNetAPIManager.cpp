@@ -76,7 +76,8 @@ QXNetCompletion recordFrom(const QString& key, QXNetAPIManager::RecordCompletion
         // A record whose values cannot be taken would show blank: it is a failure.
         std::optional<R> record = value.isObject() ? R::fromJsonChecked(value.toObject()) : std::nullopt;
         if (!record) {
-            completion(std::nullopt, unreadable((key.isNull() ? QStringLiteral("answer") : key) + " cannot be read"));
+            completion(std::nullopt,
+                       unreadable((key.isNull() ? QStringLiteral("answer") : key) + " cannot be read"));
             return;
         }
         completion(std::move(record), std::nullopt);
@@ -307,7 +308,8 @@ void QXNetAPIManager::request_NoticeList(qint64 page, qint64 pageSize, NoticeLis
                 return;
             }
             const QJsonObject object = answer.toObject();
-            std::optional<QList<MessageItem>> banners = checkedList<MessageItem>(object.value("CAROUSEL_LIST"));
+            std::optional<QList<MessageItem>> banners =
+                checkedList<MessageItem>(object.value("CAROUSEL_LIST"));
             std::optional<QList<MessageItem>> notices = checkedList<MessageItem>(object.value("NOTIC_LIST"));
             if (!banners || !notices) {
                 completion({}, {}, unreadable("a notice list cannot be read"));

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QNetworkRequest>
-#include <QUrl>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 

@@ -149,8 +149,9 @@ TEST(WebView, ALoadOutlivingItsLimitIsStoppedAndFailsOnce) {
         testsupport::ScriptedAnswer answer;
     };
     // Headers and then nothing until the client leaves; a body that trickles in a byte a second.
-    const Case cases[] = {{"stalled", testsupport::ScriptedAnswer::stalled()},
-                          {"dripping", testsupport::ScriptedAnswer::dripping({{"code", 0}, {"pad", "0123456789"}}, 1000)}};
+    const Case cases[] = {
+        {"stalled", testsupport::ScriptedAnswer::stalled()},
+        {"dripping", testsupport::ScriptedAnswer::dripping({{"code", 0}, {"pad", "0123456789"}}, 1000)}};
     plat::WebView web;
     web.resize(375, 500);
     web.show();
