@@ -76,7 +76,8 @@ void DepositExplainViewController::handleRefund(const std::optional<QJsonObject>
     applying_ = false;
     if (refundButton_)
         refundButton_->setEnabled(true);
-    if (!answer) {
+    // No answer, or a "RESULT" that cannot be read, is a failure rather than an outcome.
+    if (!answer || QXHelper::outcomeUnreadable(*answer, QStringLiteral("RESULT"))) {
         showToast(QString::fromUtf8(kNoAnswer));
         return;
     }

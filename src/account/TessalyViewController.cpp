@@ -1,6 +1,8 @@
 // Tessaly worker client — the registration agreement, as the server's web page.
 #include "account/TessalyViewController.h"
 
+#include "core/net/NetHelper.h"
+#include "core/util/Toast.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
 #include "platform/foundation/Timer.h"
@@ -58,10 +60,14 @@ void TessalyViewController::viewDidLoad() {
     web->setGeometry(0, 0, screen.width(),
                      screen.height() - plat::Application::statusBarHeight() -
                          plat::NavigationBar::kBarHeight);
+    web->setLoadTimeout(NetHelper::requestTimeoutMs());
     webView_ = web;
     connect(web, &plat::WebView::didStartLoad, this, [this] { webViewDidStartLoad(); });
     connect(web, &plat::WebView::didFinishLoad, this, [this] { webViewDidFinishLoad(); });
-    connect(web, &plat::WebView::didFailLoad, this, [this](const QString&) { webViewDidFinishLoad(); });
+    connect(web, &plat::WebView::didFailLoad, this, [this](const QString&) {
+        webViewDidFinishLoad();
+        showToast(QStringLiteral("加载失败"));
+    });
     web->load(agreementUrl());
 }
 

@@ -34,6 +34,7 @@ const char* const kEmptyCard = "身份证号不能为空";
 const char* const kBadCard = "身份证号码格式不正确";
 const char* const kNoPhoto = "请上传手持身份证照片";
 const char* const kSubmitFailed = "用户资料提交失败请重试";
+const char* const kPrefillFailed = "认证资料获取失败，请重新填写";
 const char* const kPlaceholderImage = "id.png";
 
 const QString kAuthPath = QStringLiteral("login/getWorkerAuth");
@@ -48,6 +49,12 @@ UserImage placeholderPhoto() {
 
 QString textOf(const QJsonObject& answer, const char* key) {
     return SuperViewController::getNotNullString(answer.value(key).toVariant());
+}
+
+// Whether a pre-fill value can be shown: absent, null, a text or a number (a list or an object cannot).
+bool readableText(const QJsonObject& answer, const char* key) {
+    const QJsonValue value = answer.value(key);
+    return value.isUndefined() || value.isNull() || value.isString() || value.isDouble();
 }
 
 } // namespace
@@ -179,15 +186,24 @@ void UserRealName1ViewController::getWorkerAuth() {
     QPointer<UserRealName1ViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         kAuthPath, {{"workerId", QXUser::sharedUser().uid}},
-        [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+        [self](const QJsonValue& answer, const QXNetAPIManager::Error& error) {
             if (self)
-                self->handleWorkerAuth(account::answerObject(answer));
+                self->handleWorkerAuth(error ? std::nullopt : account::answerObject(answer));
         },
         true);
 }
 
 void UserRealName1ViewController::handleWorkerAuth(const std::optional<QJsonObject>& answer) {
     loading_ = false;
+    // No answer, or one that cannot be read: the form stays usable, empty, and the worker learns why.
+    if (!answer || QXHelper::outcomeUnreadable(*answer, QStringLiteral("CODE")) ||
+        (QXHelper::validCode(answer) == 0 &&
+         (!readableText(*answer, "AUTOYM") || !readableText(*answer, "CARD_ID") ||
+          !readableText(*answer, "CRAD_ID_URL")))) {
+        QXHelper::showMessage(QString::fromUtf8(kPrefillFailed));
+        return;
+    }
+    // A refusal (no stored data) leaves the form as it is.
     if (QXHelper::validCode(answer) != 0)
         return;
     const QString name = textOf(*answer, "AUTOYM");

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include "core/net/NetHelper.h"
 #include "core/util/Toast.h"
 #include "core/util/ViewCategories.h"
 #include "platform/ui/NavigationController.h"
@@ -28,6 +29,8 @@ void QXWebViewController::configView() {
     webView_ = new plat::WebView(view());
     webView_->setObjectName("webView");
     webView_->setGeometry(view()->rect());
+    // A page ends within the time a JSON request is given: a stalled page fails like a broken one.
+    webView_->setLoadTimeout(NetHelper::requestTimeoutMs());
     webView_->show();
     connect(webView_, &plat::WebView::didStartLoad, this, &QXWebViewController::webViewDidStartLoad);
     connect(webView_, &plat::WebView::didFinishLoad, this, &QXWebViewController::webViewDidFinishLoad);

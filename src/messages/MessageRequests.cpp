@@ -22,6 +22,12 @@ void deleteUserMessages(const QString& ids, QObject* context, std::function<void
                 QXHelper::showMessage(QStringLiteral("网络访问失败，请重试。"));
                 return;
             }
+            // An answer without a readable outcome is a failure with words, not the reader's -1.
+            if (!object->contains(QStringLiteral("RESULT")) ||
+                QXHelper::outcomeUnreadable(*object, QStringLiteral("RESULT"))) {
+                QXHelper::showMessage(QStringLiteral("删除失败"));
+                return;
+            }
             const int result = QXHelper::validResult(object);
             if (result != 0) {
                 QXHelper::showMessage(QString::number(result));

@@ -221,7 +221,12 @@ void MyMessageAndRemindViewController::getMessage(int page) {
 void MyMessageAndRemindViewController::takePage(int page, Reload clear,
                                                 const std::optional<QJsonObject>& answer) {
     loadingPage_ = 0;
-    if (QXHelper::validCode(answer) != 0) {
+    // A page whose entries cannot be read would show blank rows: it fails like a refused one.
+    const QJsonValue list = answer ? answer->value("MSG_LIST") : QJsonValue();
+    const std::optional<QList<QXMessage>> entries = (list.isUndefined() || list.isNull())
+                                                        ? std::optional<QList<QXMessage>>(QList<QXMessage>())
+                                                        : QXMessage::listFromJsonChecked(list);
+    if (QXHelper::validCode(answer) != 0 || !entries) {
         QXHelper::showMessage(kLoadFailed);
         endRefresh();
         showEmptyState();
@@ -234,10 +239,8 @@ void MyMessageAndRemindViewController::takePage(int page, Reload clear,
     } else if (clear == Reload::Selected || page == 1) {
         (MySegment_->selectedSegmentIndex() == 1 ? remindArray_ : messageArray_).clear();
     }
-    for (const QJsonValue& element : answer->value("MSG_LIST").toArray()) {
-        const QXMessage entry = QXMessage::fromJson(element.toObject());
+    for (const QXMessage& entry : *entries)
         (entry.TYPE == 1 ? messageArray_ : remindArray_).append(entry);
-    }
     // The rows first: ending the pull moves the list, which lays out rows from what the table knows.
     MyTableView_->reloadData();
     endRefresh();

@@ -94,11 +94,15 @@ void MyMessageRemindViewController::getDataSource() {
             if (!self)
                 return;
             const std::optional<QJsonObject> object = account::answerObject(answer);
-            if (QXHelper::validCode(object) != 0) {
+            // A detail whose values cannot be read would show a blank message: it fails like a refusal.
+            const std::optional<QXMessageDetail> detail =
+                object ? QXMessageDetail::fromJsonChecked(object->value("MSG_DETAIL").toObject())
+                       : std::nullopt;
+            if (QXHelper::validCode(object) != 0 || !detail) {
                 QXHelper::showMessage(kLoadFailed);
                 return;
             }
-            self->showDetail(QXMessageDetail::fromJson(object->value("MSG_DETAIL").toObject()));
+            self->showDetail(*detail);
         },
         true);
 }
@@ -134,15 +138,22 @@ void MyMessageRemindViewController::agreeOrRefuseData(const QString& status) {
     QPointer<MyMessageRemindViewController> self(this);
     QXNetAPIManager::sharedManager().requestQX(
         "center/bindConfirm", {{"status", status}, {"workerId", QXUser::sharedUser().uid}},
-        [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+        [self](const QJsonValue& answer, const QXNetAPIManager::Error& error) {
             if (!self)
                 return;
             const QJsonObject object = answer.toObject();
-            const int flag = int(model::leadingInteger(
-                SuperViewController::getNotNullString(object.value("flag").toVariant())));
-            if (flag == 1)
+            // No answer, or a "flag" that cannot be read: a failure, never a refusal without a word.
+            const QJsonValue flagValue = object.value("flag");
+            const std::optional<qint64> flag = (flagValue.isUndefined() || flagValue.isNull())
+                                                   ? std::optional<qint64>(0)
+                                                   : model::wholeNumber(flagValue);
+            if (error || !answer.isObject() || !flag) {
+                QXHelper::showMessage(kLoadFailed);
+                return;
+            }
+            if (*flag == 1)
                 self->showAnswered(QStringLiteral("已同意"));
-            else if (flag == 2)
+            else if (*flag == 2)
                 self->showAnswered(QStringLiteral("已拒绝"));
             else
                 showToast(object.value("message").toString());

@@ -3,6 +3,7 @@
 
 #include "app/QXBannarsView.h"
 #include "core/net/QXNetAPIManager.h"
+#include "core/util/Toast.h"
 #include "messages/NoticeCell.h"
 #include "messages/NoticeWebDetailViewController.h"
 #include "platform/foundation/Geometry.h"
@@ -171,6 +172,9 @@ void NoticeViewController::takePage(int page, const QList<MessageItem>& carousel
                     carouselList_.append(item);
         }
         tbView_->reloadData();
+    } else if (page == 1) {
+        // The list keeps what it had, but an empty screen must not pass for "no notices".
+        showToast(QStringLiteral("加载失败"));
     }
     notices_.endLoading(tbView_, page);
 }

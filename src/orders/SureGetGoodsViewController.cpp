@@ -38,20 +38,17 @@ SureGetGoodsViewController::SureGetGoodsViewController(QObject* parent) : SuperV
 
 SureGetGoodsViewController::~SureGetGoodsViewController() = default;
 
-qint64 SureGetGoodsViewController::flagOf(const QJsonObject& object) {
+std::optional<qint64> SureGetGoodsViewController::flagOf(const QJsonObject& object) {
     const QJsonValue flag = object.value(QStringLiteral("flag"));
     switch (flag.type()) {
     case QJsonValue::Undefined:
     case QJsonValue::Null:
         return 0;
-    case QJsonValue::Double:
-        return qint64(flag.toDouble());
-    case QJsonValue::String:
-        return model::leadingInteger(flag.toString());
     case QJsonValue::Bool:
         return flag.toBool() ? 1 : 0;
     default:
-        return -1;
+        // A fraction, a number beyond the 64-bit range or a text without a number is no flag at all.
+        return model::wholeNumber(flag);
     }
 }
 
@@ -166,7 +163,12 @@ void SureGetGoodsViewController::finished(const QJsonValue& answer, bool failed)
         return;
     }
     const QJsonObject object = answer.toObject();
-    if (flagOf(object) != 0) {
+    const std::optional<qint64> flag = flagOf(object);
+    if (!flag) {
+        showToast(QStringLiteral("提交失败"));
+        return;
+    }
+    if (*flag != 0) {
         showToast(object.value(QStringLiteral("message")).toString());
         return;
     }

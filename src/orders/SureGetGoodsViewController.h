@@ -26,8 +26,9 @@ public:
     const getRaisaGoodsModel& nowModel() const { return nowModel_; }
 
     // "flag" of a pick-up code or of the pick-up's answer read as an integer: absent or null counts as 0,
-    // a text by its leading integer, true/false as 1/0; any other kind is -1.
-    static qint64 flagOf(const QJsonObject& object);
+    // a whole number as it is, a text by its leading integer, true/false as 1/0. Nullopt when it cannot be
+    // read: a fraction, a number beyond the 64-bit range, a text without digits, a list or an object.
+    static std::optional<qint64> flagOf(const QJsonObject& object);
 
     // Loads the goods ("center/getRaiseGoodsInfoByOrderId").
     void getDataSource();

@@ -2,8 +2,8 @@
 #include "orders/zpScanQCodeViewController.h"
 
 #include "core/model/RecordMapper.h"
-#include "core/util/Toast.h"
 #include "core/util/PhotoLibrarySetting.h"
+#include "core/util/Toast.h"
 #include "orders/SureGetGoodsViewController.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/foundation/Timer.h"
@@ -77,19 +77,19 @@ zpScanQCodeViewController::Payload zpScanQCodeViewController::payloadOf(const QS
     const std::optional<QJsonObject> object = dictionaryWithJsonString(text);
     if (!object)
         return payload;
-    if (SureGetGoodsViewController::flagOf(*object) != 0) {
+    const std::optional<qint64> flag = SureGetGoodsViewController::flagOf(*object);
+    if (!flag) // a flag that cannot be read neither allows nor refuses: the code is unusable
+        return payload;
+    if (*flag != 0) {
         payload.kind = Payload::Kind::Refused;
         const QJsonValue message = object->value(QStringLiteral("message"));
         payload.message = message.isDouble() ? QString::number(message.toDouble()) : message.toString();
         return payload;
     }
-    // The order's id as its text reads: a number's decimal text or the text itself, by its leading integer.
+    // The order's id: a whole number, or a text by its leading integer. A fraction, a number beyond the
+    // 64-bit range or no number at all names no order.
     const QJsonValue id = object->value(QStringLiteral("object")).toObject().value(QStringLiteral("orderId"));
-    qint64 orderId = 0;
-    if (id.isDouble())
-        orderId = qint64(id.toDouble());
-    else if (id.isString())
-        orderId = model::leadingInteger(id.toString());
+    const qint64 orderId = model::wholeNumber(id).value_or(0);
     // A code that names no order would open the confirmation of order 0: it counts as unusable.
     if (orderId <= 0)
         return payload;

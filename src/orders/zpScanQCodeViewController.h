@@ -25,7 +25,7 @@ public:
     // What a code's text asks for.
     struct Payload {
         enum class Kind {
-            Unusable, // not a JSON object, or a valid code that names no order
+            Unusable, // not a JSON object, a "flag" that cannot be read, or a valid code that names no order
             Refused,  // "flag" is not 0; `message` says why (may be empty)
             Order,    // a pick-up code for `orderId`
         };

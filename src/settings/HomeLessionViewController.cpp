@@ -72,7 +72,22 @@ void HomeLessionViewController::noDataAction(QObject*) {
     requestData();
 }
 
+// Whether the groups' names and questions can be read: values of other kinds would show blank rows.
+bool HomeLessionViewController::readable(const QJsonValue& answer) {
+    for (const QJsonValue& groupValue : answer.toObject().value(QStringLiteral("DATA")).toArray()) {
+        const QJsonObject group = groupValue.toObject();
+        const QJsonValue name = group.value(QStringLiteral("TYPE_NAME"));
+        if (name.isArray() || name.isObject())
+            return false;
+        const QJsonValue questions = group.value(QStringLiteral("QUESTIONS"));
+        if (questions.isArray() && !Help::listFromJsonChecked(questions))
+            return false;
+    }
+    return true;
+}
+
 void HomeLessionViewController::takeAnswer(const QJsonValue& answer, bool failed) {
+    failed = failed || !readable(answer);
     helpList_.clear();
     helpDetail_.clear();
     showStatus_.clear();

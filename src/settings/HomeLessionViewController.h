@@ -51,6 +51,7 @@ protected:
 private:
     void configView();
     void takeAnswer(const QJsonValue& answer, bool failed);
+    static bool readable(const QJsonValue& answer);
 
     QPointer<plat::TableView> helpTableView_;
     QList<Help> helpList_;

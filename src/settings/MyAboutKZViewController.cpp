@@ -1,6 +1,8 @@
 // Tessaly worker client — the about page.
 #include "settings/MyAboutKZViewController.h"
 
+#include "core/net/NetHelper.h"
+#include "core/util/Toast.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
@@ -27,9 +29,13 @@ void MyAboutKZViewController::viewDidLoad() {
     webView_ = new plat::WebView(view());
     webView_->setObjectName(QStringLiteral("webView"));
     webView_->setGeometry(view()->rect());
+    webView_->setLoadTimeout(NetHelper::requestTimeoutMs());
     connect(webView_, &plat::WebView::didStartLoad, this, [this] { showLoadingView(); });
     connect(webView_, &plat::WebView::didFinishLoad, this, [this] { hiddenLoadingView(); });
-    connect(webView_, &plat::WebView::didFailLoad, this, [this] { hiddenLoadingView(); });
+    connect(webView_, &plat::WebView::didFailLoad, this, [this] {
+        hiddenLoadingView();
+        showToast(QStringLiteral("加载失败"));
+    });
     webView_->show();
     webView_->load(aboutUrl());
 }

@@ -3,6 +3,7 @@
 
 #include "core/net/QXNetAPIManager.h"
 #include "core/util/Money.h"
+#include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Label.h"
 #include "settings/CashCouponTableViewCell.h"
@@ -61,8 +62,13 @@ void MyMoneyRecordDetailViewController::viewDidLoad() {
     QXNetAPIManager::sharedManager().request_RecordDetail(
         recordId_,
         [self](const std::optional<MoneyRecordDetail>& detail, const QXNetAPIManager::Error& error) {
-            if (!self || error || !detail)
+            if (!self)
                 return;
+            // The captions stay; the blank values are explained.
+            if (error || !detail) {
+                showToast(QStringLiteral("加载失败"));
+                return;
+            }
             self->detail_ = *detail;
             self->updateUI();
         });

@@ -394,6 +394,9 @@ TEST_F(Deposit, RefundOutcomes) {
         {"3", ScriptedAnswer::json(answer({{"RESULT", 3}})), "您还有未完成的订单，不能申请"},
         {"4", ScriptedAnswer::json(answer({{"RESULT", 4}})), ""},
         {"no answer", ScriptedAnswer::dropped(), "申请失败，请检查网络后重试"},
+        {"RESULT unreadable", ScriptedAnswer::json(answer({{"RESULT", QJsonObject{{"value", 1}}}})),
+         "申请失败，请检查网络后重试"},
+        {"RESULT a fraction", ScriptedAnswer::json(answer({{"RESULT", 1.5}})), "申请失败，请检查网络后重试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,11 +20,13 @@
 #include "support/ScriptedServer.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -79,6 +81,46 @@ TEST(ScanPayload, RulesOfTheCodesText) {
         {"cut-off JSON", R"({"flag":0,"object":{"orderId":10)", Kind::Unusable, 0, {}},
         {"EAN-13 digits", "6901234567892", Kind::Unusable, 0, {}},
         {"empty text", "", Kind::Unusable, 0, {}},
+        // Numbers at the edges: only a whole number within 64 bits names an order or allows a code.
+        {"order id largest 64-bit text",
+         R"({"flag":0,"object":{"orderId":"9223372036854775807"}})",
+         Kind::Order,
+         std::numeric_limits<qint64>::max(),
+         {}},
+        {"order id 2^53 as number",
+         R"({"flag":0,"object":{"orderId":9007199254740992}})",
+         Kind::Order,
+         9007199254740992,
+         {}},
+        {"order id 2^63 as number",
+         R"({"flag":0,"object":{"orderId":9223372036854775808}})",
+         Kind::Unusable,
+         0,
+         {}},
+        {"order id 1e30", R"({"flag":0,"object":{"orderId":1e30}})", Kind::Unusable, 0, {}},
+        {"order id 1e400", R"({"flag":0,"object":{"orderId":1e400}})", Kind::Unusable, 0, {}},
+        {"order id beyond 64 bits as text",
+         R"({"flag":0,"object":{"orderId":"99999999999999999999"}})",
+         Kind::Unusable,
+         0,
+         {}},
+        {"order id with a fraction", R"({"flag":0,"object":{"orderId":1024.5}})", Kind::Unusable, 0, {}},
+        {"order id 0.9", R"({"flag":0,"object":{"orderId":0.9}})", Kind::Unusable, 0, {}},
+        {"order id in an object", R"({"flag":0,"object":{"orderId":{"value":1024}}})", Kind::Unusable, 0, {}},
+        {"flag 0.9 is not 0", R"({"flag":0.9,"object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag -0.5 is not 0", R"({"flag":-0.5,"object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag 0.0 is 0", R"({"flag":0.0,"object":{"orderId":1024}})", Kind::Order, 1024, {}},
+        {"flag 1e300", R"({"flag":1e300,"message":"x","object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag 1e400", R"({"flag":1e400,"object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag 2^64", R"({"flag":18446744073709551616,"object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag 2^64 as text",
+         R"({"flag":"18446744073709551616","object":{"orderId":1024}})",
+         Kind::Unusable,
+         0,
+         {}},
+        {"flag text without digits", R"({"flag":"ok","object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag in an object", R"({"flag":{"value":0},"object":{"orderId":1024}})", Kind::Unusable, 0, {}},
+        {"flag in a list", R"({"flag":[0],"object":{"orderId":1024}})", Kind::Unusable, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,6 +544,15 @@ TEST_F(GoodsFixture, ConfirmationOutcomes) {
          ScriptedAnswer::json({{"code", 0}, {"flag", "5"}, {"message", "师傅账号已关闭"}}), "师傅账号已关闭"},
         {"no answer", ScriptedAnswer::dropped(), "提交失败"},
         {"server error", ScriptedAnswer::text("oops", "text/plain", 500), "提交失败"},
+        // A flag that cannot be read is neither a pick-up nor a refusal.
+        {"flag 0.9", ScriptedAnswer::json({{"code", 0}, {"flag", 0.9}, {"message", "提货成功"}}), "提交失败"},
+        {"flag 1e300", ScriptedAnswer::json({{"code", 0}, {"flag", 1e300}, {"message", "x"}}), "提交失败"},
+        {"flag beyond 64 bits as text",
+         ScriptedAnswer::json({{"code", 0}, {"flag", "99999999999999999999"}, {"message", "x"}}), "提交失败"},
+        {"flag in an object",
+         ScriptedAnswer::json(
+             {{"code", 0}, {"flag", QJsonObject{{"value", 0}}}, {"message", QJsonArray{"提货成功"}}}),
+         "提交失败"},
     };
     server.answerJson("center/getRaiseGoodsInfoByOrderId", goodsAnswer());
     for (const Case& c : cases) {

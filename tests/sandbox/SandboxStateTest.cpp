@@ -308,13 +308,13 @@ TEST_F(SandboxTest, ListsOfPlacesMoneyAndNotices) {
 TEST_F(SandboxTest, FaultsReachTheTypedOperations) {
     struct Case {
         const char* kind;
-        bool order;    // a record arrives
+        bool order;    // a record arrives (an unreadable one is an error, never a blank record)
         bool error;    // an error arrives
         int errorCode; // its code, when it matters
     };
     const std::vector<Case> cases = {
         {"close", false, true, 0},     {"status500", false, true, 0}, {"html", false, true, 0},
-        {"empty", false, true, 0},     {"code:3", false, true, 3},    {"badtypes", true, false, 0},
+        {"empty", false, true, 0},     {"code:3", false, true, 3},    {"badtypes", false, true, 0},
         {"delay:200", true, false, 0},
     };
     for (const Case& c : cases) {
@@ -329,7 +329,7 @@ TEST_F(SandboxTest, FaultsReachTheTypedOperations) {
                     EXPECT_EQ(error->code, c.errorCode);
                 }
                 if (order) {
-                    EXPECT_EQ(order->idStr.isEmpty(), QString(c.kind) == "badtypes");
+                    EXPECT_FALSE(order->idStr.isEmpty());
                 }
                 done = true;
             });

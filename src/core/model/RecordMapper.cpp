@@ -2,6 +2,7 @@
 #include "core/model/RecordMapper.h"
 
 #include <QLocale>
+#include <QVariant>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -87,6 +88,51 @@ qint64 leadingInteger(QStringView text) {
                                                   : static_cast<qint64>(magnitude);
 }
 
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    if (value.isDouble()) {
+        // An integer the parser kept as one is exact.
+        const QVariant exact = value.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            return exact.toLongLong();
+        // Otherwise a double: whole, and strictly inside the range (a number written beyond it may have
+        // rounded onto -2^63).
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d || d <= -kTwoTo63 || d >= kTwoTo63)
+            return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && isSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    const qsizetype firstDigit = i;
+    quint64 magnitude = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const unsigned digit = text[i].unicode() - u'0';
+        if (magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (i == firstDigit)
+        return std::nullopt;
+    constexpr quint64 maxPositive = quint64(std::numeric_limits<qint64>::max());
+    if (negative) {
+        if (magnitude > maxPositive + 1)
+            return std::nullopt;
+        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min()
+                                            : -static_cast<qint64>(magnitude);
+    }
+    if (magnitude > maxPositive)
+        return std::nullopt;
+    return static_cast<qint64>(magnitude);
+}
+
 namespace detail {
 
 KeyIndex makeKeyIndex(std::span<const QLatin1StringView> keys) {
@@ -150,37 +196,49 @@ std::optional<qint64> integerValue(const QCborValue& value) {
     }
 }
 
-void readInto(const QCborValue& value, QString& out) {
+namespace {
+
+// A text that stands for no value at all: number fields read it as absent.
+bool isBlankText(const QCborValue& value) {
+    return value.isString() && value.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+bool readInto(const QCborValue& value, QString& out) {
     switch (value.type()) {
     case QCborValue::String:
         out = value.toString();
-        break;
+        return true;
     case QCborValue::Integer:
         out = QString::number(value.toInteger());
-        break;
+        return true;
     case QCborValue::Double:
         out = decimalText(value.toDouble());
-        break;
+        return true;
     case QCborValue::True:
         out = QStringLiteral("1");
-        break;
+        return true;
     case QCborValue::False:
         out = QStringLiteral("0");
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
-void readInto(const QCborValue& value, qint64& out) {
-    if (const auto v = integerValue(value))
+bool readInto(const QCborValue& value, qint64& out) {
+    if (const auto v = integerValue(value)) {
         out = *v;
+        return true;
+    }
+    return isBlankText(value);
 }
 
-void readInto(const QCborValue& value, quint64& out) {
+bool readInto(const QCborValue& value, quint64& out) {
     if (const auto v = integerValue(value)) {
         out = static_cast<quint64>(*v); // -1 becomes the largest value, as the state filters expect
-        return;
+        return true;
     }
     // Beyond the signed range: only non-negative values that still fit.
     if (value.isString()) {
@@ -188,37 +246,49 @@ void readInto(const QCborValue& value, quint64& out) {
         const quint64 exact = QStringView(value.toString()).trimmed().toULongLong(&ok);
         if (ok) {
             out = exact;
-            return;
+            return true;
         }
     }
-    if (const auto d = numericValue(value); d && *d >= kTwoTo63 && *d < kTwoTo64)
+    if (const auto d = numericValue(value); d && *d >= kTwoTo63 && *d < kTwoTo64) {
         out = static_cast<quint64>(*d);
+        return true;
+    }
+    return isBlankText(value);
 }
 
-void readInto(const QCborValue& value, double& out) {
-    if (const auto v = numericValue(value))
+bool readInto(const QCborValue& value, double& out) {
+    if (const auto v = numericValue(value)) {
         out = *v;
+        return true;
+    }
+    return isBlankText(value);
 }
 
-void readInto(const QCborValue& value, bool& out) {
+bool readInto(const QCborValue& value, bool& out) {
     if (value.isString()) {
         const QString text = value.toString().trimmed().toLower();
         if (text == u"true" || text == u"yes" || text == u"y") {
             out = true;
-            return;
+            return true;
         }
         if (text == u"false" || text == u"no" || text == u"n") {
             out = false;
-            return;
+            return true;
         }
     }
-    if (const auto v = numericValue(value))
+    if (const auto v = numericValue(value)) {
         out = *v != 0;
+        return true;
+    }
+    return isBlankText(value);
 }
 
-void readInto(const QCborValue& value, Number& out) {
-    if (const auto v = numericValue(value))
+bool readInto(const QCborValue& value, Number& out) {
+    if (const auto v = numericValue(value)) {
         out = *v;
+        return true;
+    }
+    return isBlankText(value);
 }
 
 } // namespace detail

@@ -44,6 +44,12 @@
 //   - list field (QList<R>): a JSON array; elements that are not objects are skipped.
 // An absent key, a JSON null or a value of any other kind leaves the field at its initial value.
 // The mapper never throws and never asserts on what the server sends.
+//
+// The checked readers (fromJsonChecked, listFromJsonChecked) give nullopt instead when a key that a field
+// reads holds a value the field cannot take (a list or an object for a text or a number, a text that
+// spells no number for a number, anything but an object for a record, anything but a list of objects for
+// a list): an answer whose rows would be blank is a failure, not a blank page. A null, and for number
+// fields a blank text, still read as absent.
 
 namespace model {
 
@@ -54,7 +60,8 @@ using Number = std::optional<double>;
 // compared without copying them out).
 template <class R> struct Field {
     QLatin1StringView key;
-    void (*read)(R& record, const QCborValue& value);
+    // Stores the value; false when it is of a kind the field cannot take (the field is then left as it was).
+    bool (*read)(R& record, const QCborValue& value);
 };
 
 // The shortest decimal text that reads back as the same double (1024 -> "1024", 0.1 -> "0.1"),
@@ -71,6 +78,11 @@ std::optional<double> parseNumber(QStringView text);
 // anything after them is ignored; 0 when there are none. Saturates at the qint64 range.
 qint64 leadingInteger(QStringView text);
 
+// A whole number from outside (a code's or an answer's id or flag): a JSON number that is finite, has no
+// fraction and lies in the qint64 range, or a text whose leading integer (read as leadingInteger reads it)
+// has at least one digit and fits the range; nullopt for anything else (no truncation, no saturation).
+std::optional<qint64> wholeNumber(const QJsonValue& value);
+
 namespace detail {
 
 // Reads a number or a numeric text; nullopt for anything else.
@@ -78,14 +90,15 @@ std::optional<double> numericValue(const QCborValue& value);
 // The same for integer fields: exact for integers that arrived as integers or texts of digits.
 std::optional<qint64> integerValue(const QCborValue& value);
 
-void readInto(const QCborValue& value, QString& out);
-void readInto(const QCborValue& value, quint64& out);
-void readInto(const QCborValue& value, qint64& out);
-void readInto(const QCborValue& value, double& out);
-void readInto(const QCborValue& value, bool& out);
-void readInto(const QCborValue& value, Number& out);
+bool readInto(const QCborValue& value, QString& out);
+bool readInto(const QCborValue& value, quint64& out);
+bool readInto(const QCborValue& value, qint64& out);
+bool readInto(const QCborValue& value, double& out);
+bool readInto(const QCborValue& value, bool& out);
+bool readInto(const QCborValue& value, Number& out);
 
-template <class R> void mapInto(R& record, const QCborMap& object);
+// Fills the record; false when some value could not be taken (see the checked readers).
+template <class R> bool mapInto(R& record, const QCborMap& object);
 
 // A record's server keys -> the position of the field in its table that reads each one.
 using KeyIndex = QHash<QString, int>;
@@ -116,31 +129,42 @@ template <class R> const KeyIndex& keyIndexOf() {
 }
 
 template <class R>
-void readInto(const QCborValue& value, std::optional<R>& out) requires(!std::is_arithmetic_v<R>) {
+bool readInto(const QCborValue& value, std::optional<R>& out) requires(!std::is_arithmetic_v<R>) {
     if (!value.isMap())
-        return;
+        return false;
     R record{};
-    mapInto(record, value.toMap());
+    const bool readable = mapInto(record, value.toMap());
     out = std::move(record);
+    return readable;
 }
 
-template <class R> QList<R> mapArray(const QCborArray& array) {
+// The records of the array's objects; `readable` (when given) turns false at an element that is no object
+// or an object with an unreadable value.
+template <class R> QList<R> mapArray(const QCborArray& array, bool* readable = nullptr) {
     QList<R> list;
     list.reserve(array.size());
     for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it) {
         const QCborValueConstRef element = *it;
-        if (element.isMap())
-            mapInto(list.emplace_back(), element.toMap());
+        if (element.isMap()) {
+            if (!mapInto(list.emplace_back(), element.toMap()) && readable)
+                *readable = false;
+        } else if (readable) {
+            *readable = false;
+        }
     }
     return list;
 }
 
-template <class R> void readInto(const QCborValue& value, QList<R>& out) {
-    if (value.isArray())
-        out = mapArray<R>(value.toArray());
+template <class R> bool readInto(const QCborValue& value, QList<R>& out) {
+    if (!value.isArray())
+        return false;
+    bool readable = true;
+    out = mapArray<R>(value.toArray(), &readable);
+    return readable;
 }
 
-template <class R> void mapInto(R& record, const QCborMap& object) {
+template <class R> bool mapInto(R& record, const QCborMap& object) {
+    bool readable = true;
     const auto fields = R::fields();
     const KeyIndex& index = keyIndexOf<R>();
     KeyLayout& layout = keyLayoutOf<R>();
@@ -155,9 +179,10 @@ template <class R> void mapInto(R& record, const QCborMap& object) {
         if (at < 0)
             continue;
         const QCborValue value = it.value();
-        if (!value.isNull())
-            fields[at].read(record, value);
+        if (!value.isNull() && !fields[at].read(record, value))
+            readable = false;
     }
+    return readable;
 }
 
 template <auto Member> struct MemberOf;
@@ -171,8 +196,9 @@ template <class R, class T, T R::*M> struct MemberOf<M> {
 // One row of a record's table: the member and the server key it is read from.
 template <auto Member> constexpr auto field(const char* key) {
     using R = typename detail::MemberOf<Member>::Record;
-    return Field<R>{QLatin1StringView(key),
-                    [](R& record, const QCborValue& value) { detail::readInto(value, record.*Member); }};
+    return Field<R>{QLatin1StringView(key), [](R& record, const QCborValue& value) {
+                        return detail::readInto(value, record.*Member);
+                    }};
 }
 
 // A record filled from one answer object (fields without a key in it keep their initial values).
@@ -199,12 +225,37 @@ template <class R> QList<R> listFromJson(const QJsonValue& value) {
     return value.isArray() ? listFromJson<R>(value.toArray()) : QList<R>();
 }
 
+// The record of an answer object; nullopt when a value it reads cannot be taken (see above).
+template <class R> std::optional<R> fromJsonChecked(const QJsonObject& object) {
+    R record{};
+    if (!detail::mapInto(record, QCborMap::fromJsonObject(object)))
+        return std::nullopt;
+    return record;
+}
+
+// The records of a JSON list; nullopt unless it is a list of objects whose values can all be taken.
+template <class R> std::optional<QList<R>> listFromJsonChecked(const QJsonValue& value) {
+    if (!value.isArray())
+        return std::nullopt;
+    bool readable = true;
+    QList<R> list = detail::mapArray<R>(QCborArray::fromJsonArray(value.toArray()), &readable);
+    if (!readable)
+        return std::nullopt;
+    return list;
+}
+
 // Base of every server record: gives it the fromJson family as static members.
 template <class R> struct Record {
     static R fromJson(const QJsonObject& object) { return model::fromJson<R>(object); }
     static std::optional<R> fromJsonValue(const QJsonValue& value) { return model::fromJsonValue<R>(value); }
     static QList<R> listFromJson(const QJsonArray& array) { return model::listFromJson<R>(array); }
     static QList<R> listFromJson(const QJsonValue& value) { return model::listFromJson<R>(value); }
+    static std::optional<R> fromJsonChecked(const QJsonObject& object) {
+        return model::fromJsonChecked<R>(object);
+    }
+    static std::optional<QList<R>> listFromJsonChecked(const QJsonValue& value) {
+        return model::listFromJsonChecked<R>(value);
+    }
 };
 
 } // namespace model

@@ -50,9 +50,11 @@ NetError failureOf(const std::optional<NetError>& error) {
     return error ? *error : unreadable("no answer object");
 }
 
-// A list key that is present with anything but a list is unreadable; an absent one is an empty list.
-bool isUnreadableList(const QJsonValue& value) {
-    return !value.isUndefined() && !value.isNull() && !value.isArray();
+// The records of a list key: empty when absent, nullopt when it is no list or one of its rows cannot be read.
+template <class R> std::optional<QList<R>> checkedList(const QJsonValue& value) {
+    if (value.isUndefined() || value.isNull())
+        return QList<R>();
+    return R::listFromJsonChecked(value);
 }
 
 template <class R>
@@ -66,16 +68,19 @@ QXNetCompletion recordFrom(const QString& key, QXNetAPIManager::RecordCompletion
             return;
         }
         const QJsonObject object = answer.toObject();
-        if (key.isNull()) {
-            completion(R::fromJson(object), std::nullopt);
+        const QJsonValue value = key.isNull() ? QJsonValue(object) : object.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            completion(std::nullopt, std::nullopt);
             return;
         }
-        const QJsonValue value = object.value(key);
-        if (!value.isUndefined() && !value.isNull() && !value.isObject()) {
-            completion(std::nullopt, unreadable(key + " is not an object"));
+        // A record whose values cannot be taken would show blank: it is a failure.
+        std::optional<R> record = value.isObject() ? R::fromJsonChecked(value.toObject()) : std::nullopt;
+        if (!record) {
+            completion(std::nullopt,
+                       unreadable((key.isNull() ? QStringLiteral("answer") : key) + " cannot be read"));
             return;
         }
-        completion(R::fromJsonValue(value), std::nullopt);
+        completion(std::move(record), std::nullopt);
     };
 }
 
@@ -89,12 +94,12 @@ QXNetCompletion listFrom(const QString& key, QXNetAPIManager::ListCompletion<R> 
             completion({}, failureOf(error));
             return;
         }
-        const QJsonValue value = answer.toObject().value(key);
-        if (isUnreadableList(value)) {
-            completion({}, unreadable(key + " is not a list"));
+        std::optional<QList<R>> list = checkedList<R>(answer.toObject().value(key));
+        if (!list) {
+            completion({}, unreadable(key + " cannot be read"));
             return;
         }
-        completion(R::listFromJson(value), std::nullopt);
+        completion(std::move(*list), std::nullopt);
     };
 }
 
@@ -303,13 +308,14 @@ void QXNetAPIManager::request_NoticeList(qint64 page, qint64 pageSize, NoticeLis
                 return;
             }
             const QJsonObject object = answer.toObject();
-            if (isUnreadableList(object.value("CAROUSEL_LIST")) ||
-                isUnreadableList(object.value("NOTIC_LIST"))) {
-                completion({}, {}, unreadable("a notice list is not a list"));
+            std::optional<QList<MessageItem>> banners =
+                checkedList<MessageItem>(object.value("CAROUSEL_LIST"));
+            std::optional<QList<MessageItem>> notices = checkedList<MessageItem>(object.value("NOTIC_LIST"));
+            if (!banners || !notices) {
+                completion({}, {}, unreadable("a notice list cannot be read"));
                 return;
             }
-            completion(MessageItem::listFromJson(object.value("CAROUSEL_LIST")),
-                       MessageItem::listFromJson(object.value("NOTIC_LIST")), std::nullopt);
+            completion(std::move(*banners), std::move(*notices), std::nullopt);
         });
 }
 

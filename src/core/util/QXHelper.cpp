@@ -207,7 +207,7 @@ bool outcomeUnreadable(const QJsonObject& answer, const QString& key) {
     const QJsonValue value = *it;
     switch (value.type()) {
     case QJsonValue::Double:
-        return !model::detail::integerValue(QCborValue::fromJsonValue(value)).has_value();
+        return !model::wholeNumber(value).has_value();
     case QJsonValue::String: {
         const QString text = value.toString().trimmed();
         const qsizetype digit = (text.startsWith(u'-') || text.startsWith(u'+')) ? 1 : 0;

@@ -10,9 +10,11 @@
 
 namespace plat {
 
-WebView::WebView(QWidget* parent) : QWidget(parent) {
+WebView::WebView(QWidget* parent) : QWidget(parent), limit_(new QTimer(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    limit_->setSingleShot(true);
+    connect(limit_, &QTimer::timeout, this, &WebView::loadTookTooLong);
 }
 
 WebView::~WebView() {
@@ -42,6 +44,12 @@ WebPage* WebView::page() {
         emit didStartLoad();
     };
     page_->loadFinished = [this](bool ok) {
+        if (abandoned_) {
+            // The end of a load already reported as failed (stopped at its time limit).
+            abandoned_ = false;
+            return;
+        }
+        limit_->stop();
         loading_ = false;
         if (ok) {
             emit didFinishLoad();
@@ -53,17 +61,40 @@ WebPage* WebView::page() {
     return page_.get();
 }
 
+void WebView::armLimit() {
+    abandoned_ = false;
+    if (loadTimeoutMs_ > 0)
+        limit_->start(loadTimeoutMs_);
+    else
+        limit_->stop();
+}
+
+void WebView::loadTookTooLong() {
+    if (!page_)
+        return;
+    qCDebug(lcWidgets) << "page took longer than" << loadTimeoutMs_ << "ms"
+                       << page_->url().toString(QUrl::RemoveQuery);
+    abandoned_ = true;
+    loading_ = false;
+    page_->stop();
+    emit didFailLoad(QStringLiteral("page took too long"));
+}
+
 void WebView::load(const QUrl& url) {
-    if (WebPage* p = page())
+    if (WebPage* p = page()) {
+        armLimit();
         p->load(url, {});
+    }
 }
 
 void WebView::load(const QNetworkRequest& request) {
     WebPage::Headers headers;
     for (const QByteArray& name : request.rawHeaderList())
         headers.append({name, request.rawHeader(name)});
-    if (WebPage* p = page())
+    if (WebPage* p = page()) {
+        armLimit();
         p->load(request.url(), headers);
+    }
 }
 
 void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
@@ -72,13 +103,16 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
 }
 
 void WebView::stop() {
+    limit_->stop();
     if (page_)
         page_->stop();
 }
 
 void WebView::reload() {
-    if (page_)
+    if (page_) {
+        armLimit();
         page_->reload();
+    }
 }
 
 QUrl WebView::url() const {

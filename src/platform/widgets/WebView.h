@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -27,6 +28,12 @@ public:
     void stop();
     void reload();
 
+    // The longest a page load may take, from the load call to the page's end, in milliseconds (0, the
+    // default: no limit). A load still running then is stopped and reported with didFailLoad, so a page
+    // that stalls or trickles in ends like one that could not be loaded.
+    void setLoadTimeout(int ms) { loadTimeoutMs_ = ms > 0 ? ms : 0; }
+    int loadTimeout() const { return loadTimeoutMs_; }
+
     bool isLoading() const { return loading_; }
     QUrl url() const;
     // True once the engine's page exists (tests check that construction stays lazy).
@@ -40,8 +47,14 @@ signals:
 private:
     // The engine's page, made on first use; null (after reporting the failure) without the web plugin.
     WebPage* page();
+    // Starts the time limit of a load that is about to begin.
+    void armLimit();
+    void loadTookTooLong();
     std::unique_ptr<WebPage> page_;
     bool loading_ = false;
+    int loadTimeoutMs_ = 0;
+    QTimer* limit_ = nullptr;
+    bool abandoned_ = false; // the running load was given up: its own end reports nothing more
 };
 
 } // namespace plat

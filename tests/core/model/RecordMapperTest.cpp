@@ -3,8 +3,11 @@
 #include "core/model/QXUser.h"
 #include "core/model/ServiceRecords.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -217,6 +220,84 @@ TEST(RecordMapper, HostileAnswersNeverBreakIt) {
     EXPECT_EQ(user.CITY_ID, "0");
     EXPECT_EQ(user.phone.size(), 1);
     EXPECT_FALSE(user.LEVEL.isEmpty());
+}
+
+TEST(RecordMapper, CheckedReadersRefuseValuesTheFieldsCannotTake) {
+    struct Case {
+        const char* json;
+        bool readable;
+    };
+    const Case cases[] = {
+        {R"({"ID":"7","STATE":3,"ORDER_TYPE":"2","ADDRESS_LAT":"31.5","TITLE":12})", true},
+        {R"({"ID":null,"STATE":null})", true},
+        {R"({"STATE":"","ADDRESS_LNG":"  "})", true}, // a blank number reads as absent
+        {R"({"UNKNOWN":[1],"OTHER":{"a":1}})", true}, // keys no field reads are ignored
+        {"{}", true},
+        {R"({"ID":["7"]})", false},
+        {R"({"TITLE":{"value":"a"}})", false},
+        {R"({"STATE":{"value":3}})", false},
+        {R"({"STATE":"待提货"})", false},
+        {R"({"STATE":1e30})", false},
+        {R"({"ADDRESS_LAT":[31.5]})", false},
+        {R"({"FLOOR":"三楼"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const QJsonObject object = parse(c.json);
+        EXPECT_EQ(Order::fromJsonChecked(object).has_value(), c.readable);
+        // The plain reader still gives a record, with what it could take.
+        Order::fromJson(object);
+        const auto list = Order::listFromJsonChecked(QJsonArray{QJsonObject{{"ID", "1"}}, object});
+        EXPECT_EQ(list.has_value(), c.readable);
+        if (list) {
+            EXPECT_EQ(list->size(), 2);
+        }
+    }
+    // Lists: anything but a list of objects, and a nested record or list that cannot be read.
+    EXPECT_EQ(Order::listFromJsonChecked(QJsonArray{}).value().size(), 0);
+    EXPECT_FALSE(Order::listFromJsonChecked(QJsonValue("x")).has_value());
+    EXPECT_FALSE(Order::listFromJsonChecked(QJsonArray{QJsonObject{}, 3}).has_value());
+    EXPECT_TRUE(HomeMessage::fromJsonChecked(parse(R"({"ORDER":{"ID":5},"MESSAGE_LIST":[{"TITLE":"a"}]})")));
+    EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"ORDER":{"STATE":[1]}})")));
+    EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"ORDER":"5"})")));
+    EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"MESSAGE_LIST":[{"TITLE":["a"]}]})")));
+    EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"MESSAGE_LIST":{"TITLE":"a"}})")));
+}
+
+TEST(RecordMapper, WholeNumbersFromOutsideNeverTruncateOrSaturate) {
+    struct Case {
+        const char* json; // the value of "v"
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-3", -3},
+        {"1024.0", 1024},
+        {"9007199254740993", 9007199254740993},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"1e19", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"0.9", std::nullopt},
+        {"-0.5", std::nullopt},
+        {"\"77abc\"", 77},
+        {"\" -12\"", -12},
+        {"\"9223372036854775807\"", std::numeric_limits<qint64>::max()},
+        {"\"-9223372036854775808\"", std::numeric_limits<qint64>::min()},
+        {"\"9223372036854775808\"", std::nullopt},
+        {"\"99999999999999999999\"", std::nullopt},
+        {"\"abc\"", std::nullopt},
+        {"\"\"", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+        {"[1]", std::nullopt},
+        {"{\"value\":1}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(model::wholeNumber(parse(QByteArray("{\"v\":") + c.json + "}").value("v")), c.expected);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/widgets/PageControl.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/WebView.h"
+#include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
 #include <QFile>
@@ -139,6 +140,49 @@ TEST(WebView, MadeOnFirstLoadThenReportsFinishAndFailure) {
         EXPECT_EQ(failed.count(), c.finishes ? 0 : 1);
         EXPECT_FALSE(web.isLoading());
     }
+}
+
+TEST(WebView, ALoadOutlivingItsLimitIsStoppedAndFailsOnce) {
+    testsupport::ScriptedServer server;
+    struct Case {
+        const char* name;
+        testsupport::ScriptedAnswer answer;
+    };
+    // Headers and then nothing until the client leaves; a body that trickles in a byte a second.
+    const Case cases[] = {
+        {"stalled", testsupport::ScriptedAnswer::stalled()},
+        {"dripping", testsupport::ScriptedAnswer::dripping({{"code", 0}, {"pad", "0123456789"}}, 1000)}};
+    plat::WebView web;
+    web.resize(375, 500);
+    web.show();
+    web.setLoadTimeout(1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer(c.name, c.answer);
+        QSignalSpy finished(&web, &plat::WebView::didFinishLoad);
+        QSignalSpy failed(&web, &plat::WebView::didFailLoad);
+        web.load(QUrl(server.baseUrl() + c.name));
+        ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, 20000));
+        EXPECT_FALSE(web.isLoading());
+        // The stopped load's own end reports nothing more.
+        testsupport::spin(1000);
+        EXPECT_EQ(failed.count(), 1);
+        EXPECT_EQ(finished.count(), 0);
+    }
+
+    // Within the limit a page loads as ever, and the limit does not fire afterwards.
+    QTemporaryDir dir;
+    QFile page(dir.filePath("page.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>关于</p></body></html>");
+    page.close();
+    QSignalSpy finished(&web, &plat::WebView::didFinishLoad);
+    QSignalSpy failed(&web, &plat::WebView::didFailLoad);
+    web.load(QUrl::fromLocalFile(page.fileName()));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 20000));
+    testsupport::spin(2000);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(finished.count(), 1);
 }
 
 } // namespace
