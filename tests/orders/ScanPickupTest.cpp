@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -420,6 +421,32 @@ TEST_F(ScanFixture, UnusableLibraryShowsTheAlertOfTheSystemVersion) {
     testsupport::spin(10);
     EXPECT_TRUE(plat::AlertView::openAlerts().isEmpty());
     EXPECT_TRUE(scan->readview()->isRunning());
+}
+
+TEST_F(ScanFixture, TheScanLineRunsOneLoopHoweverTheScannerStopsAndStartsWithinAPass) {
+    plat::ImagePicker::setResponderForTesting([](const plat::ImagePicker&) { return std::nullopt; });
+    zpScanQCodeViewController* scan = openScan();
+    QRCodeReaderView* reader = scan->readview();
+    const auto runningPasses = [&] {
+        int n = 0;
+        for (QPropertyAnimation* a : reader->findChildren<QPropertyAnimation*>())
+            if (a->targetObject() == reader->readLineView() && a->state() == QAbstractAnimation::Running)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return runningPasses() == 1; }));
+    // Past the first pass, the line is on its second one; the photo picker is opened and cancelled at
+    // once, a few times in a row, each within the pass.
+    testsupport::spin(int(QRCodeReaderView::kScanLineSeconds * 1000) + 200);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        detailtest::tap(reader->photoButton());
+        ASSERT_TRUE(waitUntil([&] { return reader->isRunning(); }));
+        EXPECT_EQ(runningPasses(), 1);
+    }
+    testsupport::spin(int(QRCodeReaderView::kScanLineSeconds * 1000) + 200);
+    EXPECT_EQ(runningPasses(), 1);
+    EXPECT_FALSE(reader->is_Anmotion());
 }
 
 // --- "确认收货" ---
