@@ -287,9 +287,13 @@ TEST_F(PushManagerTest, APushDeliveredAgainAsksOnceAndAFloodAsksAFewQuestions) {
     service.scriptStreams({testsupport::HostilePushService::Stream::EventsThenClose,
                            testsupport::HostilePushService::Stream::Events});
     plat::PushSdk::start("Tq3Vx8Lm2Rk7Ws5Yn9Pb4C", "key", "secret", &push);
-    // Every delivery is acknowledged: 52 on the first stream, 52 again on the second.
-    ASSERT_TRUE(waitUntil([&] { return service.feedbacks().size() == 104; }, 20000))
-        << service.feedbacks().size();
+    // Every push handed on is acknowledged by push handling: the first one and the fifty of the flood,
+    // once each although the second stream delivers them all again.
+    ASSERT_TRUE(waitUntil([&] { return acknowledgements() == 51 && service.streamsOpened() >= 2; }, 20000))
+        << acknowledgements();
+    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+    testsupport::spin(500);
+    EXPECT_EQ(acknowledgements(), 51);
     testsupport::spin(100);
     EXPECT_EQ(plat::AlertView::openAlerts().size(), 1) << "one question at a time";
     EXPECT_EQ(push.waitingQuestions().size(), PushManager::kWaitingQuestions);

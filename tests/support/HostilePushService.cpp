@@ -33,6 +33,7 @@ struct HostilePushService::Impl {
     Answer registerAnswer = Answer::Normal;
     Answer bindAnswer = Answer::Normal;
     QList<Stream> streams{Stream::Events};
+    int scriptedAt = 0; // streams opened before the script was given
     QByteArray events;
     int registrations = 0;
     int binds = 0;
@@ -162,7 +163,7 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         Stream how;
         {
             std::lock_guard lock(d->mutex);
-            how = d->streams.value(d->streamsOpened, d->streams.last());
+            how = d->streams.value(d->streamsOpened - d->scriptedAt, d->streams.last());
             ++d->streamsOpened;
         }
         d->stream(how, res);
@@ -204,6 +205,7 @@ void HostilePushService::setBindAnswer(Answer answer) {
 void HostilePushService::scriptStreams(const QList<Stream>& streams) {
     std::lock_guard lock(d->mutex);
     d->streams = streams.isEmpty() ? QList<Stream>{Stream::Events} : streams;
+    d->scriptedAt = d->streamsOpened;
 }
 
 void HostilePushService::setEvents(const QByteArray& events) {

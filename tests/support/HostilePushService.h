@@ -39,7 +39,7 @@ public:
 
     void setRegisterAnswer(Answer answer);
     void setBindAnswer(Answer answer);
-    // What the streams do, in the order they are opened; the last one stays for every later stream.
+    // What the streams opened from now on do, in order; the last one stays for every later stream.
     void scriptStreams(const QList<Stream>& streams);
     // The events every stream writes (complete "event:"/"data:" blocks, see event()).
     void setEvents(const QByteArray& events);

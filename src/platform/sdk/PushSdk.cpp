@@ -192,14 +192,15 @@ private:
             if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kLongestAnswer)
                 giveUp("answer too large");
         });
-        // The answer is taken as it arrives, so that the reply never waits for room in its buffer.
+        // The answer is looked at as it arrives and given up, unread, once it is too long.
         auto answer = std::make_shared<QByteArray>();
         connect(reply, &QNetworkReply::readyRead, this, [reply, giveUp, answer] {
-            *answer += reply->readAll();
-            if (answer->size() > kLongestAnswer) {
+            if (answer->size() + reply->bytesAvailable() > kLongestAnswer) {
                 answer->clear();
                 giveUp("answer too large");
+                return;
             }
+            *answer += reply->readAll();
         });
         QTimer::singleShot(requestTimeoutMs(), reply, [giveUp] { giveUp("no answer in time"); });
         connect(reply, &QNetworkReply::finished, this, [reply, answer, done = std::move(done)] {
