@@ -156,10 +156,12 @@ TEST_F(PushChannelBounds, RegisterAndBindAnswersAreBoundedInSizeAndTime) {
             ASSERT_TRUE(waitUntil([&] { return !delegate.errors.isEmpty(); }, 10000));
         });
         EXPECT_LT(clock.elapsed(), 4000);
-        EXPECT_TRUE(delegate.errors.first() == "answer too large" || delegate.errors.first() == "no answer in time")
+        EXPECT_TRUE(delegate.errors.first() == "answer too large" ||
+                    delegate.errors.first() == "no answer in time")
             << qPrintable(delegate.errors.first());
-        if (hostile == Answer::Dripping)
+        if (hostile == Answer::Dripping) {
             EXPECT_EQ(delegate.errors.first(), "no answer in time");
+        }
         EXPECT_TRUE(delegate.clientId.isEmpty());
         service.setRegisterAnswer(Answer::Normal);
         ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, 10000));
@@ -179,7 +181,8 @@ TEST_F(PushChannelBounds, RegisterAndBindAnswersAreBoundedInSizeAndTime) {
             ASSERT_TRUE(waitUntil([&] { return !delegate.errors.isEmpty(); }, 10000));
         });
         EXPECT_LT(clock.elapsed(), 4000);
-        EXPECT_TRUE(delegate.errors.first() == "answer too large" || delegate.errors.first() == "no answer in time")
+        EXPECT_TRUE(delegate.errors.first() == "answer too large" ||
+                    delegate.errors.first() == "no answer in time")
             << qPrintable(delegate.errors.first());
     }
     EXPECT_TRUE(plat::PushSdk::isConnected());
