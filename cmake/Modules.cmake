@@ -26,9 +26,18 @@ function(tessaly_test dir)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE tessaly_test_support ${ARGN} GTest::gtest GTest::gmock)
   add_dependencies(test_${name} tessaly_plugins)
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
-                       DISCOVERY_TIMEOUT 60)
+  # In the sanitizer build, the programs listed in TESSALY_LEAK_CHECKED run with leak checking on
+  # (appended to the ASAN_OPTIONS of the run; tests/sanitizers/README.md). Their main sets the two Qt
+  # variables itself; a second property beside a list would be split up by the discovery.
+  if(TESSALY_SANITIZE AND test_${name} IN_LIST TESSALY_LEAK_CHECKED)
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=1"
+                         DISCOVERY_TIMEOUT 60)
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
+                         DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tessaly_plugin(<name> <folder> <Qt libs...>): the folder's .cpp files become the plugin lib<name>.so, put next

@@ -122,6 +122,12 @@ bool Hub::acknowledge(const QString& clientId, const QString& taskId, const QStr
 void Hub::setPushModeOff(const QString& clientId, bool off) {
     std::lock_guard lock(mutex_);
     if (Client* c = client(clientId)) {
+        // Pushes held while pushes were off are not news any more when they come on again: they go out
+        // as offline ones, which the client acknowledges and drops, not as a burst of live ones.
+        if (c->modeOff && !off)
+            for (Push& p : pushes_)
+                if (p.clientId == clientId && p.deliveredOn == 0)
+                    p.offline = true;
         c->modeOff = off;
         changed_.notify_all();
     }

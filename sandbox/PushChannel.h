@@ -50,7 +50,8 @@ public:
     Push send(const QString& clientId, const QString& road, const QByteArray& body, bool tapped);
     // Records an acknowledgement; false for an unknown push.
     bool acknowledge(const QString& clientId, const QString& taskId, const QString& messageId, int actionId);
-    // Push mode: while off, pushes wait as for a client that is away.
+    // Push mode: while off, pushes wait as for a client that is away; switched on again, the ones that
+    // waited go out as offline ones.
     void setPushModeOff(const QString& clientId, bool off);
     bool isPushModeOff(const QString& clientId) const;
 

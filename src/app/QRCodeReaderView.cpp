@@ -213,6 +213,10 @@ void QRCodeReaderView::stop() {
 
 void QRCodeReaderView::loopDrawLine() {
     is_AnmotionFinished_ = false;
+    // One loop at a time: a pass still under way goes on (and repeats unless stopped) instead of a second
+    // loop starting beside it, however the scanner was stopped and started again within the pass.
+    if (lineAnimation_ && lineAnimation_->state() == QAbstractAnimation::Running)
+        return;
     const QRect from(scanRect_.x(), scanRect_.y(), scanRect_.width(), 2);
     if (readLineView_) {
         readLineView_->setGeometry(from);
@@ -230,8 +234,9 @@ void QRCodeReaderView::loopDrawLine() {
     lineAnimation_ = animation;
     connect(animation, &QPropertyAnimation::finished, this, [this] {
         if (!is_Anmotion_)
-            loopDrawLine();
-        is_AnmotionFinished_ = true;
+            loopDrawLine(); // the next pass: the loop has not finished
+        else
+            is_AnmotionFinished_ = true;
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -45,7 +45,8 @@ public:
     void start();
     void stop();
     // One pass of the scan line from the top of the square to its bottom; passes repeat while
-    // is_Anmotion is false.
+    // is_Anmotion is false. While a pass is under way it only marks the loop unfinished: one loop runs at
+    // most. is_AnmotionFinished turns true when a pass ends with is_Anmotion set.
     void loopDrawLine();
 
     bool is_Anmotion() const { return is_Anmotion_; }

@@ -16,7 +16,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcPush, "tessaly.push")
+// Debug lines (what pushes say) only when asked for: QT_LOGGING_RULES="tessaly.push.debug=true".
+Q_LOGGING_CATEGORY(lcPush, "tessaly.push", QtInfoMsg)
 
 namespace {
 
@@ -85,7 +86,7 @@ void PushManager::didReceiveRemoteNotification(const QVariantMap& userInfo,
     const QVariant alert = userInfo.value("aps").toMap().value("alert");
     const QVariant body = alert.typeId() == QMetaType::QVariantMap ? alert.toMap().value("body") : QVariant();
     if (body.typeId() == QMetaType::QString) {
-        qCInfo(lcPush) << "body" << body.toString();
+        qCDebug(lcPush) << "body" << body.toString();
         if (const auto object = PushMessage::payloadObject(body.toString().toUtf8(), true)) {
             remoteNotify_ = PushMessage(*object);
             if (!remoteNotify_->dataValid)
@@ -107,6 +108,14 @@ bool PushManager::isAllowNotification() const {
 }
 
 void PushManager::showNotifiyAlertView(const PushMessage& message) {
+    if (openQuestion_ && openQuestion_->isVisibleAlert()) {
+        waitingQuestions_.append(message);
+        while (waitingQuestions_.size() > kWaitingQuestions) {
+            waitingQuestions_.removeFirst();
+            qCInfo(lcPush) << "too many pushes waiting for a question: the oldest is dropped";
+        }
+        return;
+    }
     const QString what =
         message.type == PushMessage::kOrder ? QStringLiteral("订单") : QStringLiteral("消息");
     auto* alert = new plat::AlertView(QStringLiteral("通知"), QStringLiteral("有新的%1,是否查看").arg(what),
@@ -121,7 +130,18 @@ void PushManager::showNotifiyAlertView(const PushMessage& message) {
             self->remoteNotify_->isNeedHandle = false;
         self->pushToPurposeViewController(message);
     });
+    openQuestion_ = alert;
+    connect(alert, &plat::AlertView::didDismiss, this, [this, alert] {
+        if (openQuestion_ == alert)
+            askNextQuestion();
+    });
     alert->show();
+}
+
+void PushManager::askNextQuestion() {
+    openQuestion_.clear();
+    if (!waitingQuestions_.isEmpty())
+        showNotifiyAlertView(waitingQuestions_.takeFirst());
 }
 
 void PushManager::checkPushMessage() {
@@ -209,9 +229,13 @@ void PushManager::onOccurError(const QString& error) {
 
 void PushManager::onReceivePayload(const QByteArray& payload, const QString& taskId, const QString& messageId,
                                    bool offline, const QString& /*appId*/) {
-    qCInfo(lcPush).noquote() << QString("taskId=%1,messageId:%2,payloadMsg:%3%4")
-                                    .arg(taskId, messageId, QString::fromUtf8(payload),
+    qCInfo(lcPush).noquote() << QString("taskId=%1,messageId:%2%3")
+                                    .arg(taskId, messageId,
                                          offline ? QStringLiteral("<离线消息>") : QString());
+    // What a push says (its title and content) stays out of the log unless asked for.
+    qCDebug(lcPush).noquote() << QString("taskId=%1,messageId:%2,payloadMsg:%3%4")
+                                     .arg(taskId, messageId, QString::fromUtf8(payload),
+                                          offline ? QStringLiteral("<离线消息>") : QString());
     // Every payload is acknowledged, once, before anything may drop it.
     plat::PushSdk::sendFeedback(kFeedbackAction, taskId, messageId);
     if (!isAllowNotification()) {
@@ -257,5 +281,10 @@ void PushManager::reset() {
     waitingWorker_.clear();
     lastWorker_.clear();
     loginScreen_.clear();
+    waitingQuestions_.clear();
+    if (plat::AlertView* open = openQuestion_.data()) {
+        openQuestion_.clear();
+        open->dismiss();
+    }
     setPushModeBlok = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "messages/PushMessage.h"
 #include "platform/sdk/PushSdk.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,13 +36,17 @@ public:
 // does not allow notifications and when it is an offline one, else asked about ("有新的订单,是否查看" /
 // "有新的消息,是否查看"), and routed on "查看". The system's notifications: routed at once when the worker
 // opened one while the client was not in front; asked about like the service's when the client is in
-// front, so the screen in use is never torn away unasked. A message payload while nobody is logged in
+// front, so the screen in use is never torn away unasked. One question is open at a time: the payloads
+// arriving meanwhile wait (the latest few; older ones beyond that are dropped) and are asked about in turn
+// as each question closes. A message payload while nobody is logged in
 // presents the login screen and is routed after the login (dropped, with a toast, if the login screen
 // closes without one).
 class PushManager : public QObject, public plat::PushSdkDelegate {
     Q_OBJECT
 public:
     static constexpr int kFeedbackAction = 90001;
+    // Payloads that wait while a question is open.
+    static constexpr int kWaitingQuestions = 3;
 
     // The process-wide instance, created on first use.
     static PushManager& shareInstance();
@@ -69,8 +74,10 @@ public:
     // Whether the user lets the client notify.
     bool isAllowNotification() const;
 
-    // The question about a payload; "查看" routes it.
+    // The question about a payload; "查看" routes it. While another question is open, it waits its turn.
     void showNotifiyAlertView(const PushMessage& message);
+    // The payloads waiting for the open question to close, oldest first.
+    const QList<PushMessage>& waitingQuestions() const { return waitingQuestions_; }
     // Routes the last system notification when it still needs it.
     void checkPushMessage();
     // Opens the order detail (tab "订单") or the message centre and the message (tab "我的").
@@ -95,12 +102,14 @@ public:
     // The frame's routes (not owned); null leaves payloads unrouted.
     void setRoutes(PushRoutes* routes) { routes_ = routes; }
 
-    // Tests: forgets the last notification, the payload waiting for a login and the token.
+    // Tests: forgets the last notification, the payload waiting for a login, the question open and those
+    // waiting, and the token.
     void reset();
 
 private:
     PushManager();
     void routeAfterLogin(PushMessage message);
+    void askNextQuestion();
     void loginDidUpdate();
 
     PushRoutes* routes_ = nullptr;
@@ -110,4 +119,6 @@ private:
     QString waitingWorker_; // the worker last logged in here when the waiting push came (may be empty)
     QString lastWorker_;    // the worker last logged in here in this run
     QPointer<plat::ViewController> loginScreen_;
+    QPointer<plat::AlertView> openQuestion_;
+    QList<PushMessage> waitingQuestions_;
 };

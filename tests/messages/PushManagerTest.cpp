@@ -13,6 +13,7 @@
 #include "orders/TaskDetailViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
+#include "support/HostilePushService.h"
 #include "support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -151,14 +152,17 @@ TEST_F(PushManagerTest, LookingAtAMessageOpensTheCentreUnderItsDetailInTheMyTab)
     EXPECT_TRUE(server.waitForRequests(1, 5000, "center/userMsgDetail"));
     EXPECT_EQ(server.lastRequest("center/userMsgDetail").queryValue("id"), "88");
 
-    // Two payloads give two questions; each routes its own, popping the tab to its root first.
+    // Two payloads give two questions, one after the other; each routes its own, popping the tab to its
+    // root first.
     push.onReceivePayload(kOrderA1, "t2", "m2", false, "app");
     push.onReceivePayload(R"({"flag":0,"id":"B2","title":"t","content":"c"})", "t3", "m3", false, "app");
-    ASSERT_EQ(plat::AlertView::openAlerts().size(), 2);
+    ASSERT_EQ(plat::AlertView::openAlerts().size(), 1);
+    EXPECT_EQ(push.waitingQuestions().size(), 1);
     plat::AlertView::openAlerts().at(0)->pressButton(1);
     EXPECT_EQ(tabs->selectedIndex(), 1);
     ASSERT_EQ(stackOf(tabs, 1).size(), 2);
     EXPECT_EQ(qobject_cast<TaskDetailViewController*>(stackOf(tabs, 1).at(1))->orderId(), "A1");
+    ASSERT_EQ(plat::AlertView::openAlerts().size(), 1) << "the second question follows the first";
     openAlert()->pressButton(1);
     ASSERT_EQ(stackOf(tabs, 1).size(), 2);
     auto* order = qobject_cast<TaskDetailViewController*>(stackOf(tabs, 1).at(1));
@@ -300,6 +304,46 @@ TEST_F(PushManagerTest, APayloadThatStartedTheClientIsRoutedOnceTheFrameStands) 
     plat::Application::keyWindow()->makeKeyAndVisible();
     ASSERT_TRUE(waitUntil([&] { return first->tabbarVc() && stackOf(first->tabbarVc(), 1).size() == 2; }));
     EXPECT_EQ(qobject_cast<TaskDetailViewController*>(stackOf(first->tabbarVc(), 1).at(1))->orderId(), "L7");
+}
+
+TEST_F(PushManagerTest, APushDeliveredAgainAsksOnceAndAFloodAsksAFewQuestions) {
+    plat::TabBarController* tabs = frame();
+    testsupport::HostilePushService service;
+    service.useAsPushService();
+    // The same push twice, then a flood of fifty distinct ones, on one stream; the stream breaks and the
+    // next one delivers the first push again.
+    QByteArray events = testsupport::HostilePushService::event("payload", "T1", "M1", kOrderA1);
+    events += events;
+    for (int i = 0; i < 50; ++i)
+        events += testsupport::HostilePushService::event(
+            "payload", QString("F%1").arg(i), QString("G%1").arg(i),
+            QString(R"({"flag":0,"id":"B%1","title":"t","content":"c"})").arg(i).toUtf8());
+    service.setEvents(events);
+    service.scriptStreams({testsupport::HostilePushService::Stream::EventsThenClose,
+                           testsupport::HostilePushService::Stream::Events});
+    plat::PushSdk::start("Tq3Vx8Lm2Rk7Ws5Yn9Pb4C", "key", "secret", &push);
+    // Every push handed on is acknowledged by push handling: the first one and the fifty of the flood,
+    // once each although the second stream delivers them all again.
+    ASSERT_TRUE(waitUntil([&] { return acknowledgements() == 51 && service.streamsOpened() >= 2; }, 20000))
+        << acknowledgements();
+    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+    testsupport::spin(500);
+    EXPECT_EQ(acknowledgements(), 51);
+    testsupport::spin(100);
+    EXPECT_EQ(plat::AlertView::openAlerts().size(), 1) << "one question at a time";
+    EXPECT_EQ(push.waitingQuestions().size(), PushManager::kWaitingQuestions);
+    QStringList asked;
+    while (plat::AlertView* alert = openAlert()) {
+        ASSERT_LE(asked.size(), 10);
+        EXPECT_EQ(plat::AlertView::openAlerts().size(), 1);
+        asked << alert->message();
+        alert->pressButton(1);
+    }
+    // The first push once; of the flood, the latest that waited; older ones were dropped.
+    EXPECT_EQ(asked.size(), 1 + PushManager::kWaitingQuestions);
+    ASSERT_EQ(stackOf(tabs, 1).size(), 2);
+    EXPECT_EQ(qobject_cast<TaskDetailViewController*>(stackOf(tabs, 1).at(1))->orderId(), "B49");
+    plat::PushSdk::reset();
 }
 
 TEST_F(PushManagerTest, PushModeAnswersThroughTheBlock) {

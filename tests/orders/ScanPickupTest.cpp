@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -462,6 +463,37 @@ TEST_F(ScanFixture, UnusableLibraryShowsTheAlertOfTheSystemVersion) {
     testsupport::spin(10);
     EXPECT_TRUE(plat::AlertView::openAlerts().isEmpty());
     EXPECT_TRUE(scan->readview()->isRunning());
+}
+
+TEST_F(ScanFixture, TheScanLineRunsOneLoopHoweverTheScannerStopsAndStartsWithinAPass) {
+    plat::ImagePicker::setResponderForTesting([](const plat::ImagePicker&) { return std::nullopt; });
+    zpScanQCodeViewController* scan = openScan();
+    QRCodeReaderView* reader = scan->readview();
+    const auto runningPasses = [&] {
+        QList<QPropertyAnimation*> running;
+        for (QPropertyAnimation* a : reader->findChildren<QPropertyAnimation*>())
+            if (a->targetObject() == reader->readLineView() && a->state() == QAbstractAnimation::Running)
+                running << a;
+        return running;
+    };
+    ASSERT_TRUE(waitUntil([&] { return runningPasses().size() == 1; }));
+    // Past the first pass, the line is on its second one; the photo picker is opened and cancelled at
+    // once, a few times in a row, each within the pass: the pass under way goes on, no loop starts anew.
+    testsupport::spin(int(QRCodeReaderView::kScanLineSeconds * 1000) + 200);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QList<QPropertyAnimation*> before = runningPasses();
+        ASSERT_EQ(before.size(), 1);
+        const int y = reader->readLineView()->y();
+        detailtest::tap(reader->photoButton());
+        ASSERT_TRUE(waitUntil([&] { return reader->isRunning(); }));
+        EXPECT_EQ(runningPasses(), before);
+        EXPECT_GE(reader->readLineView()->y(), y) << "the line did not jump back to the top";
+        testsupport::spin(50);
+    }
+    testsupport::spin(int(QRCodeReaderView::kScanLineSeconds * 1000) + 200);
+    EXPECT_EQ(runningPasses().size(), 1);
+    EXPECT_FALSE(reader->is_Anmotion());
 }
 
 // --- "确认收货" ---

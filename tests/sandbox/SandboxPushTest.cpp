@@ -136,17 +136,33 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
     ASSERT_TRUE(waitUntil(
         [&] { return pushOf(sandbox, queued.value("taskId").toString())["acknowledged"].toBool(); }));
 
-    // Push mode: switched off, answered; the service holds pushes until it is on again.
+    // Push mode: switched off, answered; the service holds pushes while it is off, and once it is on
+    // again they come as offline ones (which push handling acknowledges and drops), not as a live burst.
     plat::PushSdk::setPushModeForOff(true);
     ASSERT_TRUE(waitUntil([&] { return delegate.modes.size() == 1; }));
     EXPECT_TRUE(delegate.modes.at(0).first);
     EXPECT_TRUE(delegate.modes.at(0).second.isEmpty());
-    admin(sandbox, "POST", "push?kind=order&id=2002&clientId=" + client);
+    QStringList held;
+    for (const char* id : {"2002", "2003", "2004"})
+        held << admin(sandbox, "POST", QString("push?kind=order&id=%1&clientId=%2").arg(id, client))
+                    .value("taskId")
+                    .toString();
     testsupport::spin(300);
     EXPECT_EQ(delegate.payloads.size(), 2);
     plat::PushSdk::setPushModeForOff(false);
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 5; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return delegate.modes.size() == 2; }));
+    for (int i = 2; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(delegate.payloads.at(i).offline);
+        EXPECT_TRUE(held.contains(delegate.payloads.at(i).taskId));
+    }
+    for (const QString& taskId : held)
+        EXPECT_TRUE(waitUntil([&] { return pushOf(sandbox, taskId).value("acknowledged").toBool(); }));
+    // A push sent while it is on is live again.
+    admin(sandbox, "POST", "push?kind=order&id=2005&clientId=" + client);
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 6; }, 5000));
+    EXPECT_FALSE(delegate.payloads.at(5).offline);
 }
 
 TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirBody) {

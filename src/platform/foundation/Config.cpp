@@ -42,6 +42,7 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"push/app_secret", "Bw9Ry4Tc2Qp6Lv1Sm8Dk3F"},
         {"push/service_url", ""},
         {"push/keepalive_seconds", "25"},
+        {"push/request_timeout_seconds", "20"},
         {"upgrade/store_id", "5208316947"},
         {"upgrade/store_lookup_url", ""},
         {"finance/base_url", "http://127.0.0.1:8809/finance"},

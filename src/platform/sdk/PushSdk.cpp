@@ -9,21 +9,35 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace plat {
 namespace {
 
+Q_LOGGING_CATEGORY(lcPushChannel, "tessaly.push.channel")
+
 constexpr int kFirstRetryMs = 1000;
 constexpr int kLongestRetryMs = 60000;
+
+// The service's answers are a few hundred bytes, its events a few kilobytes. Anything far larger is not
+// the service talking: the answer is given up, the event dropped with its connection.
+constexpr qint64 kLongestAnswer = 64 * 1024;
+constexpr qint64 kLongestEvent = 256 * 1024; // also the longest line
+// What the stream's reply may hold unread between two passes of the event loop.
+constexpr qint64 kStreamReadChunk = 64 * 1024;
+// Task and message ids remembered to know a push delivered again.
+constexpr int kRememberedPushes = 256;
 
 // This installation, as the service knows it: the same on every run on this machine.
 QString installationId() {
@@ -40,6 +54,13 @@ int keepAliveMs() {
     const int seconds = config::value("push/keepalive_seconds").toInt();
     return (seconds > 0 ? seconds : 25) * 1000;
 }
+
+int requestTimeoutMs() {
+    const int seconds = config::value("push/request_timeout_seconds").toInt();
+    return (seconds > 0 ? seconds : 20) * 1000;
+}
+
+const char* const kFailure = "tessalyFailure";
 
 class Channel : public QObject {
 public:
@@ -67,6 +88,7 @@ public:
     QString clientId() const { return clientId_; }
     bool isConnected() const { return connected_; }
     bool isPushModeOff() const { return pushModeOff_; }
+    qint64 peakBuffered() const { return peakBuffered_; }
 
     void registerClient() {
         QUrlQuery form;
@@ -157,13 +179,40 @@ private:
         request.setTransferTimeout(15000);
         QNetworkReply* reply = nam_.post(request, form.query(QUrl::FullyEncoded).toUtf8());
         reply->setParent(this);
-        connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        // Bounded in size as it arrives and in time as a whole: a service that answers without end, or
+        // a byte at a time, neither fills the memory nor holds the channel.
+        reply->setReadBufferSize(kLongestAnswer);
+        const auto giveUp = [reply](const char* why) {
+            if (reply->isFinished() || reply->property(kFailure).isValid())
+                return;
+            reply->setProperty(kFailure, QString::fromLatin1(why));
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, [reply, giveUp] {
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kLongestAnswer)
+                giveUp("answer too large");
+        });
+        // The answer is looked at as it arrives and given up, unread, once it is too long.
+        auto answer = std::make_shared<QByteArray>();
+        connect(reply, &QNetworkReply::readyRead, this, [reply, giveUp, answer] {
+            if (answer->size() + reply->bytesAvailable() > kLongestAnswer) {
+                answer->clear();
+                giveUp("answer too large");
+                return;
+            }
+            *answer += reply->readAll();
+        });
+        QTimer::singleShot(requestTimeoutMs(), reply, [giveUp] { giveUp("no answer in time"); });
+        connect(reply, &QNetworkReply::finished, this, [reply, answer, done = std::move(done)] {
             reply->deleteLater();
             if (!done)
                 return;
+            if (const QVariant why = reply->property(kFailure); why.isValid())
+                return done({}, why.toString());
             if (reply->error() != QNetworkReply::NoError)
                 return done({}, reply->errorString());
-            const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+            *answer += reply->readAll();
+            const QJsonDocument doc = QJsonDocument::fromJson(*answer);
             done(doc.object(), doc.isObject() ? QString() : QStringLiteral("unreadable answer"));
         });
     }
@@ -189,6 +238,10 @@ private:
         resetEvent();
         stream_ = nam_.get(request);
         stream_->setParent(this);
+        stream_->setReadBufferSize(kStreamReadChunk);
+        // The silence watchdog runs from the request on: a service that takes the request and never
+        // answers it is asked again like one that fell silent later.
+        watchdog_.start(3 * keepAliveMs());
         connect(stream_, &QNetworkReply::readyRead, this, [this] { readStream(); });
         connect(stream_, &QNetworkReply::finished, this, [this] {
             QNetworkReply* reply = stream_;
@@ -227,18 +280,39 @@ private:
             report([](PushSdkDelegate* d) { d->onNotifySdkState(PushSdk::Started); });
         }
         watchdog_.start(3 * keepAliveMs());
-        buffer_ += stream_->readAll();
-        qsizetype start = 0;
-        for (qsizetype nl = buffer_.indexOf('\n'); nl >= 0; nl = buffer_.indexOf('\n', start)) {
-            QByteArray line = buffer_.mid(start, nl - start);
-            start = nl + 1;
-            if (line.endsWith('\r'))
-                line.chop(1);
-            takeLine(line);
-            if (!stream_)
-                return; // reset from inside a callback
+        while (stream_ && stream_->bytesAvailable() > 0) {
+            const QByteArray chunk = stream_->read(kStreamReadChunk);
+            const qsizetype searchFrom = buffer_.size();
+            buffer_ += chunk;
+            notePeak(stream_->bytesAvailable());
+            qsizetype start = 0;
+            for (qsizetype nl = buffer_.indexOf('\n', searchFrom); nl >= 0;
+                 nl = buffer_.indexOf('\n', start)) {
+                QByteArray line = buffer_.mid(start, nl - start);
+                start = nl + 1;
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                takeLine(line);
+                if (!stream_)
+                    return; // reset from inside a callback, or the event was dropped
+            }
+            buffer_.remove(0, start);
+            if (buffer_.size() > kLongestEvent)
+                return dropStream("a line without end");
         }
-        buffer_.remove(0, start);
+    }
+
+    // Closes the stream over what it sent; it is opened again as after any drop.
+    void dropStream(const char* why) {
+        qCWarning(lcPushChannel) << "stream dropped:" << why;
+        buffer_.clear();
+        resetEvent();
+        if (stream_)
+            stream_->abort();
+    }
+
+    void notePeak(qint64 unread) {
+        peakBuffered_ = std::max(peakBuffered_, qint64(buffer_.size() + data_.size()) + unread);
     }
 
     void takeLine(const QByteArray& line) {
@@ -255,8 +329,32 @@ private:
             value.remove(0, 1);
         if (field == "event")
             event_ = value;
-        else if (field == "data")
-            data_ += (data_.isEmpty() ? QByteArray() : QByteArray("\n")) + value;
+        else if (field == "data") {
+            if (data_.size() + value.size() + 1 > kLongestEvent)
+                return dropStream("event too large");
+            if (!data_.isEmpty())
+                data_ += '\n';
+            data_ += value;
+        }
+    }
+
+    // Whether a push with this task id or message id was handed on before; remembers it otherwise.
+    bool seenBefore(const QString& taskId, const QString& messageId) {
+        QStringList keys;
+        if (!taskId.isEmpty())
+            keys << "t:" + taskId;
+        if (!messageId.isEmpty())
+            keys << "m:" + messageId;
+        for (const QString& key : keys)
+            if (seen_.contains(key))
+                return true;
+        for (const QString& key : keys) {
+            seen_.insert(key);
+            seenOrder_.append(key);
+        }
+        while (seenOrder_.size() > 2 * kRememberedPushes)
+            seen_.remove(seenOrder_.takeFirst());
+        return false;
     }
 
     void resetEvent() {
@@ -270,6 +368,13 @@ private:
         resetEvent();
         const QString taskId = data.value("taskId").toString();
         const QString messageId = data.value("messageId").toString();
+        if ((name == "payload" || name == "notification") && seenBefore(taskId, messageId)) {
+            // Delivered again (the service did not have the acknowledgement when the stream broke): it
+            // was handed on once; the service hears of it again and nothing else happens.
+            qCInfo(lcPushChannel) << "push delivered again, not handed on:" << taskId << messageId;
+            feedback(PushSdk::kReceivedAction, taskId, messageId);
+            return;
+        }
         if (name == "payload") {
             const QByteArray payload = data.value("payload").toString().toUtf8();
             const bool offline = data.value("offline").toBool();
@@ -279,7 +384,7 @@ private:
         } else if (name == "notification") {
             // The service acknowledges a notification for the system; the application sees only its
             // dictionary.
-            feedback(90001, taskId, messageId);
+            feedback(PushSdk::kReceivedAction, taskId, messageId);
             RemoteNotifications::deliverRemoteNotification(data.value("userInfo").toObject().toVariantMap(),
                                                            data.value("tapped").toBool());
         }
@@ -299,6 +404,9 @@ private:
     QByteArray buffer_;
     QByteArray event_ = "message";
     QByteArray data_;
+    QSet<QString> seen_;
+    QList<QString> seenOrder_;
+    qint64 peakBuffered_ = 0;
 };
 
 struct State {
@@ -363,6 +471,9 @@ QString PushSdk::clientId() {
 }
 bool PushSdk::isConnected() {
     return state().channel && state().channel->isConnected();
+}
+qint64 PushSdk::peakBufferedBytes() {
+    return state().channel ? state().channel->peakBuffered() : 0;
 }
 
 void PushSdk::registerDeviceToken(const QString& token) {

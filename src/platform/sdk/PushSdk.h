@@ -22,14 +22,20 @@ public:
 
 // The push channel: start() registers this installation with the three credentials and gets a client id,
 // registerDeviceToken() binds the device token to it, and one server-sent event stream stays open to the
-// service, opened again with growing pauses (1 s doubling to 60 s) when it drops or falls silent for
-// three keep-alive intervals. Payload events go to the delegate, notification events to
-// RemoteNotifications. Idle, nothing runs but the reading of the service's keep-alive comments.
+// service, opened again with growing pauses (1 s doubling to 60 s) when it drops, or stays silent for
+// three keep-alive intervals from the request on. Payload events go to the delegate, notification events
+// to RemoteNotifications (which the channel acknowledges itself); a push delivered again (the same task
+// id or message id) is acknowledged again and not handed on. Everything the service sends is bounded:
+// an answer to 64 KiB and "push/request_timeout_seconds" in all, an event or a line to 256 KiB (a longer
+// one is dropped with its connection). Idle, nothing runs but the reading of the service's keep-alive
+// comments.
 //
 // The service lives at the "push/service_url" setting; empty, at "push/" of the API base address's host.
 class PushSdk {
 public:
     enum SdkState { Starting = 0, Started = 1, Stopped = 2 };
+    // The action code that acknowledges a received push.
+    static constexpr int kReceivedAction = 90001;
 
     // Starts the service; the client id is reported through onRegisterClient once the service answers.
     static void start(const QString& appId, const QString& appKey, const QString& appSecret,
@@ -39,6 +45,9 @@ public:
     static QString clientId(); // empty until registered
     static bool isConnected(); // the event stream is open
     static QUrl serviceUrl();
+    // The most the channel has held at once of what the stream sent (unread, partial lines, the event
+    // being read), since start(); tests read it.
+    static qint64 peakBufferedBytes();
 
     static void registerDeviceToken(const QString& token);
     static QString deviceToken();

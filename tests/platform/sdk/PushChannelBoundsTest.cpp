@@ -1,0 +1,248 @@
+// Tessaly tests — the push channel against a push service that misbehaves: an event of 200 MB, a line
+// without end, register and bind answers without end or that never finish, a stream request never
+// answered, and pushes delivered again; the channel's memory stays bounded and it always comes back.
+#include "platform/foundation/Config.h"
+#include "platform/sdk/PushSdk.h"
+#include "platform/sdk/RemoteNotifications.h"
+#include "support/HostilePushService.h"
+#include "support/Wait.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = testsupport::HostilePushService::Answer;
+using Stream = testsupport::HostilePushService::Stream;
+using testsupport::HostilePushService;
+using testsupport::waitUntil;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// The process's peak resident memory, in bytes, since the last resetPeakMemory() (-1 when the system does
+// not tell).
+qint64 peakMemory() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+qint64 currentMemory() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+// Starts a new peak at the present resident size; false when the system does not allow it.
+bool resetPeakMemory() {
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+struct Delegate : plat::PushSdkDelegate {
+    QString clientId;
+    QStringList errors;
+    QList<QPair<QString, QByteArray>> payloads; // task id, payload
+    void onRegisterClient(const QString& id) override { clientId = id; }
+    void onOccurError(const QString& error) override { errors << error; }
+    void onReceivePayload(const QByteArray& payload, const QString& taskId, const QString& messageId, bool,
+                          const QString&) override {
+        payloads.append({taskId, payload});
+        plat::PushSdk::sendFeedback(plat::PushSdk::kReceivedAction, taskId, messageId);
+    }
+};
+
+class PushChannelBounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::PushSdk::reset();
+        plat::RemoteNotifications::reset();
+        service.useAsPushService();
+    }
+    void TearDown() override {
+        plat::PushSdk::reset();
+        plat::RemoteNotifications::reset();
+        config::clearOverrides();
+    }
+    void start() { plat::PushSdk::start("Tq3Vx8Lm2Rk7Ws5Yn9Pb4C", "key", "secret", &delegate); }
+
+    // Runs `hostile` through the channel while watching the process's peak memory: it must stay within a
+    // few MB of where it was (the 200 MB the service offers never all arrive).
+    void expectBoundedMemory(const std::function<void()>& hostile) {
+        const bool measured = !kUnderAddressSanitizer && currentMemory() > 0 && resetPeakMemory();
+        const qint64 before = currentMemory();
+        hostile();
+        if (measured) {
+            const qint64 growth = peakMemory() - before;
+            EXPECT_LT(growth, 16 * kMiB) << "peak resident memory grew by " << growth / kMiB << " MB";
+        }
+        EXPECT_LT(plat::PushSdk::peakBufferedBytes(), kMiB);
+    }
+
+    // Runs `hostile` (a register or bind answer that does not end) and checks, where the system tells, that
+    // the process's peak memory stays within bounds: the network thread may take a few MB of it before the
+    // channel sees any, never hundreds.
+    void expectBoundedAnswer(const std::function<void()>& hostile) {
+        const bool measured = !kUnderAddressSanitizer && currentMemory() > 0 && resetPeakMemory();
+        const qint64 before = currentMemory();
+        hostile();
+        if (measured) {
+            const qint64 growth = peakMemory() - before;
+            EXPECT_LT(growth, 64 * kMiB) << "peak resident memory grew by " << growth / kMiB << " MB";
+        }
+    }
+
+    HostilePushService service;
+    Delegate delegate;
+};
+
+const QByteArray kOrder = R"({"flag":0,"id":"A1","title":"t","content":"c"})";
+
+TEST_F(PushChannelBounds, AHugeEventOrALineWithoutEndIsDroppedWithItsConnection) {
+    for (const Stream hostile : {Stream::HugeEvent, Stream::EndlessLine}) {
+        SCOPED_TRACE(int(hostile));
+        plat::PushSdk::reset();
+        delegate = Delegate();
+        const int streamsBefore = service.streamsOpened();
+        service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
+        // The first stream misbehaves; the next one carries an ordinary push.
+        service.scriptStreams({hostile, Stream::Events});
+        expectBoundedMemory([&] {
+            start();
+            ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 20000));
+        });
+        EXPECT_GE(service.streamsOpened() - streamsBefore, 2) << "the channel reconnected";
+        ASSERT_EQ(delegate.payloads.size(), 1) << "nothing of the dropped event reached the delegate";
+        EXPECT_EQ(delegate.payloads.at(0).first, "T1");
+        EXPECT_EQ(delegate.payloads.at(0).second, kOrder);
+        EXPECT_LT(service.bytesWritten(), 100 * kMiB) << "the connection went with the event";
+        EXPECT_TRUE(plat::PushSdk::isConnected());
+    }
+}
+
+TEST_F(PushChannelBounds, RegisterAndBindAnswersAreBoundedInSizeAndTime) {
+    config::setOverride("push/request_timeout_seconds", "2");
+    // An answer without end, or one that drips a byte at a time: the registration is given up (on its
+    // size, or at the latest on the whole-request time-out although bytes keep coming) and tried again.
+    for (const Answer hostile : {Answer::Endless, Answer::Dripping}) {
+        SCOPED_TRACE(int(hostile));
+        plat::PushSdk::reset();
+        delegate = Delegate();
+        service.setRegisterAnswer(hostile);
+        const int before = service.registrations();
+        QElapsedTimer clock;
+        clock.start();
+        expectBoundedAnswer([&] {
+            start();
+            ASSERT_TRUE(waitUntil([&] { return !delegate.errors.isEmpty(); }, 10000));
+        });
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_TRUE(delegate.errors.first() == "answer too large" ||
+                    delegate.errors.first() == "no answer in time")
+            << qPrintable(delegate.errors.first());
+        if (hostile == Answer::Dripping) {
+            EXPECT_EQ(delegate.errors.first(), "no answer in time");
+        }
+        EXPECT_TRUE(delegate.clientId.isEmpty());
+        service.setRegisterAnswer(Answer::Normal);
+        ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+        EXPECT_GE(service.registrations() - before, 2);
+    }
+
+    // The bind answer goes the same way.
+    for (const Answer hostile : {Answer::Endless, Answer::Dripping}) {
+        SCOPED_TRACE(int(hostile));
+        delegate.errors.clear();
+        service.setBindAnswer(hostile);
+        QElapsedTimer clock;
+        clock.start();
+        expectBoundedAnswer([&] {
+            plat::PushSdk::registerDeviceToken(hostile == Answer::Endless ? "t1" : "t2");
+            ASSERT_TRUE(waitUntil([&] { return !delegate.errors.isEmpty(); }, 10000));
+        });
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_TRUE(delegate.errors.first() == "answer too large" ||
+                    delegate.errors.first() == "no answer in time")
+            << qPrintable(delegate.errors.first());
+    }
+    EXPECT_TRUE(plat::PushSdk::isConnected());
+}
+
+TEST_F(PushChannelBounds, AStreamRequestNeverAnsweredIsAskedAgain) {
+    config::setOverride("push/keepalive_seconds", "1");
+    service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
+    service.scriptStreams({Stream::Silent, Stream::Events});
+    start();
+    ASSERT_TRUE(waitUntil([&] { return service.streamsOpened() == 1; }, 10000));
+    EXPECT_FALSE(plat::PushSdk::isConnected());
+    // Three keep-alive intervals of silence, then the pause before a new try.
+    ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 15000));
+    EXPECT_EQ(service.streamsOpened(), 2);
+    EXPECT_TRUE(plat::PushSdk::isConnected());
+}
+
+TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTime) {
+    QList<QVariantMap> notifications;
+    plat::RemoteNotifications::setHandlers(
+        {{}, {}, {}, [&](const QVariantMap& info, bool) { notifications.append(info); }});
+    const QByteArray order = HostilePushService::event("payload", "T1", "M1", kOrder);
+    const QByteArray sameMessage = HostilePushService::event("payload", "T9", "M1", kOrder);
+    const QByteArray notice = HostilePushService::event("notification", "T2", "M2", "{'flag':'0','id':'B2'}");
+    // Within one stream, and again on the next stream after the connection broke.
+    service.setEvents(order + order + sameMessage + notice + notice);
+    service.scriptStreams({Stream::EventsThenClose, Stream::Events});
+    start();
+    ASSERT_TRUE(
+        waitUntil([&] { return service.streamsOpened() >= 2 && plat::PushSdk::isConnected(); }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            int t2 = 0;
+            for (const auto& f : service.feedbacks())
+                t2 += f.first == "T2";
+            return t2 == 4;
+        },
+        10000));
+    ASSERT_EQ(delegate.payloads.size(), 1);
+    EXPECT_EQ(delegate.payloads.at(0).first, "T1");
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications.at(0).value("aps").toMap().value("alert").toMap().value("body").toString(),
+              "{'flag':'0','id':'B2'}");
+    // Every delivery is acknowledged: the first by the delegate, the others by the channel.
+    int t1 = 0, t9 = 0;
+    for (const auto& f : service.feedbacks()) {
+        t1 += f.first == "T1";
+        t9 += f.first == "T9";
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        t1 = t9 = 0;
+        for (const auto& f : service.feedbacks()) {
+            t1 += f.first == "T1";
+            t9 += f.first == "T9";
+        }
+        return t1 == 4 && t9 == 2;
+    }));
+    EXPECT_EQ(t1, 4);
+    EXPECT_EQ(t9, 2);
+}
+
+} // namespace

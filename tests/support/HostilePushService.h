@@ -1,0 +1,65 @@
+// Tessaly tests — a push service that misbehaves on purpose, on 127.0.0.1: its register and bind answers
+// and each of its event streams do what the test scripted, and it counts what it was asked and sent.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+namespace testsupport {
+
+class HostilePushService {
+public:
+    // How register or bind answer.
+    enum class Answer {
+        Normal,   // {"code":0,...} at once
+        Endless,  // a JSON-looking answer that never ends, as fast as the client takes it
+        Dripping, // the first bytes of an answer, then one byte every 300 ms, never the end
+    };
+    // What one event stream does.
+    enum class Stream {
+        Events,          // ": open", the scripted events, then a keep-alive comment every 200 ms
+        Silent,          // takes the request and never answers it (no headers, nothing)
+        EndlessLine,     // ": open", then a "data:" line that never ends
+        HugeEvent,       // ": open", one payload event of 200 MB in 64 KiB lines, then the scripted events
+        EventsThenClose, // ": open", the scripted events, then the connection closes
+    };
+
+    HostilePushService();
+    ~HostilePushService();
+    HostilePushService(const HostilePushService&) = delete;
+    HostilePushService& operator=(const HostilePushService&) = delete;
+
+    // "http://127.0.0.1:<port>/push/", the form of the "push/service_url" setting.
+    QString serviceUrl() const;
+    // Points the client's push channel at this service (the "push/service_url" override) while it lives.
+    void useAsPushService();
+
+    void setRegisterAnswer(Answer answer);
+    void setBindAnswer(Answer answer);
+    // What the streams opened from now on do, in order; the last one stays for every later stream.
+    void scriptStreams(const QList<Stream>& streams);
+    // The events every stream writes (complete "event:"/"data:" blocks, see event()).
+    void setEvents(const QByteArray& events);
+
+    // One event as the push service writes it: "payload" (a payload for the delegate) or "notification"
+    // (a system notification whose alert body is `payload`).
+    static QByteArray event(const QString& name, const QString& taskId, const QString& messageId,
+                            const QByteArray& payload, bool offline = false);
+
+    int registrations() const;
+    int binds() const;
+    int streamsOpened() const;
+    // Acknowledgements received: (task id, message id), oldest first.
+    QList<QPair<QString, QString>> feedbacks() const;
+    // Everything written so far, answers and streams.
+    qint64 bytesWritten() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace testsupport
