@@ -1,6 +1,8 @@
 // tessaly-sandbox — the HTTP core: routing under the API prefix, signature check, faults, request log.
 #include "Server.h"
 
+#include "BadTypes.h"
+
 #include "MultipartParser.h"
 
 #include "core/net/Sha1Sign.h"
@@ -72,34 +74,6 @@ QJsonObject errorAnswer(int code, const QString& msg) {
 
 QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-// Every leaf of the answer in a wrong JSON type, to exercise the client's tolerance; "code" is left as
-// it is so the answer still passes the envelope check and reaches the records.
-QJsonValue wrongTypes(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return QJsonObject{{"value", value}};
-    case QJsonValue::String:
-        return QJsonArray{value};
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array: {
-        QJsonArray out;
-        for (const QJsonValue& element : value.toArray())
-            out.append(wrongTypes(element));
-        return out;
-    }
-    case QJsonValue::Object: {
-        QJsonObject out;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            out.insert(it.key(), it.key() == "code" ? it.value() : wrongTypes(it.value()));
-        return out;
-    }
-    default:
-        return value;
-    }
 }
 
 // httplib's own multipart parser insists on a CRLF after the closing boundary, which the client (rightly)

@@ -35,36 +35,8 @@ using testsupport::ScriptedAnswer;
 using testsupport::ScriptedServer;
 using testsupport::waitUntil;
 
-// The answer as the sandbox's bad-types fault sends it: every number in an object, every text in a list,
-// every flag as text; "code" as it was.
-QJsonValue wrongTypes(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return QJsonObject{{"value", value}};
-    case QJsonValue::String:
-        return QJsonArray{value};
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array: {
-        QJsonArray out;
-        for (const QJsonValue& element : value.toArray())
-            out.append(wrongTypes(element));
-        return out;
-    }
-    case QJsonValue::Object: {
-        QJsonObject out;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            out.insert(it.key(), it.key() == "code" ? it.value() : wrongTypes(it.value()));
-        return out;
-    }
-    default:
-        return value;
-    }
-}
-
 ScriptedAnswer badTypes(const QJsonObject& answer) {
-    return ScriptedAnswer::json(wrongTypes(answer).toObject());
+    return ScriptedAnswer::badTypes(answer);
 }
 
 const ScriptedAnswer kNoAnswer = ScriptedAnswer::dropped();

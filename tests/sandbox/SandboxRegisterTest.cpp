@@ -2,6 +2,7 @@
 // register, what an SMS code unlocks, and which password logs in afterwards.
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/ThreeDES.h"
+#include "sandbox/SandboxCalls.h"
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
@@ -15,28 +16,9 @@
 
 using testsupport::SandboxProcess;
 using testsupport::waitUntil;
+using namespace sandboxcalls;
 
 namespace {
-
-QJsonObject call(const QString& path, const QVariantMap& params = {}) {
-    QJsonValue answer;
-    bool done = false;
-    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(path, params, QXNetAPIClient::Get,
-                                                               [&](const QJsonValue& a, const auto&) {
-                                                                   answer = a;
-                                                                   done = true;
-                                                               });
-    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
-    return answer.toObject();
-}
-
-int result(const QJsonObject& answer) {
-    return answer.value("RESULT").toInt(-1);
-}
-
-int login(const QString& account, const QString& password) {
-    return result(call("login/index", {{"name", account}, {"passwd", ThreeDES::encrypt3DES(password)}}));
-}
 
 // Sends the SMS of a phone with a fresh captcha: "RESULT" of "common/getNoteMsg".
 int sendSms(const QString& phone, bool rightCaptcha = true) {
@@ -91,9 +73,9 @@ TEST_F(SandboxRegisterTest, RegistrationNeedsACheckedCodeAndTheNewWorkerLogsInAt
     const QJsonObject registered = call("login/registerWorker", worker);
     ASSERT_EQ(result(registered), 0);
     EXPECT_FALSE(registered.value("WORKER_ID").toVariant().toString().isEmpty());
-    EXPECT_EQ(login(phone, "abc123"), 0);
-    EXPECT_EQ(login("xinshifu", "abc123"), 0);
-    EXPECT_EQ(login(phone, "123456"), 1);
+    EXPECT_EQ(logIn(phone, "abc123"), 0);
+    EXPECT_EQ(logIn("xinshifu", "abc123"), 0);
+    EXPECT_EQ(logIn(phone, "123456"), 1);
     const QJsonObject user =
         call("login/index", {{"name", phone}, {"passwd", ThreeDES::encrypt3DES("abc123")}})
             .value("USER_MSG")
@@ -127,20 +109,20 @@ TEST_F(SandboxRegisterTest, ResetAndChangeHoldForTheNextLogin) {
         result(call("login/resetPwd",
                     {{"phone", phone}, {"newPwd", ThreeDES::encrypt3DES("xyz789")}, {"noteMsg", "0005"}})),
         0);
-    EXPECT_EQ(login("fitter", "123456"), 1);
-    EXPECT_EQ(login("fitter", "xyz789"), 0);
+    EXPECT_EQ(logIn("fitter", "123456"), 1);
+    EXPECT_EQ(logIn("fitter", "xyz789"), 0);
 
     const QVariantMap wrongOld{{"workerId", "1006"},
                                {"oldPwd", ThreeDES::encrypt3DES("123456")},
                                {"newPwd", ThreeDES::encrypt3DES("qwe321")}};
     EXPECT_EQ(result(call("login/modifyPwd", wrongOld)), 2);
-    EXPECT_EQ(login("fitter", "xyz789"), 0) << "a refused change changes nothing";
+    EXPECT_EQ(logIn("fitter", "xyz789"), 0) << "a refused change changes nothing";
     const QVariantMap change{{"workerId", "1006"},
                              {"oldPwd", ThreeDES::encrypt3DES("xyz789")},
                              {"newPwd", ThreeDES::encrypt3DES("qwe321")}};
     EXPECT_EQ(result(call("login/modifyPwd", change)), 0);
-    EXPECT_EQ(login("fitter", "xyz789"), 1);
-    EXPECT_EQ(login(phone, "qwe321"), 0);
+    EXPECT_EQ(logIn("fitter", "xyz789"), 1);
+    EXPECT_EQ(logIn(phone, "qwe321"), 0);
 }
 
 TEST_F(SandboxRegisterTest, CompletionSetsSkillAndAreaAndTheAgreementIsAPlainPage) {

@@ -3,6 +3,7 @@
 // the demo tells a newcomer: contested orders, the codes and ids its log names, approval by phone number.
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/ThreeDES.h"
+#include "sandbox/SandboxCalls.h"
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
@@ -19,6 +20,7 @@
 
 using testsupport::SandboxProcess;
 using testsupport::waitUntil;
+using namespace sandboxcalls;
 
 namespace {
 
@@ -26,32 +28,6 @@ const QString kDemoWorker = "1001";     // "demo", password 123456
 const QString kOpenDelivery = "2001";   // open, type 0, within the demo worker's skill
 const QString kContested = "2002";      // open; another worker's grab of it always comes in first
 const QString kAwaitingPickUp = "2077"; // the demo worker's, state 0
-
-QJsonObject call(const QString& path, const QVariantMap& params) {
-    QJsonValue answer;
-    bool done = false;
-    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(path, params, QXNetAPIClient::Get,
-                                                               [&](const QJsonValue& a, const auto&) {
-                                                                   answer = a;
-                                                                   done = true;
-                                                               });
-    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
-    return answer.toObject();
-}
-
-int result(const QJsonObject& answer) {
-    return answer.value("RESULT").toInt(-1);
-}
-
-int logIn(const QString& account, const QString& password) {
-    return result(call("login/index", {{"name", account}, {"passwd", ThreeDES::encrypt3DES(password)}}));
-}
-
-QJsonObject admin(const SandboxProcess& sandbox, const QString& what) {
-    QByteArray body;
-    EXPECT_EQ(sandbox.admin("GET", what, &body), 200) << qPrintable(what);
-    return QJsonDocument::fromJson(body).object();
-}
 
 QByteArray fetch(const QString& url) {
     QNetworkAccessManager network;

@@ -2,6 +2,7 @@
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
 #include "core/net/ThreeDES.h"
+#include "sandbox/SandboxCalls.h"
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
@@ -15,6 +16,7 @@
 
 using testsupport::SandboxProcess;
 using testsupport::waitUntil;
+using namespace sandboxcalls;
 
 namespace {
 
@@ -26,28 +28,6 @@ const QString kOpenMaintenance = "2004";    // open, type 3
 const QString kExpired = "2051";            // open but its validity has run out
 const QString kAwaitingPickUp = "2077";     // the demo worker's, state 0
 const QString kAwaitingCompletion = "2080"; // the demo worker's, state 1
-
-QJsonObject call(const QString& path, const QVariantMap& params) {
-    QJsonValue answer;
-    bool done = false;
-    QXNetAPIClient::sharedJsonClient().requestJsonDataWithPath(path, params, QXNetAPIClient::Get,
-                                                               [&](const QJsonValue& a, const auto&) {
-                                                                   answer = a;
-                                                                   done = true;
-                                                               });
-    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
-    return answer.toObject();
-}
-
-QJsonObject admin(const SandboxProcess& sandbox, const QString& what) {
-    QByteArray body;
-    EXPECT_EQ(sandbox.admin("GET", what, &body), 200);
-    return QJsonDocument::fromJson(body).object();
-}
-
-int result(const QJsonObject& answer) {
-    return answer.value("RESULT").toInt(-1);
-}
 
 class SandboxTest : public ::testing::Test {
 protected:

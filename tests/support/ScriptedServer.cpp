@@ -1,6 +1,7 @@
 // Tessaly tests — a scripted HTTP server on 127.0.0.1 that answers per path and records every request.
 #include "support/ScriptedServer.h"
 
+#include "BadTypes.h"
 #include "MultipartParser.h"
 #include "platform/foundation/Config.h"
 #include "support/Wait.h"
@@ -86,6 +87,10 @@ QString RecordedRequest::field(const QString& name) const {
         if (part.name == name && !part.isFile())
             return part.text();
     return {};
+}
+
+ScriptedAnswer ScriptedAnswer::badTypes(const QJsonObject& object) {
+    return json(sandbox::wrongTypes(object).toObject());
 }
 
 ScriptedAnswer ScriptedAnswer::json(const QJsonObject& object, int status) {

@@ -65,6 +65,9 @@ struct ScriptedAnswer {
     bool announceLength = true; // Oversize: a Content-Length header, else a chunked body
 
     static ScriptedAnswer json(const QJsonObject& object, int status = 200);
+    // The answer as the sandbox's bad-types fault sends it: every number in an object, every text in a list,
+    // every flag as text; "code" as it was.
+    static ScriptedAnswer badTypes(const QJsonObject& object);
     static ScriptedAnswer text(const QByteArray& body, const QByteArray& contentType, int status = 200);
     static ScriptedAnswer dropped(int delayMs = 0);
     // The faults of a transfer that goes wrong after the headers (see Fault).
