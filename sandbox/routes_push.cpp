@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QUrlQuery>
 #include <httplib.h>
 
 #include <algorithm>
@@ -48,6 +49,13 @@ int keepAliveMs() {
 
 QString text(const httplib::Request& req, const char* key) {
     return QString::fromStdString(req.get_param_value(key));
+}
+
+// A field of the form the client sends url-encoded in the X-Push-Form header (kept out of the address,
+// which servers log).
+QString field(const httplib::Request& req, const char* key) {
+    return QUrlQuery(QString::fromStdString(req.get_header_value("X-Push-Form")))
+        .queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
 }
 
 void answer(httplib::Response& res, int status, const QJsonObject& object) {
@@ -178,9 +186,9 @@ void installPushService(httplib::Server& http) {
     // expire.
     http.new_task_queue = [] { return new httplib::ThreadPool(64); };
     const std::string base = pushPath();
-    http.Post(base + "register", [](const httplib::Request& req, httplib::Response& res) {
-        const QString id = Hub::instance().registerClient(text(req, "appId"), text(req, "appKey"),
-                                                          text(req, "appSecret"), text(req, "installation"));
+    http.Get(base + "register", [](const httplib::Request& req, httplib::Response& res) {
+        const QString id = Hub::instance().registerClient(
+            field(req, "appId"), field(req, "appKey"), field(req, "appSecret"), field(req, "installation"));
         if (id.isEmpty())
             answer(res, 200, {{"code", 401}, {"msg", "推送凭据错误"}});
         else
@@ -188,24 +196,25 @@ void installPushService(httplib::Server& http) {
                    {{"code", 0}, {"clientId", id}, {"pushModeOff", Hub::instance().isPushModeOff(id)}});
         logLine(req, res.status);
     });
-    http.Post(base + "bind", [](const httplib::Request& req, httplib::Response& res) {
-        const bool bound = Hub::instance().bindToken(text(req, "clientId"), text(req, "deviceToken"));
+    http.Get(base + "bind", [](const httplib::Request& req, httplib::Response& res) {
+        const bool bound = Hub::instance().bindToken(field(req, "clientId"), field(req, "deviceToken"));
         answer(res, 200, bound ? QJsonObject{{"code", 0}} : QJsonObject{{"code", 404}, {"msg", "未注册"}});
         logLine(req, res.status);
     });
-    http.Post(base + "feedback", [](const httplib::Request& req, httplib::Response& res) {
-        const bool known = Hub::instance().acknowledge(text(req, "clientId"), text(req, "taskId"),
-                                                       text(req, "messageId"), text(req, "actionId").toInt());
+    http.Get(base + "feedback", [](const httplib::Request& req, httplib::Response& res) {
+        const bool known =
+            Hub::instance().acknowledge(field(req, "clientId"), field(req, "taskId"), field(req, "messageId"),
+                                        field(req, "actionId").toInt());
         answer(res, 200,
                known ? QJsonObject{{"code", 0}} : QJsonObject{{"code", 404}, {"msg", "没有这条推送"}});
         logLine(req, res.status);
     });
-    http.Post(base + "mode", [](const httplib::Request& req, httplib::Response& res) {
-        const QString client = text(req, "clientId");
+    http.Get(base + "mode", [](const httplib::Request& req, httplib::Response& res) {
+        const QString client = field(req, "clientId");
         if (!Hub::instance().isRegistered(client)) {
             answer(res, 200, {{"code", 404}, {"msg", "未注册"}});
         } else {
-            const bool off = text(req, "off") == "1";
+            const bool off = field(req, "off") == "1";
             Hub::instance().setPushModeOff(client, off);
             answer(res, 200, {{"code", 0}, {"off", off}});
         }

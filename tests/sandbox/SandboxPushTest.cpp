@@ -32,6 +32,18 @@ QJsonObject request(const QString& method, const QUrl& url, const QByteArray& bo
     return object;
 }
 
+// A call to the push service as the client makes it: a GET with its form in the X-Push-Form header.
+QJsonObject pushCall(const QUrl& url, const QUrlQuery& form) {
+    QNetworkAccessManager network;
+    QNetworkRequest r(url);
+    r.setRawHeader("X-Push-Form", form.query(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply* reply = network.get(r);
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return object;
+}
+
 QJsonObject admin(const SandboxProcess& sandbox, const QString& method, const QString& what) {
     return request(method, QUrl(sandbox.rootUrl() + "__admin/" + what),
                    method == "GET" ? QByteArray() : "x=1");
@@ -88,12 +100,12 @@ TEST_F(SandboxPush, RegisterChecksTheCredentials) {
     form.addQueryItem("appKey", "wrong");
     form.addQueryItem("appSecret", config::value("push/app_secret"));
     form.addQueryItem("installation", "i1");
-    EXPECT_EQ(request("POST", registerUrl, form.query().toUtf8()).value("code").toInt(), 401);
+    EXPECT_EQ(pushCall(registerUrl, form).value("code").toInt(), 401);
     form.removeAllQueryItems("appKey");
     form.addQueryItem("appKey", config::value("push/app_key"));
-    const QString id = request("POST", registerUrl, form.query().toUtf8()).value("clientId").toString();
+    const QString id = pushCall(registerUrl, form).value("clientId").toString();
     EXPECT_EQ(id.size(), 32);
-    EXPECT_EQ(request("POST", registerUrl, form.query().toUtf8()).value("clientId").toString(), id)
+    EXPECT_EQ(pushCall(registerUrl, form).value("clientId").toString(), id)
         << "the same installation keeps its client id";
 }
 
@@ -291,9 +303,7 @@ TEST_F(SandboxPush, AStreamWhoseClientWentAwayIsReleasedAtOnce) {
     form.addQueryItem("appKey", config::value("push/app_key"));
     form.addQueryItem("appSecret", config::value("push/app_secret"));
     form.addQueryItem("installation", "gone-soon");
-    const QString id = request("POST", QUrl(sandbox.rootUrl() + "push/register"), form.query().toUtf8())
-                           .value("clientId")
-                           .toString();
+    const QString id = pushCall(QUrl(sandbox.rootUrl() + "push/register"), form).value("clientId").toString();
     ASSERT_FALSE(id.isEmpty());
     QNetworkAccessManager network;
     QNetworkReply* stream =

@@ -320,7 +320,8 @@ TEST_F(SettingsTest, TheMessageSwitchShowsWhatThePushServiceAnswers) {
         EXPECT_FALSE(row->messageSwitch()->isEnabled()) << "one change at a time";
         ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "push/mode"));
         ASSERT_TRUE(waitUntil([&] { return !settings->isChangingPushMode(); }));
-        EXPECT_NE(server.lastRequest("push/mode").body.indexOf("off=" + c.sentOff.toUtf8()), -1);
+        EXPECT_NE(server.lastRequest("push/mode").header("X-Push-Form").indexOf("off=" + c.sentOff.toUtf8()),
+                  -1);
         row = cell(0, 1);
         EXPECT_EQ(row->messageSwitch()->isOn(), c.shownOn);
         EXPECT_TRUE(row->messageSwitch()->isEnabled());

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <atomic>
 #include <chrono>
 #include <httplib.h>
@@ -131,10 +132,12 @@ struct HostilePushService::Impl {
 
 HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
     d->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // The client sends its form url-encoded in a request header.
     const auto form = [](const httplib::Request& req, const char* key) {
-        return QString::fromStdString(req.get_param_value(key));
+        const QUrlQuery query(QString::fromStdString(req.get_header_value("X-Push-Form")));
+        return query.queryItemValue(key, QUrl::FullyDecoded);
     };
-    d->http.Post("/push/register", [this](const httplib::Request&, httplib::Response& res) {
+    d->http.Get("/push/register", [this](const httplib::Request&, httplib::Response& res) {
         Answer how;
         {
             std::lock_guard lock(d->mutex);
@@ -143,7 +146,7 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         }
         d->answer(how, R"({"code":0,"clientId":"c0ffee","pushModeOff":false})", res);
     });
-    d->http.Post("/push/bind", [this](const httplib::Request&, httplib::Response& res) {
+    d->http.Get("/push/bind", [this](const httplib::Request&, httplib::Response& res) {
         Answer how;
         {
             std::lock_guard lock(d->mutex);
@@ -152,7 +155,7 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         }
         d->answer(how, R"({"code":0})", res);
     });
-    d->http.Post("/push/feedback", [this, form](const httplib::Request& req, httplib::Response& res) {
+    d->http.Get("/push/feedback", [this, form](const httplib::Request& req, httplib::Response& res) {
         {
             std::lock_guard lock(d->mutex);
             d->feedbacks.append({form(req, "taskId"), form(req, "messageId")});

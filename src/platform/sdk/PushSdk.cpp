@@ -61,6 +61,9 @@ int requestTimeoutMs() {
 }
 
 const char* const kFailure = "tessalyFailure";
+// The header a request's form travels in (url-encoded, like a form body), never the address: the
+// app secret and tokens stay out of servers' logs.
+const char* const kFormHeader = "X-Push-Form";
 
 class Channel : public QObject {
 public:
@@ -96,7 +99,7 @@ public:
         form.addQueryItem("appKey", appKey_);
         form.addQueryItem("appSecret", appSecret_);
         form.addQueryItem("installation", installationId());
-        post("register", form, [this](const QJsonObject& answer, const QString& error) {
+        send("register", form, [this](const QJsonObject& answer, const QString& error) {
             const QString id = answer.value("clientId").toString();
             if (!error.isEmpty() || id.isEmpty()) {
                 report([&](PushSdkDelegate* d) {
@@ -124,7 +127,7 @@ public:
         QUrlQuery form;
         form.addQueryItem("clientId", clientId_);
         form.addQueryItem("deviceToken", token_);
-        post("bind", form, [this](const QJsonObject& answer, const QString& error) {
+        send("bind", form, [this](const QJsonObject& answer, const QString& error) {
             bound_ = error.isEmpty() && answer.value("code").toInt(-1) == 0;
             if (!bound_)
                 report([&](PushSdkDelegate* d) {
@@ -141,7 +144,7 @@ public:
         form.addQueryItem("actionId", QString::number(actionId));
         form.addQueryItem("taskId", taskId);
         form.addQueryItem("messageId", messageId);
-        post("feedback", form, {});
+        send("feedback", form, {});
     }
 
     void setPushMode(bool off) {
@@ -156,7 +159,7 @@ public:
         QUrlQuery form;
         form.addQueryItem("clientId", clientId_);
         form.addQueryItem("off", off ? "1" : "0");
-        post("mode", form, [this, off](const QJsonObject& answer, const QString& error) {
+        send("mode", form, [this, off](const QJsonObject& answer, const QString& error) {
             const bool ok = error.isEmpty() && answer.value("code").toInt(-1) == 0;
             const bool isOff = ok ? answer.value("off").toBool() : off;
             if (ok)
@@ -172,12 +175,17 @@ private:
             call(d);
     }
 
-    void post(const QString& path, const QUrlQuery& form,
+    void send(const QString& path, const QUrlQuery& form,
               std::function<void(const QJsonObject&, const QString&)> done) {
         QNetworkRequest request(PushSdk::serviceUrl().resolved(QUrl(path)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        // A GET, so that the reply's read buffer limit holds from the first byte of the answer (a request
+        // with a body starts later, unlimited); and uncompressed, so that a few bytes on the wire never
+        // unfold into megabytes inside the network thread.
+        request.setRawHeader(kFormHeader, form.query(QUrl::FullyEncoded).toUtf8());
+        request.setRawHeader("Accept-Encoding", "identity");
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setTransferTimeout(15000);
-        QNetworkReply* reply = nam_.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+        QNetworkReply* reply = nam_.get(request);
         reply->setParent(this);
         // Bounded in size as it arrives and in time as a whole: a service that answers without end, or
         // a byte at a time, neither fills the memory nor holds the channel.

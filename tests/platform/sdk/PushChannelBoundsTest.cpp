@@ -99,15 +99,14 @@ protected:
     }
 
     // Runs `hostile` (a register or bind answer that does not end) and checks, where the system tells, that
-    // the process's peak memory stays within bounds: the network thread may take a few MB of it before the
-    // channel sees any, never hundreds.
+    // the process's peak memory stays within a few MB of where it was.
     void expectBoundedAnswer(const std::function<void()>& hostile) {
         const bool measured = !kUnderAddressSanitizer && currentMemory() > 0 && resetPeakMemory();
         const qint64 before = currentMemory();
         hostile();
         if (measured) {
             const qint64 growth = peakMemory() - before;
-            EXPECT_LT(growth, 64 * kMiB) << "peak resident memory grew by " << growth / kMiB << " MB";
+            EXPECT_LT(growth, 8 * kMiB) << "peak resident memory grew by " << growth / kMiB << " MB";
         }
     }
 

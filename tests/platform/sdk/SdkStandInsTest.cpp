@@ -182,8 +182,9 @@ TEST_F(SdkStandIns, PushServiceDeliversToItsDelegateAfterStart) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.clientId.isEmpty(); }));
     EXPECT_EQ(delegate.clientId, "c0ffee");
     const testsupport::RecordedRequest registration = service.lastRequest("/push/register");
-    EXPECT_EQ(registration.method, "POST");
-    EXPECT_TRUE(registration.body.contains("appId=Tq3Vx8Lm2Rk7Ws5Yn9Pb4C"));
+    EXPECT_EQ(registration.method, "GET");
+    EXPECT_TRUE(registration.header("X-Push-Form").contains("appId=Tq3Vx8Lm2Rk7Ws5Yn9Pb4C"));
+    EXPECT_FALSE(registration.rawQuery.contains("appSecret")) << "credentials stay out of the address";
     plat::PushSdk::deliverPayload(R"({"flag":0,"id":"A1"})", "t1", "m1", true);
     EXPECT_EQ(delegate.payload, R"({"flag":0,"id":"A1"})");
     EXPECT_TRUE(delegate.offline);
