@@ -1,5 +1,7 @@
 // Tessaly tests — the worker's account against the sandbox, from the first screen by taps: real-name
 // verification with a photo, the deposit and the approval; profile, avatar and vehicles; the refund.
+#include "Journey.h"
+
 #include "account/DepositExplainViewController.h"
 #include "account/HomeMyViewController.h"
 #include "account/MyCarListViewController.h"
@@ -57,23 +59,9 @@ void tapRow(plat::TableView* table, int row, int section = 0) {
     QTest::mouseClick(table, Qt::LeftButton, {}, rect.center() - table->contentOffset().toPoint());
 }
 
-plat::ActionSheet* openSheet() {
-    plat::ActionSheet* sheet = nullptr;
-    waitUntil(
-        [&] {
-            for (QWidget* w : plat::Application::keyWindow()->overlays())
-                if ((sheet = qobject_cast<plat::ActionSheet*>(w)) && sheet->isVisible())
-                    return true;
-            sheet = nullptr;
-            return false;
-        },
-        5000);
-    return sheet;
-}
-
 // Taps the sheet's button titled `title`.
 void tapSheet(const QString& title) {
-    plat::ActionSheet* sheet = openSheet();
+    plat::ActionSheet* sheet = journey::openSheet();
     ASSERT_NE(sheet, nullptr);
     for (plat::Button* b : sheet->buttonWidgets())
         if (b->title() == title)

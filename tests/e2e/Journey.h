@@ -7,6 +7,7 @@
 #include "app/FrameProbes.h"
 #include "frame/AppDelegate.h"
 #include "frame/TabBarViewController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupPresenter.h"
@@ -32,6 +33,21 @@ inline UserLoginViewController* presentedLogin(FirstLaunchViewController* first)
         if (auto* login = frameprobes::presentedRoot<UserLoginViewController>(p))
             return login;
     return nullptr;
+}
+
+// The action sheet on the key window, once it shows (null after five seconds without one).
+inline plat::ActionSheet* openSheet() {
+    plat::ActionSheet* sheet = nullptr;
+    testsupport::waitUntil(
+        [&] {
+            for (QWidget* w : plat::Application::keyWindow()->overlays())
+                if ((sheet = qobject_cast<plat::ActionSheet*>(w)) && sheet->isVisible())
+                    return true;
+            sheet = nullptr;
+            return false;
+        },
+        5000);
+    return sheet;
 }
 
 // Types into a text field as the worker does.

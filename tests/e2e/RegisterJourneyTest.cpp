@@ -353,21 +353,6 @@ UserRealName1ViewController* presentedRealName() {
     return nullptr;
 }
 
-// The action sheet on the key window, once it shows.
-plat::ActionSheet* openSheet() {
-    plat::ActionSheet* sheet = nullptr;
-    waitUntil(
-        [&] {
-            for (QWidget* w : plat::Application::keyWindow()->overlays())
-                if ((sheet = qobject_cast<plat::ActionSheet*>(w)) && sheet->isVisible())
-                    return true;
-            sheet = nullptr;
-            return false;
-        },
-        5000);
-    return sheet;
-}
-
 // Types into a field as an input method commits the text.
 void commit(plat::TextField* field, const QString& text) {
     ASSERT_NE(field, nullptr);
@@ -428,7 +413,7 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     plat::ImagePicker::setResponderForTesting(
         [photo](const plat::ImagePicker&) { return std::optional<QList<QUrl>>(QList<QUrl>{photo}); });
     frameprobes::tap(realName->photoCell()->cardBtn());
-    plat::ActionSheet* sheet = openSheet();
+    plat::ActionSheet* sheet = journey::openSheet();
     ASSERT_NE(sheet, nullptr);
     for (plat::Button* b : sheet->buttonWidgets())
         if (b->title() == "手机相册")
