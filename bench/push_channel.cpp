@@ -48,9 +48,10 @@ QString registerBare(QNetworkAccessManager& nam) {
     form.addQueryItem("appKey", config::value("push/app_key"));
     form.addQueryItem("appSecret", config::value("push/app_secret"));
     form.addQueryItem("installation", "bench-bare-stream");
+    // As the push service takes it: a GET with the form in a header.
     QNetworkRequest request(plat::PushSdk::serviceUrl().resolved(QUrl("register")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply* reply = nam.post(request, form.query().toUtf8());
+    request.setRawHeader("X-Push-Form", form.query(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply* reply = nam.get(request);
     testsupport::waitUntil([&] { return reply->isFinished(); }, 5000);
     const QString id = QJsonDocument::fromJson(reply->readAll()).object().value("clientId").toString();
     reply->deleteLater();
