@@ -2,6 +2,7 @@
 // tap tabs, rows and buttons, find the screen on top, read toasts and the customer's code.
 #pragma once
 
+#include "account/AccountProbes.h"
 #include "account/UserLoginViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
@@ -37,17 +38,7 @@ inline UserLoginViewController* presentedLogin(FirstLaunchViewController* first)
 
 // The action sheet on the key window, once it shows (null after five seconds without one).
 inline plat::ActionSheet* openSheet() {
-    plat::ActionSheet* sheet = nullptr;
-    testsupport::waitUntil(
-        [&] {
-            for (QWidget* w : plat::Application::keyWindow()->overlays())
-                if ((sheet = qobject_cast<plat::ActionSheet*>(w)) && sheet->isVisible())
-                    return true;
-            sheet = nullptr;
-            return false;
-        },
-        5000);
-    return sheet;
+    return accountprobes::openSheet(5000);
 }
 
 // Types into a text field as the worker does.
