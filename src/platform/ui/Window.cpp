@@ -1,6 +1,7 @@
 // Tessaly worker client — the one phone-sized top-level window and its layers.
 #include "platform/ui/Window.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
 
@@ -123,6 +124,10 @@ void Window::addPresentationLayer(QWidget* layer) {
     layer->show();
     layer->raise();
     restackOverlays();
+    // Qt asks each newly shown widget to be painted through an event of its own; taken now, those requests
+    // join the window's next paint instead of arriving after it (after a first exposure they would paint the
+    // whole layer a second time).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void Window::restackOverlays() {

@@ -1,5 +1,6 @@
 // Tessaly worker client — application images looked up by name.
 #include "platform/widgets/Images.h"
+#include "platform/widgets/RenderedImageStore.h"
 #include "platform/widgets/WidgetsLogging.h"
 
 #include <QFile>
@@ -46,24 +47,40 @@ qreal deviceRatio() {
     return qApp ? qApp->devicePixelRatio() : 1.0;
 }
 
+// A drawing rendered for `size` (its own size when `size` is not valid). Renderings are kept on disk: a start
+// reads what an earlier one rendered instead of parsing and painting the drawing again.
+QPixmap renderDrawing(const QString& path, QSize size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray source = file.readAll();
+    const qreal ratio = deviceRatio();
+    const bool ownSize = !size.isValid() || size.isEmpty();
+    RenderedImageStore& store = RenderedImageStore::shared();
+    const QString key = RenderedImageStore::keyFor(source, ownSize ? QSize() : size, ratio);
+    if (QImage kept = store.load(key); !kept.isNull() && qFuzzyCompare(kept.devicePixelRatio(), ratio))
+        return QPixmap::fromImage(std::move(kept));
+    QSvgRenderer renderer(source);
+    if (!renderer.isValid())
+        return {};
+    if (ownSize)
+        size = renderer.defaultSize();
+    if (size.isEmpty())
+        size = QSize(24, 24);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    if (!store.store(key, image))
+        qCDebug(lcWidgets) << "rendered image not kept:" << path;
+    return QPixmap::fromImage(std::move(image));
+}
+
 QPixmap render(const QString& path, QSize size) {
-    if (path.endsWith(".svg")) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid())
-            return {};
-        if (!size.isValid() || size.isEmpty())
-            size = renderer.defaultSize();
-        if (size.isEmpty())
-            size = QSize(24, 24);
-        const qreal ratio = deviceRatio();
-        QPixmap pixmap(size * ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        pixmap.setDevicePixelRatio(ratio);
-        return pixmap;
-    }
+    if (path.endsWith(".svg"))
+        return renderDrawing(path, size);
     QPixmap pixmap(path);
     if (pixmap.isNull() || !size.isValid() || size.isEmpty())
         return pixmap;

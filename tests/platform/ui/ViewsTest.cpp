@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <functional>
 
 #include "UiFixture.h"
@@ -198,6 +199,24 @@ TEST_F(ViewsTest, RendersASampleScreenWithBarTableAlertAndToast) {
     ASSERT_TRUE(plat::renderKeyWindowToPng(path));
     const QImage image(path);
     EXPECT_EQ(image.size(), QSize(375, 667));
+}
+
+// A screen presented before the window's first exposure is painted with that exposure only, not a second
+// time when Qt's own requests for its newly shown widgets arrive afterwards.
+TEST_F(ViewsTest, AScreenPresentedBeforeTheFirstExposureIsPaintedOnce) {
+    struct Counting : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    auto* layer = new QWidget;
+    auto* child = new Counting(layer);
+    child->setGeometry(10, 10, 100, 40);
+    // As at a start: the screen is presented from the event loop while the window's exposure is pending.
+    QTimer::singleShot(0, window, [this, layer] { window->addPresentationLayer(layer); });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    testsupport::spin(100);
+    EXPECT_EQ(child->paints, 1);
 }
 
 TEST_F(ViewsTest, TheWindowKeepsTheScreenSizeItWasStartedWith) {

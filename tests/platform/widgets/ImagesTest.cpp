@@ -3,6 +3,7 @@
 #include "platform/foundation/ImageFormat.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/RemoteImageCache.h"
+#include "platform/widgets/RenderedImageStore.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using plat::RemoteImageCache;
@@ -134,6 +137,71 @@ TEST(NamedImages, ALazyImageIsRenderedWhenAskedForAndAnExplicitImageReplacesIt) 
     red.fill(Qt::red);
     view.setImage(red);
     EXPECT_EQ(centre(view.image()), QColor(Qt::red)) << "the pending named image must not come back";
+}
+
+// Drawings rendered once are kept on disk; a start reads them back instead of rendering them again, and a
+// kept file that does not hold what its header says is not used.
+TEST(RenderedImages, AKeptRenderingReadsBackAsRenderedAndABrokenFileIsNotUsed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const plat::RenderedImageStore store(dir.path() + "/kept");
+    QImage picture(7, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba(x * 30, y * 40, 90, 200));
+    picture.setDevicePixelRatio(2);
+    const QString key = plat::RenderedImageStore::keyFor("<svg/>", QSize(7, 5), 2);
+    EXPECT_NE(key, plat::RenderedImageStore::keyFor("<svg/>", QSize(7, 5), 1));
+    EXPECT_NE(key, plat::RenderedImageStore::keyFor("<svg />", QSize(7, 5), 2));
+    EXPECT_TRUE(store.load(key).isNull());
+    ASSERT_TRUE(store.store(key, picture));
+    const QImage kept = store.load(key);
+    EXPECT_EQ(kept, picture);
+    EXPECT_EQ(kept.devicePixelRatio(), 2);
+
+    QFile file(store.folder() + "/" + key);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto withWord = [&](int index, quint32 value) {
+        QByteArray bytes = whole;
+        qToLittleEndian<quint32>(value, bytes.data() + 4 * index);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } broken[] = {
+        {"cut short", whole.left(whole.size() - 1)},
+        {"one byte more", whole + 'x'},
+        {"header only", whole.left(20)},
+        {"less than a header", whole.left(7)},
+        {"another magic", withWord(0, 0x12345678)},
+        {"a wider picture than its bytes", withWord(1, 8)},
+        {"no width", withWord(1, 0)},
+        {"a huge height", withWord(2, 0x40000000)},
+        {"padded rows", withWord(3, 32)},
+        {"no pixel ratio", withWord(4, 0)},
+    };
+    for (const auto& b : broken) {
+        QFile out(store.folder() + "/" + key);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(b.bytes);
+        out.close();
+        EXPECT_TRUE(store.load(key).isNull()) << b.what;
+    }
+}
+
+TEST(RenderedImages, ADrawingRenderedForASizeIsKeptInTheApplicationsStore) {
+    const QPixmap rendered = plat::imageNamed("refresh_arrow", QSize(13, 17));
+    ASSERT_FALSE(rendered.isNull());
+    QFile source(":/images/refresh_arrow.svg");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString key =
+        plat::RenderedImageStore::keyFor(source.readAll(), QSize(13, 17), rendered.devicePixelRatio());
+    const QImage kept = plat::RenderedImageStore::shared().load(key);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept, rendered.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(ImageFormat, IsToldByTheFirstBytesNotByTheName) {
