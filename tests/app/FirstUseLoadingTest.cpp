@@ -1,10 +1,10 @@
-// Tessaly tests — the web engine, the camera, the code reader, the cipher and the secret store are loaded on
-// first use: a start that reaches the filled home page maps none of them (read from the process's own mapped
-// files; the secrets plugin comes only with a secret store to ask, and this start asks none); opening a
-// web page maps the web engine, opening the camera the media libraries, reading a code the codes plugin,
-// ciphering a password the crypto plugin (the libraries behind the last two, ZXing and libcrypto, are linked
-// by test programs themselves, so only the plugins are looked for). Without the plugins the page and the
-// camera fail plainly.
+// Tessaly tests — the web engine, the camera, the code reader, the cipher, the secret store and the drawing
+// renderer are loaded on first use: a start that reaches the filled home page maps none of them (read from
+// the process's own mapped files; the secrets plugin comes only with a secret store to ask, and this start
+// asks none); opening a web page maps the web engine, opening the camera the media libraries, reading a code
+// the codes plugin, ciphering a password the crypto plugin (the libraries behind the last two, ZXing and
+// libcrypto, are linked by test programs themselves, so only the plugins are looked for). Without the plugins
+// the page and the camera fail plainly.
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "app/QXWebViewController.h"
@@ -22,6 +22,7 @@
 #include "platform/widgets/WebView.h"
 #include "support/SandboxProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,12 +60,9 @@ public:
     int cancelled = 0;
 };
 
-// Runs in a process of its own (the death-test child), so nothing an earlier test opened is mapped.
-void startThenOpenWebPageAndCamera() {
-    frameprobes::freshRun();
-    testsupport::SandboxProcess sandbox;
-    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
-    // A returning worker: guide seen, credentials stored; the start logs in silently and loads the page.
+// A returning worker's start (guide seen, credentials stored) up to the filled home page: it logs in
+// silently and loads the page. Null (with a failure recorded) when the page does not fill.
+std::unique_ptr<AppDelegate> startAsReturningWorker(HomeViewController** homePage) {
     plat::UserDefaults::standard().setValue("kFirstUse", true);
     plat::UserDefaults::standard().setValue("username", QString("demo"));
     // "123456" under the default key, written out: computing it here would load the cipher's plugin.
@@ -72,15 +70,34 @@ void startThenOpenWebPageAndCamera() {
     auto delegate = std::make_unique<AppDelegate>();
     delegate->didFinishLaunchingWithOptions();
     HomeViewController* home = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil(
+    const bool filled = testsupport::waitUntil(
         [&] {
             home = homeOf(*delegate);
             return home && home->hMessage() &&
                    dynamic_cast<GrabAtOnceCell*>(
                        home->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0)));
         },
-        10000));
+        10000);
+    EXPECT_TRUE(filled) << "the home page did not fill";
+    if (homePage)
+        *homePage = home;
+    return filled ? std::move(delegate) : nullptr;
+}
+
+// Runs in a process of its own (the death-test child), so nothing an earlier test opened is mapped.
+void startThenOpenWebPageAndCamera() {
+    frameprobes::freshRun();
+    testsupport::SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    HomeViewController* home = nullptr;
+    auto delegate = startAsReturningWorker(&home);
+    ASSERT_TRUE(delegate);
+    // The banner pictures are JPEG: their decoding loads the JPEG reader and no other image plugin.
+    EXPECT_TRUE(testsupport::waitUntil([] { return !mapped("imageformats/libqjpeg").isEmpty(); }, 5000));
     testsupport::spin(200);
+    for (const char* part : {"imageformats/libqgif", "imageformats/libqico", "imageformats/libqsvg"})
+        EXPECT_EQ(mapped(part), QStringList())
+            << part << " is mapped by a start that decoded JPEG pictures only";
     for (const char* part : {"libQt6WebEngine", "libQt6Multimedia", "libtessaly-web", "libtessaly-media",
                              "libtessaly-crypto", "libtessaly-codes", "libtessaly-secrets", "libqt6keychain"})
         EXPECT_EQ(mapped(part), QStringList())
@@ -132,6 +149,49 @@ TEST(FirstUseLoadingDeathTest, StartMapsNeitherEngineUntilAPageOrTheCameraOpens)
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The drawings a start shows are kept on disk as rendered; a later start reads them and never maps the
+// drawings plugin or Qt Svg. Two starts in processes of their own, sharing one cache folder.
+TEST(FirstUseLoadingDeathTest, AStartWhoseDrawingsAreKeptMapsNoDrawingLibrary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each child runs this body afresh: the folder is made once, here, and handed on by name.
+    static const char kShared[] = "TESSALY_TEST_SHARED_CACHE";
+    std::unique_ptr<QTemporaryDir> made;
+    if (!qEnvironmentVariableIsSet(kShared)) {
+        made = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(made->isValid());
+        qputenv(kShared, made->path().toLocal8Bit());
+    }
+    const QByteArray cache = qgetenv(kShared);
+    const auto start = [&](bool drawingsKept) {
+        qputenv("XDG_CACHE_HOME", cache);
+        frameprobes::freshRun();
+        testsupport::SandboxProcess sandbox;
+        ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+        auto delegate = startAsReturningWorker(nullptr);
+        ASSERT_TRUE(delegate);
+        testsupport::spin(200);
+        for (const char* part : {"libtessaly-drawings", "libQt6Svg"}) {
+            if (drawingsKept)
+                EXPECT_EQ(mapped(part), QStringList())
+                    << part << " is mapped by a start whose drawings are kept";
+            else
+                EXPECT_FALSE(mapped(part).isEmpty()) << part << " is not mapped by a start that renders";
+        }
+        delegate.reset();
+    };
+    for (const bool kept : {false, true})
+        EXPECT_EXIT(
+            {
+                start(kept);
+                std::fflush(stderr);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (kept ? "second start" : "first start");
+    if (made)
+        qunsetenv(kShared);
 }
 
 TEST(FirstUseLoading, WithoutThePluginsThePageFailsAndTheCameraIsUnavailable) {

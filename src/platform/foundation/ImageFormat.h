@@ -1,7 +1,10 @@
 // Tessaly worker client — the format of downloaded picture bytes, told by their signature.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 
 namespace plat {
 
@@ -20,6 +23,22 @@ inline const char* imageFormatOf(const QByteArray& data) {
     if (data.startsWith("BM"))
         return "bmp";
     return nullptr;
+}
+
+// `data` decoded as the format its signature names, by that format's reader alone: given a format, Qt's
+// reader still asks every image plugin in turn whether it reads that format (loading each of them, Qt Svg's
+// among them) unless told not to guess. Bytes of no known signature are decoded by whichever reader takes
+// them.
+inline QImage decodeImage(const QByteArray& data) {
+    const char* format = imageFormatOf(data);
+    if (!format)
+        return QImage::fromData(data);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace plat

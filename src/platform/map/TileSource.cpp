@@ -73,8 +73,8 @@ void TileSource::finished(QNetworkReply* reply, const QString& key) {
         return;
     }
     const QByteArray data = reply->readAll();
-    QPixmap pixmap;
-    if (!pixmap.loadFromData(data, imageFormatOf(data))) {
+    const QPixmap pixmap = QPixmap::fromImage(decodeImage(data));
+    if (pixmap.isNull()) {
         qCDebug(lcMapTiles) << "tile" << key << "is not an image";
         return;
     }

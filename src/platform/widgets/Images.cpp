@@ -1,5 +1,6 @@
 // Tessaly worker client — application images looked up by name.
 #include "platform/widgets/Images.h"
+#include "platform/widgets/DrawingRenderer.h"
 #include "platform/widgets/RenderedImageStore.h"
 #include "platform/widgets/WidgetsLogging.h"
 
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
-#include <QSvgRenderer>
 
 namespace plat {
 
@@ -60,19 +60,10 @@ QPixmap renderDrawing(const QString& path, QSize size) {
     const QString key = RenderedImageStore::keyFor(source, ownSize ? QSize() : size, ratio);
     if (QImage kept = store.load(key); !kept.isNull() && qFuzzyCompare(kept.devicePixelRatio(), ratio))
         return QPixmap::fromImage(std::move(kept));
-    QSvgRenderer renderer(source);
-    if (!renderer.isValid())
+    const DrawingRenderer* renderer = DrawingRenderer::shared();
+    QImage image = renderer ? renderer->render(source, ownSize ? QSize() : size, ratio) : QImage();
+    if (image.isNull())
         return {};
-    if (ownSize)
-        size = renderer.defaultSize();
-    if (size.isEmpty())
-        size = QSize(24, 24);
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    image.setDevicePixelRatio(ratio);
     if (!store.store(key, image))
         qCDebug(lcWidgets) << "rendered image not kept:" << path;
     return QPixmap::fromImage(std::move(image));

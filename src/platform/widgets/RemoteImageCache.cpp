@@ -136,8 +136,7 @@ void RemoteImageCache::fetch(const QUrl& url) {
 void RemoteImageCache::decode(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork) {
     decoder_->start([this, key, url, data, fromNetwork] {
         // Decoded in the format the bytes name, so only that format's reader is loaded.
-        QImage image;
-        image.loadFromData(data, imageFormatOf(data));
+        QImage image = decodeImage(data);
         // In the layout a picture on the screen is kept in, so making the pixmap copies nothing.
         if (!image.isNull()) {
             const QImage::Format kept =
