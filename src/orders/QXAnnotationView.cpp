@@ -2,7 +2,8 @@
 #include "orders/QXAnnotationView.h"
 
 #include "platform/foundation/Timer.h"
-#include "platform/widgets/ImageView.h"
+
+#include <QPainter>
 
 QXAnnotationView::QXAnnotationView(plat::PointAnnotation* annotation, const QString& reuseIdentifier,
                                    QWidget* parent)
@@ -12,10 +13,6 @@ QXAnnotationView::QXAnnotationView(plat::PointAnnotation* annotation, const QStr
     resize(kSide, kSide);
     // The pin image stands on its tip: the view's bottom edge marks the place.
     setCenterOffset(QPointF(0, -kSide / 2.0));
-    annotationImageView_ = new plat::ImageView(this);
-    annotationImageView_->setObjectName(QStringLiteral("annotationImageView"));
-    annotationImageView_->setGeometry(rect());
-    annotationImageView_->setContentMode(plat::ImageView::ContentMode::Center);
 }
 
 QXAnnotationView::~QXAnnotationView() = default;
@@ -30,10 +27,9 @@ void QXAnnotationView::updateImageView() {
         timer_->invalidate();
     timer_ = nullptr;
     current_ = 0;
-    if (annotationImages_.isEmpty()) {
-        annotationImageView_->setImage(QPixmap());
+    update();
+    if (annotationImages_.isEmpty())
         return;
-    }
     showImage(0);
     // One frame repeated looks the same at every tick, so only a real cycle gets a timer.
     if (annotationImages_.size() > 1)
@@ -44,7 +40,34 @@ void QXAnnotationView::updateImageView() {
 
 void QXAnnotationView::showImage(int i) {
     current_ = i;
-    annotationImageView_->setImage(annotationImages_.at(i));
+    update();
+}
+
+QPixmap QXAnnotationView::currentAnnotationImage() const {
+    return current_ < annotationImages_.size() ? annotationImages_.at(current_) : QPixmap();
+}
+
+void QXAnnotationView::paintEvent(QPaintEvent*) {
+    const QPixmap image = currentAnnotationImage();
+    if (image.isNull())
+        return;
+    // At its own size in the middle, on whole pixels.
+    QRectF target(QPointF(0, 0), QSizeF(image.size()) / image.devicePixelRatio());
+    target.moveCenter(QRectF(rect()).center());
+    const QRect pixels = target.toAlignedRect();
+    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(pixels.size()) * dpr).toSize();
+    if (deviceSize == image.size() && image.devicePixelRatio() == dpr) {
+        painter.drawPixmap(pixels.topLeft(), image);
+        return;
+    }
+    if (drawnFrom_ != image.cacheKey() || drawn_.size() != deviceSize || drawn_.devicePixelRatio() != dpr) {
+        drawn_ = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        drawn_.setDevicePixelRatio(dpr);
+        drawnFrom_ = image.cacheKey();
+    }
+    painter.drawPixmap(pixels.topLeft(), drawn_);
 }
 
 void QXAnnotationView::setIndex(qsizetype index) {

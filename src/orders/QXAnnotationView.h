@@ -8,12 +8,9 @@
 #include <QPixmap>
 #include <QPointer>
 
-namespace plat {
-class ImageView;
-} // namespace plat
-
 // objectName "QXAnnotationView", with the property "index" (the order's position in the map's list), so
-// tests and journeys find a pin.
+// tests and journeys find a pin. The pin draws its frame itself (one widget a pin: the map moves, shows and
+// paints many of them at every step).
 class QXAnnotationView : public plat::AnnotationView {
     Q_OBJECT
 public:
@@ -30,7 +27,8 @@ public:
     // Shows the first frame and, with more than one, moves on every kSecondsPerImage without end.
     void updateImageView();
 
-    plat::ImageView* annotationImageView() const { return annotationImageView_; }
+    // The frame on show, drawn at its own size in the middle of the pin (null while there is none).
+    QPixmap currentAnnotationImage() const;
     // The frame on show (0 while there is none).
     int currentImage() const { return current_; }
     // The cycle's timer while it runs (a single frame needs none).
@@ -39,12 +37,17 @@ public:
     qsizetype index() const { return index_; }
     void setIndex(qsizetype index);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void showImage(int i);
 
     QList<QPixmap> annotationImages_;
-    plat::ImageView* annotationImageView_ = nullptr;
     QPointer<plat::Timer> timer_;
     int current_ = 0;
     qsizetype index_ = -1;
+    // The frame scaled to the screen's pixels when its own do not match them, made once per frame and ratio.
+    QPixmap drawn_;
+    qint64 drawnFrom_ = 0;
 };

@@ -109,8 +109,10 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
     ASSERT_NE(map, nullptr);
     QXAnnotationView* pin = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (auto* p : map->view()->findChildren<QXAnnotationView*>("QXAnnotationView"))
-            if (p->isVisible())
+        // A pin on the map itself, where a tap reaches it (widgets of pins just out of view stand by
+        // outside the map).
+        for (auto* p : map->mapView()->findChildren<QXAnnotationView*>("QXAnnotationView"))
+            if (p->isVisible() && map->mapView()->rect().contains(p->geometry().center()))
                 pin = p;
         return pin != nullptr;
     }));

@@ -343,9 +343,14 @@ TEST(QXAnnotationViewTest, CyclesItsImagesHalfASecondEach) {
     QPixmap red(10, 10), blue(10, 10);
     red.fill(Qt::red);
     blue.fill(Qt::blue);
+    // The pin draws the frame on show at its own size in its middle, and nothing around it.
+    const auto pixel = [&view](int x, int y) { return view.grab().toImage().pixelColor(x, y); };
+    const int middle = QXAnnotationView::kSide / 2;
     view.setAnnotationImages({red});
     EXPECT_EQ(view.animationTimer(), nullptr); // one frame looks the same at every tick
-    EXPECT_EQ(view.annotationImageView()->image().toImage(), red.toImage());
+    EXPECT_EQ(view.currentAnnotationImage().toImage(), red.toImage());
+    EXPECT_EQ(pixel(middle, middle), QColor(Qt::red));
+    EXPECT_EQ(pixel(middle - 6, middle - 6).alpha(), 0);
 
     view.setAnnotationImages({red, blue});
     ASSERT_NE(view.animationTimer(), nullptr);
@@ -353,13 +358,15 @@ TEST(QXAnnotationViewTest, CyclesItsImagesHalfASecondEach) {
     EXPECT_TRUE(view.animationTimer()->repeats());
     view.animationTimer()->fire();
     EXPECT_EQ(view.currentImage(), 1);
-    EXPECT_EQ(view.annotationImageView()->image().toImage(), blue.toImage());
+    EXPECT_EQ(view.currentAnnotationImage().toImage(), blue.toImage());
+    EXPECT_EQ(pixel(middle, middle), QColor(Qt::blue));
     view.animationTimer()->fire();
     EXPECT_EQ(view.currentImage(), 0);
     // New images start the cycle over.
     view.setAnnotationImages({blue, red});
     EXPECT_EQ(view.currentImage(), 0);
-    EXPECT_EQ(view.annotationImageView()->image().toImage(), blue.toImage());
+    EXPECT_EQ(view.currentAnnotationImage().toImage(), blue.toImage());
+    EXPECT_EQ(pixel(middle, middle), QColor(Qt::blue));
 }
 
 } // namespace

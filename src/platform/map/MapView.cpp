@@ -76,8 +76,8 @@ MapView::~MapView() {
     for (AnnotationView* view : std::as_const(live_))
         delete view;
     live_.clear();
-    for (const auto& [view, serial] : std::as_const(parked_))
-        delete view;
+    for (const Parked& parked : std::as_const(parked_))
+        delete parked.view;
     parked_.clear();
 }
 
@@ -174,9 +174,10 @@ void MapView::removeAnnotations(const QList<PointAnnotation*>& annotations) {
             view->hide();
             view->deleteLater();
         }
-        if (parked_.contains(annotation)) {
-            parked_.value(annotation).first->deleteLater();
-            parked_.remove(annotation);
+        if (const auto it = parked_.find(annotation); it != parked_.end()) {
+            it->view->hide();
+            it->view->deleteLater();
+            parked_.erase(it);
         }
     }
     const QSet<PointAnnotation*> gone(annotations.cbegin(), annotations.cend());
@@ -260,31 +261,63 @@ void MapView::layoutAnnotations() {
     const double size = mercator::worldSize(zoom_);
     const double halfW = (width() / 2.0 + kLiveMargin) / size;
     const double halfH = (height() / 2.0 + kLiveMargin) / size;
-    const QList<int> inView =
-        entriesIn(centerX_ - halfW, centerY_ - halfH, centerX_ + halfW, centerY_ + halfH);
+    const double x0 = centerX_ - halfW, y0 = centerY_ - halfH, x1 = centerX_ + halfW, y1 = centerY_ + halfH;
+    // The pins in view (with the live margin) and those in the standby band around it, three times as far
+    // from the middle: a one-level zoom in around any point of the view keeps every pin that was in view
+    // within the band.
+    const QList<int> near =
+        entriesIn(centerX_ - 3 * halfW, centerY_ - 3 * halfH, centerX_ + 3 * halfW, centerY_ + 3 * halfH);
+    const QRect area = rect();
+    ++layoutSerial_;
     QHash<PointAnnotation*, AnnotationView*> keep;
-    keep.reserve(inView.size());
+    keep.reserve(live_.size());
     bool added = false;
-    for (int i : inView) {
+    for (int i : near) {
         const Entry& e = entries_[size_t(i)];
+        const bool inView = e.x >= x0 && e.x <= x1 && e.y >= y0 && e.y <= y1;
         AnnotationView* view = live_.take(e.annotation);
-        if (!view) {
-            if (parked_.contains(e.annotation)) {
-                view = parked_.take(e.annotation).first;
-                view->setSelected(e.annotation == selected_);
-                view->show();
-            } else {
-                view = makeView(e.annotation);
+        if (!inView) {
+            if (view) {
+                // Just left the view: it stands by where its pin now is, outside the map, if it fits there.
+                placeView(view, e);
+                park(view, !area.intersects(view->geometry()));
+            } else if (const auto it = parked_.find(e.annotation); it != parked_.end()) {
+                it->seen = layoutSerial_;
+                // Only a resize brings the map's edge over a widget standing by.
+                if (!it->view->isHidden() && area.intersects(it->view->geometry()))
+                    it->view->hide();
             }
+            continue;
+        }
+        if (view) {
+            placeView(view, e);
+        } else if (const auto it = parked_.find(e.annotation); it != parked_.end()) {
+            view = it->view;
+            parked_.erase(it);
+            view->setSelected(e.annotation == selected_);
+            placeView(view, e);
+            if (view->isHidden()) {
+                view->show();
+                added = true;
+            }
+        } else {
+            view = makeView(e.annotation);
+            // Placed while still hidden: moving a hidden widget repaints nothing, and showing it repaints
+            // only where it now is.
+            placeView(view, e);
+            view->show();
             added = true;
         }
-        placeView(view, e);
         keep.insert(e.annotation, view);
     }
-    // What is left went out of view.
+    // What is left went out of view and beyond the band.
     for (AnnotationView* gone : std::as_const(live_))
-        park(gone);
+        park(gone, false);
     live_ = std::move(keep);
+    // Widgets standing by for pins now beyond the band are hidden.
+    for (Parked& parked : parked_)
+        if (parked.seen != layoutSerial_ && !parked.view->isHidden())
+            parked.view->hide();
     if (added)
         bubble_->raise();
     placeBubble();
@@ -297,7 +330,6 @@ AnnotationView* MapView::makeView(PointAnnotation* annotation) {
     view->setParent(this);
     view->setSelected(annotation == selected_);
     connect(view, &AnnotationView::pressed, this, &MapView::annotationPressed);
-    view->show();
     return view;
 }
 
@@ -309,17 +341,19 @@ void MapView::placeView(AnnotationView* view, const Entry& entry) {
         view->move(topLeft);
 }
 
-void MapView::park(AnnotationView* view) {
-    view->hide();
-    parked_.insert(view->annotation(), {view, ++parkSerial_});
+void MapView::park(AnnotationView* view, bool standBy) {
+    if (!standBy)
+        view->hide();
+    parked_.insert(view->annotation(), {view, ++parkSerial_, layoutSerial_});
     if (parked_.size() <= kParkedViews)
         return;
     auto oldest = parked_.begin();
     for (auto it = parked_.begin(); it != parked_.end(); ++it)
-        if (it->second < oldest->second)
+        if (it->serial < oldest->serial)
             oldest = it;
     // Deleted later: the pin may be in the middle of delivering an event (a drag that began on it).
-    oldest->first->deleteLater();
+    oldest->view->hide();
+    oldest->view->deleteLater();
     parked_.erase(oldest);
 }
 

@@ -48,9 +48,12 @@ enum class UserTrackingMode { None = 0, Follow = 1, FollowWithHeading = 2 };
 //
 // Pins are kept in a grid over the world, so finding those in view does not walk every pin; only pins in
 // view (plus a margin) have a widget, made by the delegate when the pin comes into view; when it leaves,
-// the widget is hidden and kept for a while (kParkedViews), then deleted. A drag pans (and ends following the
-// worker), the wheel zooms by whole levels around the pointer, a pinch (touch or touchpad) zooms freely, a
-// double click zooms in. A tap on a pin selects it and shows its bubble; a tap elsewhere hides the bubble.
+// the widget is kept for a while (kParkedViews), then deleted. While its pin stays near (within three times
+// the distance from the middle) the widget stays shown where it is, outside the map, which Qt neither paints
+// nor lets anyone tap, so a pin that comes back costs a move, not a show; further away it is hidden. A drag
+// pans (and ends following the worker), the wheel zooms by whole levels around the pointer, a pinch (touch or
+// touchpad) zooms freely, a double click zooms in. A tap on a pin selects it and shows its bubble; a tap
+// elsewhere hides the bubble.
 class MapView : public QWidget {
     Q_OBJECT
 public:
@@ -58,8 +61,8 @@ public:
     static constexpr double kMaxZoom = 19;
     // Pins within this many pixels outside the view keep their widgets, so a short pan makes none.
     static constexpr int kLiveMargin = 64;
-    // Widgets of pins that just left the view are kept hidden, at most this many, so a pin that comes
-    // back (a pinch in and out, a drag back) shows its own widget again instead of having a new one made.
+    // Widgets of pins that just left the view are kept, at most this many, so a pin that comes back (a
+    // pinch in and out, a drag back) shows its own widget again instead of having a new one made.
     static constexpr int kParkedViews = 64;
 
     explicit MapView(QWidget* parent = nullptr);
@@ -94,7 +97,8 @@ public:
     AnnotationView* viewForAnnotation(PointAnnotation* annotation) const;
     QList<AnnotationView*> liveAnnotationViews() const;
     int liveAnnotationViewCount() const { return int(live_.size()); }
-    // Hidden widgets of pins that left the view lately (at most kParkedViews).
+    // Widgets of pins that left the view lately (at most kParkedViews), hidden or standing by outside the
+    // map.
     int parkedAnnotationViewCount() const { return int(parked_.size()); }
 
     void selectAnnotation(PointAnnotation* annotation);
@@ -148,7 +152,9 @@ private:
     QList<int> entriesIn(double x0, double y0, double x1, double y1) const;
     QPointF pointForWorld(double x, double y) const;
     AnnotationView* makeView(PointAnnotation* annotation);
-    void park(AnnotationView* view);
+    // Keeps the widget of a pin that left the view: shown where it is (outside the map) when `standBy`,
+    // else hidden.
+    void park(AnnotationView* view, bool standBy);
     void placeView(AnnotationView* view, const Entry& entry);
     void placeBubble();
     void drawTiles(class QPainter& painter);
@@ -164,9 +170,17 @@ private:
     std::vector<Entry> entries_;
     QHash<quint64, QList<int>> grid_;
     QHash<PointAnnotation*, AnnotationView*> live_;
-    // Hidden widgets by pin, with the order they were parked in (oldest leaves first).
-    QHash<PointAnnotation*, std::pair<AnnotationView*, quint64>> parked_;
+    // Widgets of pins out of view, by pin: hidden, or standing by (shown, outside the map) while their pin
+    // is in the band around the view. `serial` is the order they were parked in (oldest leaves first),
+    // `seen` the last layout that found their pin in the band.
+    struct Parked {
+        AnnotationView* view;
+        quint64 serial;
+        quint64 seen;
+    };
+    QHash<PointAnnotation*, Parked> parked_;
     quint64 parkSerial_ = 0;
+    quint64 layoutSerial_ = 0;
     PointAnnotation* selected_ = nullptr;
     BubbleView* bubble_ = nullptr;
     TileSource* tiles_ = nullptr;

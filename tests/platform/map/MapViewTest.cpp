@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -194,6 +195,14 @@ TEST_F(MapViewTest, OnlyPinsInViewHaveWidgetsWhileTwoThousandPinsPanAndZoom) {
             EXPECT_EQ(v->parentWidget(), map.get());
         }
         EXPECT_LT(map->liveAnnotationViewCount(), 60);
+        // Any other widget shown stands by outside the map, where nobody sees or taps it, and the widgets
+        // kept are bounded.
+        const QList<plat::AnnotationView*> live = map->liveAnnotationViews();
+        for (plat::AnnotationView* v : map->findChildren<plat::AnnotationView*>())
+            if (v->isVisible() && !live.contains(v)) {
+                EXPECT_FALSE(map->rect().intersects(v->geometry()));
+            }
+        EXPECT_LE(map->parkedAnnotationViewCount(), MapView::kParkedViews);
     };
     check("opened");
     for (int step = 0; step < 20; ++step)
@@ -204,9 +213,21 @@ TEST_F(MapViewTest, OnlyPinsInViewHaveWidgetsWhileTwoThousandPinsPanAndZoom) {
     map->setZoomLevel(18.5);
     check("zoomed in");
     // A pin that comes back shows its own widget again; the delegate is asked only for pins new in view.
+    // Zoomed in by a level, the pins pushed out of view keep their widgets shown outside the map.
     map->zoomAt(17, QPointF(100, 100));
     const int madeOut = delegate.made;
+    QList<QPointer<plat::AnnotationView>> liveOut;
+    for (plat::AnnotationView* v : map->liveAnnotationViews())
+        liveOut.append(v);
     map->zoomAt(18, QPointF(100, 100));
+    check("zoomed in by a level");
+    int standingBy = 0;
+    for (const QPointer<plat::AnnotationView>& v : liveOut) {
+        ASSERT_FALSE(v.isNull());
+        EXPECT_TRUE(v->isVisible());
+        standingBy += !map->liveAnnotationViews().contains(v.data());
+    }
+    EXPECT_GT(standingBy, 0);
     map->zoomAt(17, QPointF(100, 100));
     EXPECT_EQ(delegate.made, madeOut);
     check("zoomed in and out again");
