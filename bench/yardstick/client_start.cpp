@@ -9,6 +9,7 @@
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"
+#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/PluginLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
             idleSeconds = std::atof(argv[i + 1]);
     }
     // What src/main.cpp does.
+    plat::startLoadingFontConfiguration();
     plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);

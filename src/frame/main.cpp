@@ -2,6 +2,7 @@
 #include "account/UserLoginViewController.h"
 #include "frame/AppDelegate.h"
 #include "platform/foundation/Allocator.h"
+#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/widgets/WebPage.h"
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 
 int main(int argc, char** argv) {
+    // The font configuration loads on a thread of its own while the application object is set up.
+    plat::startLoadingFontConfiguration();
     plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
     // Every file and folder the client makes (settings, picture cache, web storage, photos) is its

@@ -1,5 +1,6 @@
 // Tessaly worker client — small geometry and colour helpers in the phone's terms.
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/FontConfiguration.h"
 
 #include <QFontDatabase>
 #include <cmath>
@@ -18,6 +19,7 @@ QColor rgba(double r, double g, double b, double a) {
 
 QString systemFontFamily() {
     static const QString family = [] {
+        waitForFontConfiguration();
         const QString wanted = QStringLiteral("WenQuanYi Micro Hei");
         return QFontDatabase::families().contains(wanted) ? wanted : QFont().family();
     }();
