@@ -14,6 +14,7 @@
 #include "platform/ui/TabBarController.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 
 // Debug lines (what pushes say) only when asked for: QT_LOGGING_RULES="tessaly.push.debug=true".
@@ -236,8 +237,10 @@ void PushManager::onReceivePayload(const QByteArray& payload, const QString& tas
     qCDebug(lcPush).noquote() << QString("taskId=%1,messageId:%2,payloadMsg:%3%4")
                                      .arg(taskId, messageId, QString::fromUtf8(payload),
                                           offline ? QStringLiteral("<离线消息>") : QString());
-    // Every payload is acknowledged, once, before anything may drop it.
-    plat::PushSdk::sendFeedback(kFeedbackAction, taskId, messageId);
+    // Every payload is acknowledged, once, whatever becomes of it; after the question is up, so that the
+    // worker sees it without waiting for the acknowledgement to be sent.
+    const auto acknowledge =
+        qScopeGuard([&] { plat::PushSdk::sendFeedback(kFeedbackAction, taskId, messageId); });
     if (!isAllowNotification()) {
         qCInfo(lcPush) << "the user close the notification";
         return;

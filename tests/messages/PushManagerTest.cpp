@@ -110,12 +110,24 @@ TEST_F(PushManagerTest, ServicePayloadsAreAcknowledgedOnceWhateverBecomesOfThem)
         {"flag 2", R"({"flag":2,"id":"1","title":"t","content":"c"})", false, 7, false},
         {"no title", R"({"flag":1,"id":"1","content":"c"})", false, 7, false},
     };
+    // The question is up before the acknowledgement goes out: the worker does not wait for it.
+    struct AckAtShow : QObject {
+        int seen = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && qobject_cast<plat::AlertView*>(watched))
+                seen = acknowledgements();
+            return false;
+        }
+    } atShow;
+    qApp->installEventFilter(&atShow);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Journal::clear();
         plat::RemoteNotifications::setEnabledTypes(c.allowed);
+        atShow.seen = -1;
         push.onReceivePayload(c.payload, "task1", "msg1", c.offline, "app");
         EXPECT_EQ(acknowledgements(), 1);
+        EXPECT_EQ(atShow.seen, c.asks ? 0 : -1);
         const plat::sdk::SdkCall ack = Journal::calls("push").value(0);
         EXPECT_EQ(ack.args.value("taskId").toString(), "task1");
         EXPECT_EQ(ack.args.value("messageId").toString(), "msg1");
@@ -130,6 +142,7 @@ TEST_F(PushManagerTest, ServicePayloadsAreAcknowledgedOnceWhateverBecomesOfThem)
             alert->pressButton(alert->cancelButtonIndex());
         }
     }
+    qApp->removeEventFilter(&atShow);
     // "取消" opened nothing.
     EXPECT_EQ(first->tabbarVc()->selectedIndex(), 0);
     EXPECT_EQ(stackOf(first->tabbarVc(), 1).size(), 1);

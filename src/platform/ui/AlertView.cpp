@@ -76,8 +76,11 @@ void AlertView::show() {
     if (shown_)
         return;
     shown_ = true;
+    // Built where it is shown: its widgets take the window's font and colours once, instead of again when
+    // moved there from a window of their own.
+    Application::keyWindow()->addOverlay(this, false, false);
     build();
-    Application::keyWindow()->addOverlay(this);
+    QWidget::show();
 }
 
 QList<AlertView*> AlertView::openAlerts() {
