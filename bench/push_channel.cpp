@@ -7,6 +7,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_push_channel [pairs] [idle seconds]
 #include "Quick.h"
 #include "messages/PushManager.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
@@ -88,6 +89,7 @@ Usage usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    plat::keepFreedMemoryForReuse(); // as the client's main() does
     QApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : benchquick::count(30, 1);
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : benchquick::count(60, 1);
