@@ -54,20 +54,8 @@ void QXAnnotationView::paintEvent(QPaintEvent*) {
     // At its own size in the middle, on whole pixels.
     QRectF target(QPointF(0, 0), QSizeF(image.size()) / image.devicePixelRatio());
     target.moveCenter(QRectF(rect()).center());
-    const QRect pixels = target.toAlignedRect();
     QPainter painter(this);
-    const qreal dpr = devicePixelRatioF();
-    const QSize deviceSize = (QSizeF(pixels.size()) * dpr).toSize();
-    if (deviceSize == image.size() && image.devicePixelRatio() == dpr) {
-        painter.drawPixmap(pixels.topLeft(), image);
-        return;
-    }
-    if (drawnFrom_ != image.cacheKey() || drawn_.size() != deviceSize || drawn_.devicePixelRatio() != dpr) {
-        drawn_ = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        drawn_.setDevicePixelRatio(dpr);
-        drawnFrom_ = image.cacheKey();
-    }
-    painter.drawPixmap(pixels.topLeft(), drawn_);
+    picture_.draw(painter, image, target, devicePixelRatioF());
 }
 
 void QXAnnotationView::setIndex(qsizetype index) {

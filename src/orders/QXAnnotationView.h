@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/map/AnnotationView.h"
+#include "platform/widgets/AlignedPicture.h"
 
 #include <QList>
 #include <QPixmap>
@@ -48,6 +49,5 @@ private:
     int current_ = 0;
     qsizetype index_ = -1;
     // The frame scaled to the screen's pixels when its own do not match them, made once per frame and ratio.
-    QPixmap drawn_;
-    qint64 drawnFrom_ = 0;
+    plat::AlignedPicture picture_;
 };

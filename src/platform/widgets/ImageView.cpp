@@ -194,21 +194,8 @@ void ImageView::paintEvent(QPaintEvent*) {
         target.moveCenter(bounds.center());
         break;
     }
-    // Scaled once to whole pixels (outwards, so a filling picture still covers the view) rather than at
-    // every repaint: a slide or a countdown beside it repaints the view many times.
-    const QRect pixels = target.toAlignedRect();
-    const qreal dpr = devicePixelRatioF();
-    const QSize deviceSize = (QSizeF(pixels.size()) * dpr).toSize();
-    if (deviceSize == image_.size() && image_.devicePixelRatio() == dpr) {
-        painter.drawPixmap(pixels.topLeft(), image_);
-        return;
-    }
-    if (drawnFrom_ != image_.cacheKey() || drawn_.size() != deviceSize || drawn_.devicePixelRatio() != dpr) {
-        drawn_ = image_.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        drawn_.setDevicePixelRatio(dpr);
-        drawnFrom_ = image_.cacheKey();
-    }
-    painter.drawPixmap(pixels.topLeft(), drawn_);
+    // On whole pixels, outwards, so a filling picture still covers the view.
+    picture_.draw(painter, image_, target, devicePixelRatioF());
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 // Tessaly worker client — image view with content modes, rounded corners and remote pictures.
 #pragma once
 
+#include "platform/widgets/AlignedPicture.h"
 #include "platform/widgets/RemoteImageCache.h"
 
 #include <QColor>
@@ -83,8 +84,7 @@ private:
     bool interactive_ = false;
     bool pressed_ = false;
     // The picture scaled to the size it is drawn at, made once per picture and size.
-    QPixmap drawn_;
-    qint64 drawnFrom_ = 0;
+    AlignedPicture picture_;
 };
 
 } // namespace plat
