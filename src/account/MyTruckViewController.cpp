@@ -8,9 +8,9 @@
 #include "app/QXInputView.h"
 #include "app/QXOptionView.h"
 #include "core/model/AccountShared.h"
+#include "core/model/RecordMapper.h"
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/QXNetAPIManager.h"
-#include "core/util/Money.h"
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Geometry.h"
@@ -20,6 +20,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupPresenter.h"
 #include "platform/ui/TextField.h"
+
+#include <cmath>
 
 namespace {
 
@@ -291,9 +293,11 @@ bool MyTruckViewController::checkInput() const {
         showToast(QStringLiteral("请输入车厢长宽高"));
         return false;
     }
-    // A size is read by its leading number ("100m" is 100, "abc" 0), also one the server sent.
+    // A size is read by the number it begins with, as the C library reads it ("100m" is 100, "abc" 0),
+    // also one the server sent; one that reads as infinite or as no number ("1e400", "nan") is no size.
     for (const QString& side : {car.length, car.width, car.height}) {
-        if (money::readAmount(side) > kMaxValue) {
+        const double size = model::leadingNumber(side);
+        if (!std::isfinite(size) || size > kMaxValue) {
             showToast(QStringLiteral("请检查输入车厢长宽高(0~99.99)"));
             return false;
         }

@@ -31,7 +31,7 @@ public:
     void setIndexPath(const plat::IndexPath& indexPath) { indexPath_ = indexPath; }
 
     // Whether the field's text is turned upper case when its editing ends or return is pressed (the
-    // licence plate). Off by default: a nickname stays as typed.
+    // licence plate, the nickname). Off by default.
     void setUpperCaseOnEnd(bool upper) { upperCaseOnEnd_ = upper; }
 
 protected:

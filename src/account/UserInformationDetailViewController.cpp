@@ -144,8 +144,18 @@ UserDetailInformationTableViewCell* UserInformationDetailViewController::rowCell
     if (title == kNicknameRow) {
         // What the worker types stays until it is saved: reloads (a load after a picked area or a new
         // avatar) show it instead of the stored nickname.
-        connect(cell->userValue(), &QLineEdit::textEdited, this,
-                [this](const QString& text) { typedNickname_ = text; });
+        plat::TextField* field = cell->userValue();
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { typedNickname_ = text; });
+        // The cell upper-cases the nickname when its editing ends (its own handler runs first, being
+        // connected first); what the field then shows is what is kept, and what "保存" sends.
+        cell->setUpperCaseOnEnd(true);
+        const auto keepShown = [this, field] {
+            const std::optional<WORKER>& worker = QXUser::sharedUser().uWorker;
+            if (typedNickname_ || field->text() != (worker ? worker->uNickName : QString()))
+                typedNickname_ = field->text();
+        };
+        connect(field, &plat::TextField::editingDidEnd, this, keepShown);
+        connect(field, &QLineEdit::returnPressed, this, keepShown);
     }
     rowCells_ << cell;
     return cell;

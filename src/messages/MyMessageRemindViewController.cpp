@@ -20,6 +20,20 @@ namespace {
 const QString kLoadFailed = QStringLiteral("网络访问失败，请重试。");
 const QString kBindingType = QStringLiteral("2");
 
+// The answer's "flag" as a whole number, 0 when it is missing; nullopt when it cannot be read.
+std::optional<qint64> bindingFlag(const QJsonObject& answer) {
+    const QJsonValue flag = answer.value("flag");
+    if (flag.isUndefined() || flag.isNull())
+        return 0;
+    return model::wholeNumber(flag);
+}
+
+// The answer's "message" when it is a text with something to show.
+QString serverMessage(const QJsonObject& answer) {
+    const QJsonValue message = answer.value("message");
+    return message.isString() && !message.toString().trimmed().isEmpty() ? message.toString() : QString();
+}
+
 } // namespace
 
 MyMessageRemindViewController::MyMessageRemindViewController(QObject* parent) : SuperViewController(parent) {}
@@ -141,22 +155,24 @@ void MyMessageRemindViewController::agreeOrRefuseData(const QString& status) {
         [self](const QJsonValue& answer, const QXNetAPIManager::Error& error) {
             if (!self)
                 return;
-            const QJsonObject object = answer.toObject();
-            // No answer, or a "flag" that cannot be read: a failure, never a refusal without a word.
-            const QJsonValue flagValue = object.value("flag");
-            const std::optional<qint64> flag = (flagValue.isUndefined() || flagValue.isNull())
-                                                   ? std::optional<qint64>(0)
-                                                   : model::wholeNumber(flagValue);
-            if (error || !answer.isObject() || !flag) {
-                QXHelper::showMessage(kLoadFailed);
+            const std::optional<QJsonObject> object =
+                !error && answer.isObject() ? std::optional<QJsonObject>(answer.toObject()) : std::nullopt;
+            const std::optional<qint64> flag = object ? bindingFlag(*object) : std::nullopt;
+            if (flag == 1) {
+                self->showAnswered(QStringLiteral("已同意"));
                 return;
             }
-            if (*flag == 1)
-                self->showAnswered(QStringLiteral("已同意"));
-            else if (*flag == 2)
+            if (flag == 2) {
                 self->showAnswered(QStringLiteral("已拒绝"));
+                return;
+            }
+            // Not taken: the server's word when it gave one (also beside a flag that cannot be read),
+            // else the failure; the buttons stay for another try either way.
+            const QString message = object ? serverMessage(*object) : QString();
+            if (!message.isEmpty())
+                showToast(message);
             else
-                showToast(object.value("message").toString());
+                QXHelper::showMessage(kLoadFailed);
         },
         true);
 }

@@ -205,7 +205,7 @@ TEST_F(PersonalInformation, SaveSendsTheNicknameAsTypedAndTheAreaAppliesOnlyAfte
     const testsupport::RecordedRequest r = server.lastRequest("login/modifyWorker");
     EXPECT_EQ(accountprobes::partNames(r),
               (QStringList{"cityId", "countyId", "nickname", "provinceId", "workerId"}));
-    EXPECT_EQ(r.field("nickname"), "abc") << "a nickname is not upper-cased";
+    EXPECT_EQ(r.field("nickname"), "abc") << "still being edited: sent as the field holds it";
     EXPECT_EQ(r.field("cityId"), "3205");
     EXPECT_EQ(r.field("countyId"), "320505");
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3205");
@@ -213,6 +213,73 @@ TEST_F(PersonalInformation, SaveSendsTheNicknameAsTypedAndTheAreaAppliesOnlyAfte
     // The screen reloads after the save; the area shows once the reload has laid out its rows.
     EXPECT_TRUE(waitUntil([&] { return value("服务区域") == "江苏省,苏州市,虎丘区"; }, 5000))
         << value("服务区域").toStdString();
+}
+
+TEST_F(PersonalInformation, ANicknameIsUpperCasedWhenItsEditingEndsAndSavedAsShown) {
+    enum class End { Return, FocusElsewhere, FocusCleared };
+    const QList<QPair<const char*, End>> ends = {{"return", End::Return},
+                                                 {"focus on another field", End::FocusElsewhere},
+                                                 {"focus cleared", End::FocusCleared}};
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        frameprobes::restart();
+        SetUp();
+        server.answerJson("login/modifyWorker", answer({{"RESULT", 3}}));
+        ASSERT_NO_FATAL_FAILURE(open(userInfo()));
+        plat::TextField* nickname = cellOf("昵称")->userValue();
+        nickname->setFocus();
+        nickname->selectAll();
+        QTest::keyClicks(nickname, "abc");
+        ASSERT_EQ(nickname->text(), "abc") << "typed as it is until its editing ends";
+        switch (end) {
+        case End::Return:
+            QTest::keyClick(nickname, Qt::Key_Return);
+            break;
+        case End::FocusElsewhere: {
+            plat::TextField other(detail->view());
+            other.show();
+            other.setFocus();
+            testsupport::spin(0);
+            break;
+        }
+        case End::FocusCleared:
+            nickname->clearFocus();
+            break;
+        }
+        EXPECT_EQ(nickname->text(), "ABC");
+
+        // A reload (here after a refused save) keeps what the field shows, and the save sends it.
+        tapSave();
+        ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("更新失败"); }));
+        EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "ABC");
+        const int loads = int(server.requests("center/userInfo").size());
+        detail->getUserMoreInformation();
+        ASSERT_TRUE(waitUntil([&] { return server.requests("center/userInfo").size() > loads; }));
+        testsupport::spin(100);
+        EXPECT_EQ(value("昵称"), "ABC");
+        server.answerJson("login/modifyWorker", answer({{"RESULT", 0}}));
+        tapSave();
+        ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("更新成功"); }));
+        EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "ABC");
+    }
+}
+
+TEST_F(PersonalInformation, LeavingAStoredNicknameUpperCasesWhatIsShownAndSent) {
+    ASSERT_NO_FATAL_FAILURE(open(userInfo({{"NICKNAME", "wang"}})));
+    plat::TextField* nickname = cellOf("昵称")->userValue();
+    ASSERT_EQ(nickname->text(), "wang");
+    nickname->setFocus();
+    nickname->clearFocus();
+    EXPECT_EQ(nickname->text(), "WANG");
+    // What the field shows is what a reload keeps and "保存" sends.
+    detail->getUserMoreInformation();
+    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/userInfo"));
+    testsupport::spin(100);
+    EXPECT_EQ(value("昵称"), "WANG");
+    server.answerJson("login/modifyWorker", answer({{"RESULT", 0}}));
+    tapSave();
+    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
+    EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "WANG");
 }
 
 TEST_F(PersonalInformation, SaveWithoutChangesAndTheDefaultTeam) {

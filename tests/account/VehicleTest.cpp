@@ -161,6 +161,11 @@ TEST_F(Vehicles, AStoredVehiclesSizesAreReadByTheirLeadingNumber) {
         {"an exponent on the height", "4.2", "1.9", "1e3", true},
         {"a unit within the limit", "99.99米", "1.9m", "1.8 m", false},
         {"no number at all counts as 0", "abc", "1.9", "1.8", false},
+        {"a length beyond any number", "1e400", "1.9", "1.8", true},
+        {"a width below any number", "4.2", "-1e400", "1.8", true},
+        {"an infinite height", "4.2", "1.9", "inf", true},
+        {"a length that is not a number", "nan", "1.9", "1.8", true},
+        {"a size too small to hold counts as 0", "1e-400", "1.9", "1.8", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -259,7 +259,8 @@ TEST_F(FailureTexts, EachRouteSaysItsFailureAndTheScreenStays) {
         {"order detail, bad types", "center/orderDetails", badTypes(detailtest::detailAnswer("2077", 0, 0)),
          orderDetail, "加载失败", Shows::Toast},
         {"order detail, state unreadable", "center/orderDetails",
-         ScriptedAnswer::json({{"code", 0}, {"ORDER", QJsonObject{{"ID", "2077"}, {"STATE", "待提货"}}}}),
+         ScriptedAnswer::json(
+             {{"code", 0}, {"ORDER", QJsonObject{{"ID", "2077"}, {"STATE", QJsonArray{0}}}}}),
          orderDetail, "加载失败", Shows::Toast},
         {"money records, bad types", "center/getMoneyRecords", badTypes(kMoneyPage), moneyList,
          "加载失败，请重试", Shows::Toast},

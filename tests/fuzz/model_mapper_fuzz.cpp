@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = QString::fromUtf8(bytes);
-    (void)model::parseNumber(text);
+    (void)model::leadingNumber(text);
     (void)model::leadingInteger(text);
     (void)money::fixed(money::readAmount(text), 2, money::Rounding::TowardZero);
 

@@ -38,18 +38,22 @@
 // Conversions (the screens rely on them):
 //   - text field:   a JSON text as is; a JSON number as its shortest decimal text (1024 -> "1024",
 //                   12.5 -> "12.5"); true/false as "1"/"0".
-//   - number field (quint64, qint64, double, bool, model::Number): a JSON number, or a JSON text that
-//                   spells a number ("3", " 12.5 ", "-1"); -1 in an unsigned field is its largest value.
+//   - number field (quint64, qint64, double, bool, model::Number): a JSON number, or a JSON text read as
+//                   the number it begins with, as the C library reads it ("3" and " 12.5 " as they spell,
+//                   "3楼" as 3, "1,200" as 1, "abc" as 0; see leadingNumber). Integer fields truncate a
+//                   fraction toward zero and saturate at their range; -1 in an unsigned field is its largest
+//                   value. A text whose number no double holds ("1e400", "nan") reads 0: no screen can place
+//                   or show it. A blank text reads as absent.
 //   - record field (std::optional<R>): a JSON object, mapped by R's own table.
 //   - list field (QList<R>): a JSON array; elements that are not objects are skipped.
 // An absent key, a JSON null or a value of any other kind leaves the field at its initial value.
 // The mapper never throws and never asserts on what the server sends.
 //
 // The checked readers (fromJsonChecked, listFromJsonChecked) give nullopt instead when a key that a field
-// reads holds a value the field cannot take (a list or an object for a text or a number, a text that
-// spells no number for a number, anything but an object for a record, anything but a list of objects for
-// a list): an answer whose rows would be blank is a failure, not a blank page. A null, and for number
-// fields a blank text, still read as absent.
+// reads holds a value of a kind the field cannot take (a list or an object for a text or a number, a JSON
+// number beyond an integer field's range, anything but an object for a record, anything but a list of
+// objects for a list): an answer whose rows would be blank is a failure, not a blank page. Every text is
+// of a kind a number field takes, so one odd text ("3楼") never fails a whole page.
 
 namespace model {
 
@@ -71,8 +75,11 @@ QString decimalText(double number);
 // The text of a boxed number: null QString when absent, else decimalText().
 QString numberText(const Number& number);
 
-// The number a whole text spells, surrounding white space allowed ("12.5", " -1 "); nullopt otherwise.
-std::optional<double> parseNumber(QStringView text);
+// The number a text begins with, as the C library's strtod reads it: leading white space, a sign, digits
+// with at most one decimal point and an optional exponent, or the words "inf", "infinity" and "nan" in any
+// case; whatever follows is ignored. "3楼" is 3, "1,200" is 1, "abc" and "" are 0, "1e400" is infinite and
+// "1e-400" is 0. Only decimal is read: "0x1A" is 0.
+double leadingNumber(QStringView text);
 
 // The leading integer of a text, as a C library reads it: white space, an optional sign, digits;
 // anything after them is ignored; 0 when there are none. Saturates at the qint64 range.
@@ -85,9 +92,11 @@ std::optional<qint64> wholeNumber(const QJsonValue& value);
 
 namespace detail {
 
-// Reads a number or a numeric text; nullopt for anything else.
+// A JSON number, true/false as 1/0, or the finite number a text begins with (0 when it has none or it is
+// not finite); nullopt for any other kind.
 std::optional<double> numericValue(const QCborValue& value);
-// The same for integer fields: exact for integers that arrived as integers or texts of digits.
+// The same for integer fields: exact for integers that arrived as integers or texts of digits, a fraction
+// truncated toward zero; a JSON number beyond the range is nullopt, a text's number saturates.
 std::optional<qint64> integerValue(const QCborValue& value);
 
 bool readInto(const QCborValue& value, QString& out);

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
@@ -53,7 +54,7 @@ TEST(RecordMapper, TextFieldsTakeTextsAndNumbersAsShortestDecimals) {
     EXPECT_TRUE(Order::fromJson(QJsonObject()).idStr.isNull());
 }
 
-TEST(RecordMapper, NumberFieldsTakeNumbersAndTextsThatSpellThem) {
+TEST(RecordMapper, NumberFieldsTakeNumbersAndTheNumberATextBeginsWith) {
     struct Case {
         const char* key;
         const char* json;
@@ -66,7 +67,11 @@ TEST(RecordMapper, NumberFieldsTakeNumbersAndTextsThatSpellThem) {
         {"STATE", "3.7", 3},
         {"STATE", "\"1e3\"", 1000},
         {"STATE", "\"abc\"", 0},
-        {"STATE", "\"3abc\"", 0},
+        {"STATE", "\"3abc\"", 3},
+        {"STATE", "\"12.9\"", 12},
+        {"STATE", "\"99999999999999999999\"", 18446744073709551615.0},
+        {"STATE", "\"1e400\"", 18446744073709551615.0},
+        {"STATE", "\"inf\"", 0},
         {"STATE", "{}", 0},
         {"STATE", "[]", 0},
         {"STATE", "null", 0},
@@ -74,10 +79,18 @@ TEST(RecordMapper, NumberFieldsTakeNumbersAndTextsThatSpellThem) {
         {"FLOOR", "-4", -4},
         {"FLOOR", "\"12\"", 12},
         {"FLOOR", "\"-0\"", 0},
+        {"FLOOR", "\"3楼\"", 3},
+        {"FLOOR", "\" 1,200\"", 1},
+        {"FLOOR", "\"-2.9层\"", -2},
+        {"FLOOR", "\"三楼\"", 0},
+        {"FLOOR", "\"99999999999999999999\"", 9223372036854775807.0},
+        {"FLOOR", "\"-1e30\"", -9223372036854775808.0},
         {"ADDRESS_LNG", "121.4737", 121.4737},
         {"ADDRESS_LNG", "\"31.2304\"", 31.2304},
         {"ADDRESS_LNG", "\"NaN\"", 0},
         {"ADDRESS_LNG", "\"inf\"", 0},
+        {"ADDRESS_LNG", "\"121.47°E\"", 121.47},
+        {"ADDRESS_LNG", "\"1e400\"", 0},
         {"ADDRESS_LNG", "[1]", 0},
     };
     for (const Case& c : cases) {
@@ -236,10 +249,15 @@ TEST(RecordMapper, CheckedReadersRefuseValuesTheFieldsCannotTake) {
         {R"({"ID":["7"]})", false},
         {R"({"TITLE":{"value":"a"}})", false},
         {R"({"STATE":{"value":3}})", false},
-        {R"({"STATE":"待提货"})", false},
         {R"({"STATE":1e30})", false},
         {R"({"ADDRESS_LAT":[31.5]})", false},
-        {R"({"FLOOR":"三楼"})", false},
+        {R"({"FLOOR":{"value":3}})", false},
+        {R"({"FLOOR":[3]})", false},
+        // A text in a number field is always read, by the number it begins with.
+        {R"({"FLOOR":"3楼"})", true},
+        {R"({"FLOOR":"三楼"})", true},
+        {R"({"STATE":"待提货"})", true},
+        {R"({"ADDRESS_LNG":"1,200","ADDRESS_LAT":"1e400"})", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -262,6 +280,93 @@ TEST(RecordMapper, CheckedReadersRefuseValuesTheFieldsCannotTake) {
     EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"ORDER":"5"})")));
     EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"MESSAGE_LIST":[{"TITLE":["a"]}]})")));
     EXPECT_FALSE(HomeMessage::fromJsonChecked(parse(R"({"MESSAGE_LIST":{"TITLE":"a"}})")));
+}
+
+TEST(RecordMapper, LeadingNumberReadsATextAsTheCLibraryDoes) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        double expected; // NaN: not a number
+    };
+    const Case cases[] = {
+        {"3", 3},
+        {"3楼", 3},
+        {"1,200", 1},
+        {"  \t-12.5元", -12.5},
+        {"+.5", 0.5},
+        {"5.", 5},
+        {"5.e", 5},
+        {"1e3x", 1000},
+        {"1E-2", 0.01},
+        {"2e", 2},
+        {"2e+", 2},
+        {"-0", 0},
+        {".", 0},
+        {"-", 0},
+        {"e5", 0},
+        {"abc", 0},
+        {"", 0},
+        {"三楼", 0},
+        {"0x1A", 0},
+        {"\u00a0 7", 0}, // only the C library's white space is skipped
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"0.000000000000000000000000000001e330", 1e300},
+        {"100000000000000000000000000000e-330", 1e-301},
+        {"1e-400", 0},
+        {"1e99999999999999999999", inf},
+        {"0.00000000000000000000000000000000000000000001e400", inf},
+        {"inf", inf},
+        {"-Infinity", -inf},
+        {"INFx", inf},
+        {"nan", std::numeric_limits<double>::quiet_NaN()},
+        {"NaN(1)", std::numeric_limits<double>::quiet_NaN()},
+        {"in", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double got = model::leadingNumber(QString::fromUtf8(c.text));
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(got)) << got;
+        else
+            EXPECT_DOUBLE_EQ(got, c.expected);
+    }
+}
+
+TEST(RecordMapper, IntegerFieldsReadLargeTextsExactlyAndSaturate) {
+    EXPECT_EQ(orderWith("FLOOR", "\"9223372036854775807层\"").floor, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(orderWith("FLOOR", "\"9223372036854775808\"").floor, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(orderWith("FLOOR", "\"-99999999999999999999\"").floor, std::numeric_limits<qint64>::min());
+    EXPECT_EQ(orderWith("FLOOR", "\"1e300\"").floor, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(orderWith("STATE", "\"18446744073709551614单\"").state, Order::kStateProvisional);
+    EXPECT_EQ(orderWith("STATE", "\"-2\"").state, Order::kStateProvisional);
+    EXPECT_EQ(orderWith("STATE", "\"-1.5\"").state, Order::kStateAll);
+    EXPECT_EQ(orderWith("STATE", "\"1e19\"").state, 10000000000000000000ull);
+    EXPECT_EQ(orderWith("STATE", "\"99999999999999999999\"").state, std::numeric_limits<quint64>::max());
+}
+
+TEST(RecordMapper, BoxedNumbersReadTheNumberATextBeginsWith) {
+    const auto goods =
+        getRaisaGoodsModel::fromJsonChecked(parse(R"({"totalAmount":"5件","volume":"abc","orderId":" "})"));
+    ASSERT_TRUE(goods.has_value());
+    EXPECT_EQ(model::numberText(goods->totalAmount), "5");
+    EXPECT_EQ(model::numberText(goods->volume), "0");
+    EXPECT_FALSE(goods->orderId.has_value()) << "a blank text is no number at all";
+    EXPECT_FALSE(getRaisaGoodsModel::fromJsonChecked(parse(R"({"volume":["1"]})")).has_value());
+}
+
+TEST(RecordMapper, AnOddFloorTextNoLongerFailsItsList) {
+    const auto orders = Order::listFromJsonChecked(QJsonDocument::fromJson(R"([
+        {"ID": "1", "FLOOR": "3楼", "STATE": 0},
+        {"ID": "2", "FLOOR": "1,200", "STATE": "1"},
+        {"ID": "3", "FLOOR": 4}])")
+                                                       .array());
+    ASSERT_TRUE(orders.has_value());
+    ASSERT_EQ(orders->size(), 3);
+    EXPECT_EQ(orders->at(0).floor, 3);
+    EXPECT_EQ(orders->at(1).floor, 1);
+    EXPECT_EQ(orders->at(1).state, 1u);
+    EXPECT_EQ(orders->at(2).floor, 4);
 }
 
 TEST(RecordMapper, WholeNumbersFromOutsideNeverTruncateOrSaturate) {
