@@ -152,6 +152,19 @@ HomeMyAccountTableViewCell::HomeMyAccountTableViewCell()
     }
 }
 
+void HomeMyAccountTableViewCell::showAmounts(const plat::AttributedString& balance,
+                                             const plat::AttributedString& income,
+                                             const plat::AttributedString& deposit) {
+    yueLabel_->setAttributedText(balance);
+    shouruLabel_->setAttributedText(income);
+    baozhengLabel_->setAttributedText(deposit);
+}
+
+void HomeMyAccountTableViewCell::showNoAmounts() {
+    for (plat::Label* label : {yueLabel_.data(), shouruLabel_.data(), baozhengLabel_.data()})
+        label->setText(QString());
+}
+
 HomeMyItemTableViewCell::HomeMyItemTableViewCell()
     : plat::TableViewCell(QStringLiteral("HomeMyItemTableViewCell")) {
     setSelectionStyle(SelectionStyle::None);

@@ -28,6 +28,11 @@ class HomeMyAccountTableViewCell : public plat::TableViewCell {
     Q_OBJECT
 public:
     HomeMyAccountTableViewCell();
+    // Balance, total income and deposit as money texts.
+    void showAmounts(const plat::AttributedString& balance, const plat::AttributedString& income,
+                     const plat::AttributedString& deposit);
+    // No one's amounts: all three empty (no worker shown).
+    void showNoAmounts();
     plat::Label* yueLabel() const { return yueLabel_; }
     plat::Label* shouruLabel() const { return shouruLabel_; }
     plat::Label* baozhengLabel() const { return baozhengLabel_; }

@@ -246,8 +246,26 @@ void HomeMyViewController::didReceiveMemoryWarning() {
         layoutTableView_->removeRefreshHeader();
 }
 
+void HomeMyViewController::checkUserUpdate() {
+    isRefresh_ = true;
+    dropWorkerWhoLeft();
+}
+
+void HomeMyViewController::dropWorkerWhoLeft() {
+    if (!shownWorker_.isEmpty() && QXUser::sharedUser().uid != shownWorker_)
+        showNoWorker();
+}
+
+void HomeMyViewController::showNoWorker() {
+    shownWorker_.clear();
+    fillHeader();
+    if (layoutTableView_)
+        layoutTableView_->reloadData();
+}
+
 void HomeMyViewController::viewWillAppear(bool animated) {
     SuperViewController::viewWillAppear(animated);
+    dropWorkerWhoLeft();
     getUserInformation();
     if (plat::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(true, animated);
@@ -261,38 +279,48 @@ void HomeMyViewController::viewDidLayoutSubviews() {
 
 void HomeMyViewController::getUserInformation() {
     QPointer<HomeMyViewController> self(this);
+    const QString worker = QXUser::sharedUser().uid;
     QXNetAPIManager::sharedManager().requestQX(
-        "center/index", {{"workerId", QXUser::sharedUser().uid}},
-        [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+        "center/index", {{"workerId", worker}},
+        [self, worker](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             if (self)
-                self->handleUserInformation(account::answerObject(answer));
+                self->handleUserInformation(worker, account::answerObject(answer));
         },
         true);
 }
 
-void HomeMyViewController::handleUserInformation(const std::optional<QJsonObject>& answer) {
+void HomeMyViewController::handleUserInformation(const QString& worker,
+                                                 const std::optional<QJsonObject>& answer) {
+    // Asked for a worker who has logged out since: their summary goes neither into the record of whoever
+    // is logged in now nor onto the screen.
+    if (QXUser::sharedUser().uid != worker)
+        return;
     if (QXHelper::validCode(answer) != 0) {
         QXHelper::showMessage(kLoadFailed);
+        // What was shown stays only when it is this worker's.
+        if (shownWorker_ != worker)
+            showNoWorker();
         return;
     }
     const QXUserDetail detail = QXUserDetail::fromJson(*answer);
     // A field the answer lacks overwrites the record's value with nothing.
-    const QXUser worker = detail.qxUser.value_or(QXUser{});
+    const QXUser summary = detail.qxUser.value_or(QXUser{});
     const EVALUATE evaluate = detail.uEvaluate.value_or(EVALUATE{});
     QXUser& user = QXUser::sharedUser();
-    user.phone = worker.phone;
-    user.uNickName = worker.uNickName;
-    user.uName = worker.uName;
-    user.uHeadImage = worker.uHeadImage;
-    user.uReward = worker.uReward;
-    user.uProvince = worker.uProvince;
-    user.uCity = worker.uCity;
-    user.uCounty = worker.uCounty;
+    user.phone = summary.phone;
+    user.uNickName = summary.uNickName;
+    user.uName = summary.uName;
+    user.uHeadImage = summary.uHeadImage;
+    user.uReward = summary.uReward;
+    user.uProvince = summary.uProvince;
+    user.uCity = summary.uCity;
+    user.uCounty = summary.uCounty;
     user.uMSG_COUNT = detail.uMSG_COUNT;
     user.EVALUATE_COUNT = evaluate.EVALUATE_COUNT;
     user.LEVEL = evaluate.LEVEL;
-    user.TOTAL_INCOME = worker.TOTAL_INCOME;
-    user.uMargin = worker.uMargin;
+    user.TOTAL_INCOME = summary.TOTAL_INCOME;
+    user.uMargin = summary.uMargin;
+    shownWorker_ = worker;
     fillHeader();
     if (layoutTableView_)
         layoutTableView_->reloadData();
@@ -302,20 +330,26 @@ void HomeMyViewController::fillHeader() {
     if (!headView_)
         return;
     const QXUser& user = QXUser::sharedUser();
+    const bool someone = !shownWorker_.isEmpty();
     QWidget* upper = plat::viewWithTag(headView_, kUpperAreaTag);
     QWidget* strip = plat::viewWithTag(headView_, kLowerStripTag);
-    if (auto* avatar = qobject_cast<plat::ImageView*>(plat::viewWithTag(upper, kAvatarTag)))
-        avatar->setImageWithURL(QUrl(user.uHeadImage), kAvatarPlaceholder);
+    if (auto* avatar = qobject_cast<plat::ImageView*>(plat::viewWithTag(upper, kAvatarTag))) {
+        if (someone)
+            avatar->setImageWithURL(QUrl(user.uHeadImage), kAvatarPlaceholder,
+                                    plat::RemoteImageCache::Scope::Worker);
+        else
+            avatar->setImageNamed(kAvatarPlaceholder); // also drops a picture still on its way
+    }
     if (auto* name = qobject_cast<plat::Label*>(
             plat::viewWithTag(plat::viewWithTag(upper, kNameBoxTag), kNameLabelTag)))
-        name->setText(user.uName);
+        name->setText(someone ? user.uName : QString());
     if (auto* unread = qobject_cast<plat::Label*>(
             plat::viewWithTag(plat::viewWithTag(strip, kMessageAreaTag), kUnreadLabelTag)))
-        unread->setText(user.uMSG_COUNT);
+        unread->setText(someone ? user.uMSG_COUNT : QString());
     if (auto* level = qobject_cast<plat::Label*>(
             plat::viewWithTag(plat::viewWithTag(strip, kLevelAreaTag), kLevelLabelTag))) {
         const QString text = getNotNullString(user.LEVEL);
-        level->setText(text.isEmpty() ? QString("0") : text);
+        level->setText(!someone ? QString() : text.isEmpty() ? QString("0") : text);
     }
 }
 
@@ -362,16 +396,17 @@ plat::TableViewCell* HomeMyViewController::cellForRowAtIndexPath(plat::TableView
     }
     if (indexPath.section == 1) {
         auto* cell = tableView->dequeueReusableCell<HomeMyAccountTableViewCell>("HomeMyAccountTableViewCell");
-        cell->yueLabel()->setAttributedText(moneyText(user.uReward));
-        cell->shouruLabel()->setAttributedText(moneyText(user.TOTAL_INCOME));
-        cell->baozhengLabel()->setAttributedText(moneyText(user.uMargin));
+        if (shownWorker_.isEmpty())
+            cell->showNoAmounts();
+        else
+            cell->showAmounts(moneyText(user.uReward), moneyText(user.TOTAL_INCOME), moneyText(user.uMargin));
         return cell;
     }
     auto* cell = tableView->dequeueReusableCell<HomeMyItemTableViewCell>("HomeMyItemTableViewCell");
     const int row = qBound(0, indexPath.row, 2);
     cell->serviceName()->setText(serviceNameArray.value(row));
     cell->headImg()->setImageNamed(serviceImgArray.value(row));
-    cell->serviceValue()->setText(row == 0 ? skillText(user.uSkill) : QString(""));
+    cell->serviceValue()->setText(row == 0 && !shownWorker_.isEmpty() ? skillText(user.uSkill) : QString(""));
     return cell;
 }
 

@@ -41,8 +41,12 @@ public:
     bool isRefresh() const { return isRefresh_; }
     void setIsRefresh(bool refresh) { isRefresh_ = refresh; }
 
-    // "KUSERINFORMATIONUPDATE" arrived: only marks it; the next appearance reloads anyway.
-    void checkUserUpdate() { isRefresh_ = true; }
+    // "KUSERINFORMATIONUPDATE" arrived: marks it (the next appearance reloads anyway). When the current
+    // worker is no longer the one shown (logged out, another logged in), the screen shows no one at once.
+    void checkUserUpdate();
+    // The worker whose summary the screen shows (the one whose load succeeded last); empty while it shows
+    // no one: no avatar, name, numbers or money.
+    QString shownWorker() const { return shownWorker_; }
     // Sends "center/index" for the current worker.
     void getUserInformation();
 
@@ -76,8 +80,11 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    void handleUserInformation(const std::optional<QJsonObject>& answer);
+    void handleUserInformation(const QString& worker, const std::optional<QJsonObject>& answer);
     void fillHeader();
+    void showNoWorker();
+    // Shows no one when the worker shown is no longer the current worker.
+    void dropWorkerWhoLeft();
     void startPullRefresh();
     // Screens that come with later work: the entry is there, the screen is not yet.
     // Pushes a screen of this tab with the bottom bar hidden.
@@ -90,4 +97,5 @@ private:
     QStringList serviceNameArray;
     QStringList serviceImgArray;
     bool isRefresh_ = false;
+    QString shownWorker_;
 };

@@ -121,7 +121,8 @@ plat::TableViewCell* MyTruckImageViewController::cellForRowAtIndexPath(plat::Tab
     if (chosen.canConvert<QImage>() && !chosen.value<QImage>().isNull())
         cell->identifyImage()->setImage(QPixmap::fromImage(chosen.value<QImage>()));
     else if (!address.isEmpty())
-        cell->identifyImage()->setImageWithURL(QUrl(address), QStringLiteral("camera.png"));
+        cell->identifyImage()->setImageWithURL(QUrl(address), QStringLiteral("camera.png"),
+                                               plat::RemoteImageCache::Scope::Worker);
     else
         cell->identifyImage()->setImageNamed(QStringLiteral("camera.png"));
     // The status is the server's: a photo chosen here says "请上传" until it has been uploaded.

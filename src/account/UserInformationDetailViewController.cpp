@@ -193,7 +193,8 @@ UserInformationDetailViewController::cellForRowAtIndexPath(plat::TableView*,
             headCell_->userName()->setText(kAvatarRow);
         }
         headCell_->headImage()->setImageWithURL(QUrl(getNotNullString(user.uHeadImage)),
-                                                QStringLiteral("head.png"));
+                                                QStringLiteral("head.png"),
+                                                plat::RemoteImageCache::Scope::Worker);
         return headCell_;
     }
     UserDetailInformationTableViewCell* cell = rowCell(indexPath.row);

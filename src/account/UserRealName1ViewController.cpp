@@ -159,7 +159,8 @@ void UserRealName1ViewController::showPhoto() {
     plat::ImageView* image = photoCell_->cardImage();
     const QString url = QXUser::sharedUser().CRAD_ID_URL;
     if (!pic2Array_.isNew && !url.isEmpty())
-        image->setImageWithURL(QUrl(url), QPixmap::fromImage(pic2Array_.image));
+        image->setImageWithURL(QUrl(url), QPixmap::fromImage(pic2Array_.image),
+                               plat::RemoteImageCache::Scope::Worker);
     else
         image->setImage(QPixmap::fromImage(pic2Array_.image));
 }

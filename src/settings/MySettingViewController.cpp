@@ -221,8 +221,12 @@ void MySettingViewController::logOut() {
     loginLog();
     // The next start must not log this worker in again, and nothing of theirs may stay on screen or in
     // the picture cache.
+    plat::RemoteImageCache& pictures = plat::RemoteImageCache::instance();
+    // Those the worker's screens cached, in this run or an earlier one, and those the record names that
+    // were cached as anyone's.
+    pictures.removeWorkerPictures();
     for (const QUrl& url : ownPictures(QXUser::sharedUser()))
-        plat::RemoteImageCache::instance().remove(url);
+        pictures.remove(url);
     QXUser::resetSharedUser();
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
     defaults.remove(kUserPwdDefaultsKey);

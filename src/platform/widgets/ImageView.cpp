@@ -85,15 +85,18 @@ void ImageView::setImageNamed(const QString& name) {
     setImage(imageNamed(name));
 }
 
-void ImageView::setImageWithURL(const QUrl& url, const QString& placeholderName) {
-    setImageWithURL(url, placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName));
+void ImageView::setImageWithURL(const QUrl& url, const QString& placeholderName,
+                                RemoteImageCache::Scope scope) {
+    setImageWithURL(url, placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName), scope);
 }
 
-void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
+void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder, RemoteImageCache::Scope scope) {
     cancelPending();
     url_ = url;
     lazyName_.clear();
     auto& cache = RemoteImageCache::instance();
+    if (scope == RemoteImageCache::Scope::Worker)
+        cache.markWorkerPicture(url); // also when it shows from memory below
     // A picture already in memory shows at once, so reused cells do not flash their placeholder.
     const QPixmap hit = url.isValid() && !url.isEmpty() ? cache.cachedImage(url) : QPixmap();
     image_ = hit.isNull() ? placeholder : hit;
@@ -103,18 +106,21 @@ void ImageView::setImageWithURL(const QUrl& url, const QPixmap& placeholder) {
         return;
     // The ticket is this view's newest request; answers for older ones were cancelled above, and the
     // URL check covers an answer already on its way through the event loop.
-    ticket_ = cache.load(url, this, [this, url](const QPixmap& image, bool ok) {
-        if (url != url_)
-            return;
-        ticket_ = 0;
-        if (ok) {
-            image_ = image;
-            updateOpaque();
-            updateGeometry();
-            update();
-        }
-        emit imageLoaded(ok);
-    });
+    ticket_ = cache.load(
+        url, this,
+        [this, url](const QPixmap& image, bool ok) {
+            if (url != url_)
+                return;
+            ticket_ = 0;
+            if (ok) {
+                image_ = image;
+                updateOpaque();
+                updateGeometry();
+                update();
+            }
+            emit imageLoaded(ok);
+        },
+        scope);
 }
 
 void ImageView::setContentMode(ContentMode mode) {

@@ -34,10 +34,13 @@ public:
     void setImageNamedLazily(const QString& name, const QSize& size);
 
     // Shows the picture at `url`, with `placeholder` until it arrives and when it fails.
-    // An empty or invalid URL just shows the placeholder.
-    void setImageWithURL(const QUrl& url, const QPixmap& placeholder);
+    // An empty or invalid URL just shows the placeholder. A picture of the worker's own records is asked
+    // for with RemoteImageCache::Scope::Worker, so logging out forgets it.
+    void setImageWithURL(const QUrl& url, const QPixmap& placeholder,
+                         RemoteImageCache::Scope scope = RemoteImageCache::Scope::Shared);
     // The same with the application image `placeholderName` as placeholder (none when empty).
-    void setImageWithURL(const QUrl& url, const QString& placeholderName = QString());
+    void setImageWithURL(const QUrl& url, const QString& placeholderName = QString(),
+                         RemoteImageCache::Scope scope = RemoteImageCache::Scope::Shared);
     // The URL last asked for (empty after setImage()).
     QUrl imageURL() const { return url_; }
     // True while a remote picture is on its way.

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,51 +17,180 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace plat {
 
 namespace {
 constexpr int kMemoryCacheKiB = 48 * 1024;
+// The first prune waits until the start's own disk and screen work is done.
+constexpr int kStartPruneDelayMs = 5000;
+// A picture read from disk counts as used again when its last use is older than this: the least recently
+// used order needs no finer grain, and most reads then write nothing.
+constexpr qint64 kTouchAfterSeconds = 3600;
+const QString kWorkerFolderName = QStringLiteral("worker");
+constexpr auto kFolderRights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 int costOf(const QPixmap& pixmap) {
     return qMax(1, int(qint64(pixmap.width()) * pixmap.height() * 4 / 1024));
 }
+
+// A cached picture's file name: the 40 hex digits of its address's hash. Anything else in the folders (a
+// picture still being written under a temporary name) is left alone.
+bool isPictureFile(const QString& name) {
+    if (name.size() != 40)
+        return false;
+    for (QChar c : name)
+        if (!c.isDigit() && (c < 'a' || c > 'f'))
+            return false;
+    return true;
+}
+
+// Removes from `folders` the pictures unused for longer than `maxAgeSeconds`, then, while they take more
+// than `maxBytes`, those unused the longest until they take three quarters of it (so a full cache is not
+// scanned again after every write). A bound <= 0 is off. Returns the bytes kept (-1 when stopped).
+qint64 pruneFolders(const QStringList& folders, qint64 maxBytes, qint64 maxAgeSeconds,
+                    const std::atomic_bool& stopping) {
+    struct Entry {
+        QString path;
+        qint64 size;
+        qint64 usedAt;
+    };
+    QList<Entry> entries;
+    qint64 total = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            if (stopping)
+                return -1;
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (!isPictureFile(info.fileName()))
+                continue;
+            const qint64 usedAt = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+            if (maxAgeSeconds > 0 && now - usedAt > maxAgeSeconds * 1000) {
+                QFile::remove(info.filePath());
+                continue;
+            }
+            entries.append({info.filePath(), info.size(), usedAt});
+            total += info.size();
+        }
+    }
+    if (maxBytes <= 0 || total <= maxBytes)
+        return total;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.usedAt < b.usedAt; });
+    const qint64 target = maxBytes / 4 * 3;
+    for (const Entry& e : std::as_const(entries)) {
+        if (total <= target || stopping)
+            break;
+        if (QFile::remove(e.path))
+            total -= e.size;
+    }
+    return stopping ? -1 : total;
+}
+
+// The cached picture `file` was used now (its modification time is its last use).
+void touch(QFile& file) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (file.fileTime(QFileDevice::FileModificationTime).secsTo(now) > kTouchAfterSeconds)
+        file.setFileTime(now, QFileDevice::FileModificationTime);
+}
+
+QPointer<RemoteImageCache>& theInstance() {
+    static QPointer<RemoteImageCache> cache;
+    return cache;
+}
+
+// For a host that never runs its event loop (so never says it is about to quit): the instance's manager
+// and threads end as the application object starts going, before the event dispatcher and the global
+// thread pool go.
+void shutDownInstance() {
+    if (QPointer<RemoteImageCache>& cache = theInstance())
+        cache->shutDown();
+}
 } // namespace
 
 RemoteImageCache& RemoteImageCache::instance() {
-    static RemoteImageCache* cache = new RemoteImageCache(qApp);
+    QPointer<RemoteImageCache>& cache = theInstance();
+    if (!cache) {
+        cache = new RemoteImageCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                         QStringLiteral("/images"),
+                                     qApp);
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            connect(app, &QCoreApplication::aboutToQuit, cache.data(), &RemoteImageCache::shutDown);
+            qAddPostRoutine(shutDownInstance);
+        }
+        QTimer::singleShot(kStartPruneDelayMs, cache.data(), &RemoteImageCache::pruneDisk);
+    }
     return *cache;
 }
 
-RemoteImageCache::RemoteImageCache(QObject* parent)
-    : QObject(parent), nam_(new QNetworkAccessManager(this)), decoder_(new QThreadPool(this)) {
+RemoteImageCache::RemoteImageCache(const QString& diskFolder, QObject* parent)
+    : QObject(parent), folder_(diskFolder), nam_(new QNetworkAccessManager(this)),
+      decoder_(new QThreadPool(this)), janitor_(new QThreadPool(this)) {
     memory_.setMaxCost(kMemoryCacheKiB);
     // One thread: pictures arrive one after another, and a second thread would only contend with the
     // main thread's painting.
     decoder_->setMaxThreadCount(1);
     decoder_->setExpiryTimeout(5000);
+    // Pruning is never urgent: it yields to the decoder and the main thread.
+    janitor_->setMaxThreadCount(1);
+    janitor_->setExpiryTimeout(1000);
+    janitor_->setThreadPriority(QThread::LowestPriority);
 }
 
 RemoteImageCache::~RemoteImageCache() {
-    // A decode still running posts its picture to this object: it ends first (what it posts is dropped
-    // with the object).
-    decoder_->clear();
-    decoder_->waitForDone();
+    shutDown();
+}
+
+void RemoteImageCache::shutDown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    stopping_->store(true);
+    // Downloads end unanswered: the screens that waited for them are going too.
+    if (nam_) {
+        for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>()) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+        delete nam_;
+        nam_ = nullptr;
+    }
+    // A decode still running posts its picture to this object, which drops it from now on; a prune
+    // stops at its next file.
+    for (QThreadPool* pool : {decoder_, janitor_}) {
+        if (!pool)
+            continue;
+        pool->clear();
+        pool->waitForDone();
+        delete pool;
+    }
+    decoder_ = nullptr;
+    janitor_ = nullptr;
+    waiting_.clear();
+    parked_.clear();
+    forgotten_.clear();
+    memory_.clear();
 }
 
 QString RemoteImageCache::key(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
-QString RemoteImageCache::diskCacheFolder() const {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/images";
+QString RemoteImageCache::workerFolder() const {
+    return folder_ + '/' + kWorkerFolderName;
 }
 
-QString RemoteImageCache::diskPath(const QUrl& url) const {
+QString RemoteImageCache::diskPath(const QUrl& url, Scope scope) const {
     const QByteArray hash = QCryptographicHash::hash(key(url).toUtf8(), QCryptographicHash::Sha1).toHex();
-    return diskCacheFolder() + '/' + QString::fromLatin1(hash);
+    return (scope == Scope::Worker ? workerFolder() : folder_) + '/' + QString::fromLatin1(hash);
 }
 
 QPixmap RemoteImageCache::cachedImage(const QUrl& url) const {
@@ -70,8 +201,10 @@ QPixmap RemoteImageCache::cachedImage(const QUrl& url) const {
 
 void RemoteImageCache::clear(bool alsoDisk) {
     memory_.clear();
-    if (alsoDisk)
+    if (alsoDisk) {
         QDir(diskCacheFolder()).removeRecursively();
+        diskBytes_ = diskBytes_ < 0 ? -1 : 0;
+    }
 }
 
 void RemoteImageCache::remove(const QUrl& url) {
@@ -79,10 +212,78 @@ void RemoteImageCache::remove(const QUrl& url) {
         return;
     const QString k = key(url);
     memory_.remove(k);
-    QFile::remove(diskPath(url));
+    QFile::remove(diskPath(url, Scope::Shared));
+    QFile::remove(diskPath(url, Scope::Worker));
     // A download still running for it must not put it back.
     if (waiting_.contains(k))
         forgotten_.insert(k);
+}
+
+void RemoteImageCache::markWorkerPicture(const QUrl& url) {
+    if (!url.isValid() || url.isEmpty())
+        return;
+    const QString k = key(url);
+    if (workerKeys_.contains(k))
+        return;
+    workerKeys_.insert(k);
+    // A copy kept as shared (a shared screen showed it first, or an older client kept it) moves over.
+    const QString shared = diskPath(url, Scope::Shared);
+    if (!QFile::exists(shared))
+        return;
+    if (!QDir().mkpath(workerFolder()) || !QFile::rename(shared, diskPath(url, Scope::Worker)))
+        QFile::remove(shared);
+    QFile::setPermissions(workerFolder(), kFolderRights);
+}
+
+void RemoteImageCache::removeWorkerPictures() {
+    for (const QString& k : std::as_const(workerKeys_)) {
+        memory_.remove(k);
+        // A download or decode still running for it must not put it back.
+        if (waiting_.contains(k))
+            forgotten_.insert(k);
+    }
+    workerKeys_.clear();
+    // Also those an earlier run kept: the folder is the record of what was the worker's.
+    QDir(workerFolder()).removeRecursively();
+}
+
+void RemoteImageCache::setDiskLimits(qint64 maxBytes, qint64 maxAgeSeconds) {
+    maxDiskBytes_ = maxBytes;
+    maxDiskAgeSeconds_ = maxAgeSeconds;
+}
+
+void RemoteImageCache::pruneDisk() {
+    if (shutDown_ || !janitor_)
+        return;
+    if (pruning_) {
+        prunePending_ = true;
+        return;
+    }
+    pruning_ = true;
+    writtenDuringPrune_ = 0;
+    const QStringList folders{folder_, workerFolder()};
+    const qint64 maxBytes = maxDiskBytes_;
+    const qint64 maxAge = maxDiskAgeSeconds_;
+    // The janitor ends before this object goes (shutDown() waits for it), so `this` outlives the task.
+    janitor_->start([this, folders, maxBytes, maxAge, stopping = stopping_] {
+        const qint64 kept = pruneFolders(folders, maxBytes, maxAge, *stopping);
+        QMetaObject::invokeMethod(
+            this, [this, kept] { pruned(kept); }, Qt::QueuedConnection);
+    });
+}
+
+void RemoteImageCache::pruned(qint64 bytesKept) {
+    pruning_ = false;
+    if (shutDown_ || bytesKept < 0)
+        return;
+    // Pictures written while the prune ran may or may not be in its count: counted again, at worst the
+    // next prune comes a little early.
+    diskBytes_ = bytesKept + writtenDuringPrune_;
+    emit diskPruned(bytesKept);
+    if (prunePending_) {
+        prunePending_ = false;
+        pruneDisk();
+    }
 }
 
 void RemoteImageCache::deliverLater(Waiter waiter, const QPixmap& image, bool ok) {
@@ -97,13 +298,16 @@ void RemoteImageCache::deliverLater(Waiter waiter, const QPixmap& image, bool ok
     });
 }
 
-RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* context, Callback callback) {
+RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* context, Callback callback,
+                                                Scope scope) {
     Waiter waiter{nextTicket_++, context != nullptr, context, std::move(callback)};
     const Ticket ticket = waiter.ticket;
-    if (!url.isValid() || url.isEmpty()) {
+    if (!url.isValid() || url.isEmpty() || shutDown_) {
         deliverLater(std::move(waiter), QPixmap(), false);
         return ticket;
     }
+    if (scope == Scope::Worker)
+        markWorkerPicture(url);
     const QString k = key(url);
     if (const QPixmap* hit = memory_.object(k)) {
         deliverLater(std::move(waiter), *hit, true);
@@ -114,8 +318,18 @@ RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* contex
         return ticket;
     }
     waiting_[k].append(std::move(waiter));
-    QFile file(diskPath(url));
-    if (file.open(QIODevice::ReadOnly)) {
+    // A worker's picture is kept only in the worker's folder; a shared one may be there too when a screen
+    // of the worker's own asked for it first.
+    const bool worker = workerKeys_.contains(k);
+    for (Scope kept : {Scope::Shared, Scope::Worker}) {
+        if (worker && kept == Scope::Shared)
+            continue;
+        QFile file(diskPath(url, kept));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (kept == Scope::Worker)
+            workerKeys_.insert(k);
+        touch(file);
         decode(k, url, file.readAll(), false);
         return ticket;
     }
@@ -124,6 +338,11 @@ RemoteImageCache::Ticket RemoteImageCache::load(const QUrl& url, QObject* contex
 }
 
 void RemoteImageCache::fetch(const QUrl& url) {
+    if (!nam_) {
+        const QString k = key(url);
+        QTimer::singleShot(0, this, [this, k] { answer(k, QPixmap(), false); });
+        return;
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -155,6 +374,8 @@ void RemoteImageCache::decode(const QString& key, const QUrl& url, const QByteAr
 
 void RemoteImageCache::decoded(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork,
                                QImage image) {
+    if (shutDown_)
+        return;
     if (image.isNull()) {
         if (fromNetwork) {
             qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << "no picture";
@@ -202,19 +423,30 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
 }
 
 void RemoteImageCache::store(const QUrl& url, const QByteArray& data) {
-    // Pictures of the worker's orders and account: the folder and every file are the owner's only.
-    const QString folder = diskCacheFolder();
+    // Pictures of the worker's orders and account: the folders and every file are the owner's only.
+    const bool worker = workerKeys_.contains(key(url));
+    const QString folder = worker ? workerFolder() : folder_;
     if (!QDir().mkpath(folder))
         return;
-    constexpr auto kFolderRights = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    QFile::setPermissions(folder, kFolderRights);
-    QFile::setPermissions(QFileInfo(folder).absolutePath(), kFolderRights);
-    QSaveFile file(diskPath(url));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(data);
-        if (file.commit())
-            QFile::setPermissions(diskPath(url), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    QFile::setPermissions(folder_, kFolderRights);
+    QFile::setPermissions(QFileInfo(folder_).absolutePath(), kFolderRights);
+    if (worker)
+        QFile::setPermissions(folder, kFolderRights);
+    const QString path = diskPath(url, worker ? Scope::Worker : Scope::Shared);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(data);
+    if (!file.commit())
+        return;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (pruning_)
+        writtenDuringPrune_ += data.size();
+    if (diskBytes_ < 0)
+        return; // not counted yet: the start's prune counts it
+    diskBytes_ += data.size();
+    if (maxDiskBytes_ > 0 && diskBytes_ > maxDiskBytes_)
+        pruneDisk();
 }
 
 void RemoteImageCache::cancel(Ticket ticket) {
