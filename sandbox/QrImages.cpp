@@ -74,6 +74,12 @@ const Glyph* glyphOf(QChar c) {
     return nullptr; // drawn as a space
 }
 
+// Whether row `y` of a grayscale picture is all white.
+bool isWhiteRow(const QImage& image, int y) {
+    const uchar* line = image.constScanLine(y);
+    return std::all_of(line, line + image.width(), [](uchar v) { return v >= 128; });
+}
+
 QString orderFile(qint64 orderId) {
     return QStringLiteral("pickup-order-%1.png").arg(orderId);
 }
@@ -112,7 +118,17 @@ QImage withCaption(const QImage& code, const QString& caption) {
     const int columns = int(caption.size()) * 6 - 1;
     const int dot = std::clamp((code.width() * 9 / 10) / std::max(1, columns), 2, 6);
     const int margin = 2 * dot;
-    QImage image(code.width(), code.height() + 7 * dot + 2 * margin, QImage::Format_Grayscale8);
+    const int textBottom = code.height() + margin + 7 * dot;
+    // A photo library's grid shows a square cut from the middle of each picture. The number gets at least as
+    // much white below it as the code has above its modules, so that square holds the modules and the
+    // number alike, and at least a margin of white below the number inside the square; should the two not
+    // fit in it, the number stays whole and the cut takes the code's top instead (the picture itself still
+    // reads whole).
+    int above = 0;
+    while (above < code.height() && isWhiteRow(code, above))
+        ++above;
+    const int height = std::max(textBottom + above, 2 * (textBottom + margin) - code.width());
+    QImage image(code.width(), height, QImage::Format_Grayscale8);
     image.fill(255);
     for (int y = 0; y < code.height(); ++y)
         std::copy_n(code.constScanLine(y), code.width(), image.scanLine(y));

@@ -14,8 +14,9 @@ QByteArray pickupPayload(qint64 orderId);
 // A QR code of `text` (UTF-8) on a white square of `side` pixels with a quiet zone.
 QImage qrImage(const QByteArray& text, int side = 480);
 
-// `code` with `caption` (letters, digits and "-"; others are left blank) drawn in black dots on a white
-// band below it.
+// `code` (a grayscale picture, as qrImage() draws it) with `caption` (letters, digits and "-"; others are
+// left blank) drawn in black dots on a white band below it. The band is as deep as it takes for the square
+// cut from the middle of the picture (a photo library's thumbnail) to show the caption whole.
 QImage withCaption(const QImage& code, const QString& caption);
 
 // The folder the demo photos go to ("--photos-dir DIR" on the command line); empty when none was given.

@@ -1,6 +1,7 @@
 // Tessaly worker client — the sandbox's in-memory state: workers, orders, places, money, notices, messages.
 #include "Store.h"
 
+#include "Passwords.h"
 #include "Server.h"
 #include "platform/foundation/Config.h"
 
@@ -417,8 +418,7 @@ QJsonObject Store::publicOrder(const QJsonObject& order) const {
 }
 
 QJsonObject Store::publicWorker(const QJsonObject& worker) const {
-    QJsonObject w = worker;
-    w.remove("PASSWORD");
+    QJsonObject w = passwords::withoutPassword(worker);
     w.remove("ACCOUNT_STATE");
     w.remove("NEED_DEPOSIT");
     for (const char* key : {"HEADIMGURL", "CRAD_ID_URL", "DRIVING_LICENCE_URL"})
@@ -514,6 +514,7 @@ bool Store::useStateFile(const QString& path, bool fresh, QString* report) {
         }
     }
     savedFingerprint_.clear();
+    hashClearPasswords();
     QString writeError;
     const QByteArray fingerprint = QJsonDocument(tablesJson(false)).toJson(QJsonDocument::Compact);
     const bool written =
@@ -530,6 +531,7 @@ void Store::saveIfChanged() {
     Lock lock(*this);
     if (statePath_.isEmpty())
         return;
+    hashClearPasswords();
     const QByteArray fingerprint = QJsonDocument(tablesJson(false)).toJson(QJsonDocument::Compact);
     if (fingerprint == savedFingerprint_)
         return;
@@ -539,6 +541,11 @@ void Store::saveIfChanged() {
     else
         std::fprintf(stderr, "tessaly-sandbox: cannot write the state file %s: %s\n", qPrintable(statePath_),
                      qPrintable(error));
+}
+
+void Store::hashClearPasswords() {
+    for (QJsonObject& worker : workers)
+        passwords::hashClear(worker);
 }
 
 // Written whole or not at all: a temporary file beside it, flushed to the disk, then renamed over it, so

@@ -56,8 +56,8 @@ public:
     static QString phoneCode(const QString& phone);
 
     // --- data (hold the lock) ---
-    QList<QJsonObject>
-        workers; // "ID", "NAME", "PHONE", "PASSWORD" (plain), ..., "ACCOUNT_STATE" 1 open 0 closed
+    QList<QJsonObject> workers; // "ID", "NAME", "PHONE", "PASSWORD_HASH" (the seed: "PASSWORD", see
+                                // Passwords.h), ..., "ACCOUNT_STATE" 1 open 0 closed
     QList<QJsonObject> orders;              // Order keys plus "WORKER_ID", "COUNTY_ID", "TOTAL_AMOUNT"
     QJsonArray provinces, cities, counties; // "ID", "NAME", parent id ("PROVINCE_ID" / "CITY_ID")
     QList<QJsonObject> moneyRecords;        // "WORKER_ID" plus MoneyRecord and MoneyRecordDetail keys
@@ -121,6 +121,9 @@ public:
 private:
     Store() = default;
     QJsonObject tablesJson(bool withBlobs) const;
+    // The seed (and a file written before passwords were hashed) holds clear passwords: they are hashed
+    // before anything reaches the file.
+    void hashClearPasswords();
     bool writeStateFile(const QByteArray& bytes, QString* error) const;
 
     std::recursive_mutex mutex_;

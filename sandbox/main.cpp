@@ -1,5 +1,6 @@
 // tessaly-sandbox — a local service that speaks the app API (development tool, in-memory state that a
 // state file may keep across runs).
+#include "Passwords.h"
 #include "QrImages.h"
 #include "Server.h"
 #include "Store.h"
@@ -25,6 +26,24 @@ void usage() {
                "  --fresh       with --state: start from the seed, replacing what FILE held\n"
                "Prints \"tessaly-sandbox listening on 127.0.0.1:<port>\" once it accepts requests.\n",
                stderr);
+}
+
+// How to log in as the demo worker, as it stands in the state the sandbox starts with: a kept state may
+// hold a password changed since ("tessaly-sandbox: demo worker ..."; scripts/run repeats the line).
+void logDemoLogin() {
+    sandbox::Store& store = sandbox::Store::instance();
+    sandbox::Store::Lock lock(store);
+    const QJsonObject* worker = store.workerByAccount(QStringLiteral("demo"));
+    if (!worker)
+        std::fputs("tessaly-sandbox: demo worker \"demo\" is not in the kept state; --fresh restores it\n",
+                   stderr);
+    else if (sandbox::passwords::matches(*worker, QStringLiteral("123456")))
+        std::fputs("tessaly-sandbox: demo worker \"demo\", password \"123456\"\n", stderr);
+    else
+        std::fputs(
+            "tessaly-sandbox: demo worker \"demo\": its password was changed in the kept state; --fresh "
+            "restores \"123456\"\n",
+            stderr);
 }
 
 } // namespace
@@ -93,6 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-sandbox: %s\n", qPrintable(report));
         sandbox::Server::afterEachHandler([] { sandbox::Store::instance().saveIfChanged(); });
     }
+    logDemoLogin();
     sandbox::logDemoHints();
     sandbox::writeDemoPhotos();
     std::printf("tessaly-sandbox listening on 127.0.0.1:%d\n", bound);

@@ -1,6 +1,7 @@
 // Tessaly worker client — sandbox operations of the worker's account: real-name submission, profile and
 // avatar, driving licence, vehicles and their photos, the approval of a submitted real-name, and the
 // uploaded pictures served back.
+#include "Passwords.h"
 #include "Routes.h"
 #include "Server.h"
 #include "Store.h"
@@ -179,16 +180,14 @@ const Registration routes([] {
         worker->insert("IS_APPROVE", state);
         return jsonResponse({{"workerId", worker->value("ID")}, {"IS_APPROVE", state}});
     });
-    // "/__admin/worker?workerId=N": the stored worker, internal keys included.
+    // "/__admin/worker?workerId=N": the stored worker, internal keys included (not its password).
     Server::admin("worker", [](const Request& r) {
         Store& store = Store::instance();
         Store::Lock lock(store);
         const QJsonObject* worker = store.workerById(r.param("workerId"));
         if (!worker)
             return jsonResponse({{"error", "no such worker"}}, 404);
-        QJsonObject answer = *worker;
-        answer.remove("PASSWORD");
-        return jsonResponse(answer);
+        return jsonResponse(passwords::withoutPassword(*worker));
     });
 });
 

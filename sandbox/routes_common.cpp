@@ -1,4 +1,5 @@
 // Tessaly worker client — sandbox operations shared by several screens ("common/...").
+#include "Passwords.h"
 #include "Routes.h"
 #include "Server.h"
 #include "Store.h"
@@ -7,9 +8,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QUuid>
 #include <cstdio>
+#include <optional>
 
 namespace sandbox {
 namespace {
@@ -28,6 +31,46 @@ QJsonArray placesOf(const QJsonArray& table, const char* parentKey, const QStrin
         out.append(QJsonObject{{"ID", place.value("ID")}, {"NAME", place.value("NAME")}});
     }
     return out;
+}
+
+// An amount of money in whole cents, read as a server reads a decimal text: digits, then optionally a point
+// and one or two digits. Nothing else passes: no sign, blanks, exponent, "inf" or "nan", no third decimal
+// (a payment of "300.004" is not one of "300.00"), and at most 13 digits before the point, so the cents
+// always fit.
+std::optional<qint64> centsOf(QStringView text) {
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+    const auto digits = [](QStringView part) {
+        for (QChar c : part)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    if (whole.isEmpty() || whole.size() > 13 || !digits(whole))
+        return std::nullopt;
+    if (point >= 0 && (fraction.isEmpty() || fraction.size() > 2 || !digits(fraction)))
+        return std::nullopt;
+    qint64 cents = 0;
+    for (QChar c : whole)
+        cents = cents * 10 + (c.unicode() - u'0');
+    cents *= 100;
+    if (!fraction.isEmpty())
+        cents += (fraction.at(0).unicode() - u'0') * 10 +
+                 (fraction.size() > 1 ? fraction.at(1).unicode() - u'0' : 0);
+    return cents;
+}
+
+// A stored amount ("DEPOSIT_MONEY", "MARGIN"): a text as above, or a JSON number by its shortest decimal
+// form (300 and 300.5 pass; a number with a third decimal does not).
+std::optional<qint64> storedCents(const QJsonValue& v) {
+    if (v.isDouble())
+        return centsOf(QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest));
+    return centsOf(v.toString());
+}
+
+QString moneyText(qint64 cents) {
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -94,32 +137,27 @@ QJsonObject commonCheckNoteMsg(const QVariantMap& params) {
 
 // Deposit payment: "RESULT" 1 paid; 0 refused with a "MESSAGE". The payment password is the login one.
 // Only the deposit the service asked for is taken, and only once: a deposit already paid, or an amount
-// other than the one asked for, is refused. Every payment taken is kept in the store's payments.
+// other than the one asked for (to the cent, written as a plain decimal), is refused. Every payment taken is
+// kept in the store's payments.
 QJsonObject commonToPay(const QVariantMap& params) {
     Store& store = Store::instance();
     Store::Lock lock(store);
     QJsonObject* worker = store.workerById(param(params, "workerId"));
     if (!worker)
         return ok({{"RESULT", 0}, {"MESSAGE", "用户不存在"}});
-    if (ThreeDES::decrypt3DES(param(params, "payPwd")) != worker->value("PASSWORD").toString())
+    if (!passwords::matches(*worker, ThreeDES::decrypt3DES(param(params, "payPwd"))))
         return ok({{"RESULT", 0}, {"MESSAGE", "支付密码错误"}});
-    const auto cents = [](const QJsonValue& v) {
-        return qRound64((v.isDouble() ? v.toDouble() : v.toString().toDouble()) * 100);
-    };
-    const qint64 due = cents(worker->value("DEPOSIT_MONEY"));
-    const qint64 margin = cents(worker->value("MARGIN"));
+    const qint64 due = storedCents(worker->value("DEPOSIT_MONEY")).value_or(0);
+    const qint64 margin = storedCents(worker->value("MARGIN")).value_or(0);
     if (due <= 0 || worker->value("NEED_DEPOSIT").toString() != "Y" || margin >= due)
         return ok({{"RESULT", 0}, {"MESSAGE", "保证金已缴纳，无需重复支付"}});
-    const QString money = param(params, "money");
-    bool number = false;
-    const double amount = money.toDouble(&number);
-    if (!number || qRound64(amount * 100) != due)
+    // Compared in whole cents: the text the client sent must name the deposit exactly.
+    if (centsOf(param(params, "money")) != due)
         return ok({{"RESULT", 0}, {"MESSAGE", "支付金额与保证金不符"}});
-    worker->insert("MARGIN", QString::number(double(margin + due) / 100, 'f', 2));
+    worker->insert("MARGIN", moneyText(margin + due));
     worker->insert("NEED_DEPOSIT", "N");
-    store.payments.append({{"WORKER_ID", worker->value("ID")},
-                           {"MONEY", QString::number(double(due) / 100, 'f', 2)},
-                           {"TIME", store.nowText()}});
+    store.payments.append(
+        {{"WORKER_ID", worker->value("ID")}, {"MONEY", moneyText(due)}, {"TIME", store.nowText()}});
     return ok({{"RESULT", 1}, {"MESSAGE", "保证金支付成功"}});
 }
 

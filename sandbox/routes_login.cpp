@@ -1,4 +1,5 @@
 // Tessaly worker client — sandbox operations of login, registration and passwords ("login/...").
+#include "Passwords.h"
 #include "Routes.h"
 #include "Server.h"
 #include "Store.h"
@@ -32,9 +33,9 @@ QJsonObject takenResult(const QVariantMap& params, const char* paramName, const 
     return result(workerWith(store, key, param(params, paramName)) ? 1 : 0);
 }
 
-// Passwords travel as their Triple-DES text; the seed keeps the plain demo password.
+// Passwords travel as their Triple-DES text; the store keeps a salted hash of the password it hides.
 bool passwordMatches(const QJsonObject& worker, const QString& cipherText) {
-    return !cipherText.isEmpty() && ThreeDES::decrypt3DES(cipherText) == worker.value("PASSWORD").toString();
+    return !cipherText.isEmpty() && passwords::matches(worker, ThreeDES::decrypt3DES(cipherText));
 }
 
 // Stores the password of a cipher text: "RESULT" 0, or 1 when the text does not decrypt.
@@ -42,7 +43,7 @@ QJsonObject setPassword(QJsonObject& worker, const QString& cipherText) {
     const QString plain = ThreeDES::decrypt3DES(cipherText);
     if (plain.isEmpty())
         return result(1);
-    worker.insert("PASSWORD", plain);
+    passwords::set(worker, plain);
     return result(0);
 }
 
@@ -146,7 +147,7 @@ QJsonObject loginRegisterWorker(const QVariantMap& params) {
     QJsonObject worker{{"ID", store.nextId("workers")},
                        {"NAME", name.isEmpty() ? phone : name},
                        {"PHONE", phone},
-                       {"PASSWORD", plain},
+                       {passwords::kHashKey, passwords::hash(plain)},
                        {"NICKNAME", param(params, "nickname")},
                        {"HEADIMGURL", ""},
                        {"REWARD", "0.00"},

@@ -20,6 +20,7 @@
 #include "support/ScriptedServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -246,6 +247,48 @@ TEST_F(ScanFixture, RefusedCodeStopsTheScannerAndResumesAfterTheDelay) {
     feedFrame(scan);
     EXPECT_EQ(plat::SoundEffect::played().size(), 2);
     EXPECT_EQ(delayed.size(), 1);
+}
+
+// A refused code's reason is read in full before the scanner may see a code again: the toast stays its
+// whole second, on the camera road and on the photo road, and the resume (by the hand-run clock) leaves it
+// alone even when it comes while the toast is still up.
+TEST_F(ScanFixture, ARefusedCodesMessageStaysItsSecondAndTheResumeLeavesItAlone) {
+    const QString message = "该提货码已过期，请联系仓库重新打印";
+    const QString payload = QStringLiteral(R"({"flag":1,"message":"%1"})").arg(message);
+    for (const bool photo : {false, true}) {
+        SCOPED_TRACE(photo ? "photo" : "camera");
+        detailtest::clearToasts();
+        delayed.clear();
+        frames = {qrFrame(payload)};
+        const QString picture = writePhoto("refused.png", qrFrame(payload));
+        plat::ImagePicker::setResponderForTesting([&](const plat::ImagePicker&) {
+            return std::optional<QList<QUrl>>({QUrl::fromLocalFile(picture)});
+        });
+        zpScanQCodeViewController* scan = openScan();
+        QElapsedTimer sinceCode;
+        sinceCode.start(); // the toast cannot be older than this
+        if (photo)
+            detailtest::tap(scan->readview()->photoButton());
+        else
+            feedFrame(scan);
+        ASSERT_TRUE(detailtest::waitForToast(message, 20000));
+        ASSERT_EQ(delayed.size(), 1);
+        EXPECT_DOUBLE_EQ(delayed[0].seconds, 1.5);
+        EXPECT_FALSE(scan->readview()->isRunning());
+
+        // Most of its second later (a coarse timer may end it 5 % early) it is still up.
+        while (sinceCode.elapsed() < 900)
+            testsupport::spin(20);
+        EXPECT_EQ(detailtest::toastTexts(), QStringList{message});
+        delayed.takeFirst().call();
+        EXPECT_TRUE(scan->readview()->isRunning());
+        testsupport::spin(0);
+        EXPECT_EQ(detailtest::toastTexts(), QStringList{message}) << "the resume took the message away";
+        EXPECT_TRUE(waitUntil([&] { return detailtest::toastTexts().isEmpty(); }, 3000));
+        EXPECT_GE(sinceCode.elapsed(), 950);
+        stack.nav->popViewController(false);
+        testsupport::spin(10);
+    }
 }
 
 TEST_F(ScanFixture, AStoppedScanLineFinishesItsPassAtTheBottom) {

@@ -231,4 +231,40 @@ TEST_F(SandboxRegisterTest, ANewWorkersDepositIsAskedForAfterTheRealNameAndTaken
     EXPECT_EQ(adminGet(*sandbox, "payments").value("payments").toArray().size(), 1);
 }
 
+// The deposit is taken only as the exact amount asked for, written as a plain decimal with at most two
+// decimals: whatever a server would refuse (a third decimal, a sign, an exponent, blanks, words) is refused
+// with the amount's own message, and nothing is taken.
+TEST_F(SandboxRegisterTest, ADepositIsTakenOnlyAsTheExactAmountInWholeCents) {
+    const QString pending = "1502"; // in review, a deposit of 300.00 due
+    const auto pay = [&](const QString& money) {
+        return call("common/toPay",
+                    {{"workerId", pending}, {"money", money}, {"payPwd", ThreeDES::encrypt3DES("123456")}});
+    };
+    const char* const refused[] = {
+        "300.004", "300.001", "299.999", "300.005", "inf",
+        "-inf",    "nan",     "1e300",   "3e2",     "-300.00",
+        "+300.00", "",        " 300",    "300 ",    "300.0.0",
+        "300.",    ".5",      "0x12c",   "300,00",  "３００.００",
+        "30000",   "3.00",    "300.01",  "299.99",  "99999999999999999999.00",
+    };
+    for (const char* money : refused) {
+        SCOPED_TRACE(money);
+        const QJsonObject answer = pay(QString::fromUtf8(money));
+        EXPECT_EQ(result(answer), 0);
+        EXPECT_EQ(answer.value("MESSAGE").toString(), "支付金额与保证金不符");
+    }
+    EXPECT_TRUE(adminGet(*sandbox, "payments?workerId=" + pending).value("payments").toArray().isEmpty());
+    EXPECT_EQ(adminGet(*sandbox, "worker?workerId=" + pending).value("NEED_DEPOSIT").toString(), "Y");
+
+    // Fewer decimals name the same amount.
+    const QJsonObject paid = pay("300.0");
+    EXPECT_EQ(result(paid), 1);
+    EXPECT_EQ(paid.value("MESSAGE").toString(), "保证金支付成功");
+    const QJsonArray payments =
+        adminGet(*sandbox, "payments?workerId=" + pending).value("payments").toArray();
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments.at(0)["MONEY"].toString(), "300.00");
+    EXPECT_EQ(adminGet(*sandbox, "worker?workerId=" + pending).value("MARGIN").toString(), "300.00");
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Tessaly tests — the sandbox's state file: what workers changed outlives a restart, "--fresh" starts from
-// the seed, and a file cut short is refused (kept aside) while the sandbox starts from the seed. Also what
-// the demo tells a newcomer: contested orders, the codes and ids its log names, approval by phone number.
+// the seed, a file cut short is refused (kept aside) while the sandbox starts from the seed, and passwords
+// reach the file only as salted hashes (a file with clear ones is still read, and rewritten hashed). Also
+// what the demo tells a newcomer: contested orders, the codes and ids its log names, approval by phone
+// number.
 #include "core/net/QXNetAPIClient.h"
 #include "core/net/ThreeDES.h"
 #include "sandbox/SandboxCalls.h"
@@ -196,6 +198,108 @@ TEST_F(SandboxStateFile, OpenOrdersCountdownsPauseWhileTheSandboxIsStopped) {
                         messageId),
               messageCreated)
         << "a message keeps the time it was sent";
+}
+
+QJsonObject readState(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeState(const QString& path, const QJsonObject& state) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(state).toJson());
+}
+
+// Every worker of the file keeps a salted hash of its password and nothing else of it: no clear key, and
+// none of `passwords` anywhere in the file.
+void expectOnlyHashes(const QString& path, const QStringList& passwords) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const QString& password : passwords)
+        EXPECT_FALSE(bytes.contains(password.toUtf8())) << "clear password " << qPrintable(password);
+    const QJsonArray workers = QJsonDocument::fromJson(bytes).object().value("workers").toArray();
+    ASSERT_FALSE(workers.isEmpty());
+    QSet<QString> hashes;
+    for (const QJsonValue& v : workers) {
+        const QJsonObject worker = v.toObject();
+        SCOPED_TRACE(worker.value("NAME").toString().toStdString());
+        EXPECT_FALSE(worker.contains("PASSWORD"));
+        const QStringList parts = worker.value("PASSWORD_HASH").toString().split('$');
+        ASSERT_EQ(parts.size(), 4);
+        EXPECT_EQ(parts[0], "pbkdf2-sha256");
+        hashes.insert(parts[3]);
+    }
+    // The demo workers share one password: only a salt of each worker's own tells their hashes apart.
+    EXPECT_EQ(hashes.size(), workers.size());
+}
+
+TEST_F(SandboxStateFile, PasswordsAreKeptAsSaltedHashesOnly) {
+    {
+        auto sandbox = start();
+        // What scripts/run repeats as the way to log in.
+        EXPECT_TRUE(sandbox->log().contains("tessaly-sandbox: demo worker \"demo\", password \"123456\"\n"))
+            << sandbox->log().constData();
+        expectOnlyHashes(path(), {"123456"});
+        EXPECT_EQ(logIn("demo", "123456"), 0) << "against the hash";
+        EXPECT_EQ(logIn("demo", "12345"), 1);
+        EXPECT_FALSE(admin(*sandbox, "worker?workerId=" + kDemoWorker).contains("PASSWORD_HASH"));
+        const QJsonObject login =
+            call("login/index", {{"name", "demo"}, {"passwd", ThreeDES::encrypt3DES("123456")}});
+        EXPECT_FALSE(login.value("USER_MSG").toObject().contains("PASSWORD_HASH"));
+        ASSERT_EQ(result(call("login/modifyPwd", {{"workerId", kDemoWorker},
+                                                  {"oldPwd", ThreeDES::encrypt3DES("123456")},
+                                                  {"newPwd", ThreeDES::encrypt3DES("q8Zr!x")}})),
+                  0);
+        EXPECT_EQ(logIn("demo", "q8Zr!x"), 0);
+        expectOnlyHashes(path(), {"123456", "q8Zr!x"});
+    }
+    auto sandbox = start();
+    EXPECT_TRUE(sandbox->log().contains("demo worker \"demo\": its password was changed"))
+        << sandbox->log().constData();
+    EXPECT_EQ(logIn("demo", "q8Zr!x"), 0);
+    EXPECT_EQ(logIn("demo", "123456"), 1);
+    // The deposit's payment password is the login password, checked against the same hash.
+    EXPECT_EQ(call("common/toPay",
+                   {{"workerId", "1502"}, {"money", "300.00"}, {"payPwd", ThreeDES::encrypt3DES("654321")}})
+                  .value("MESSAGE")
+                  .toString(),
+              "支付密码错误");
+    EXPECT_EQ(result(call(
+                  "common/toPay",
+                  {{"workerId", "1502"}, {"money", "300.00"}, {"payPwd", ThreeDES::encrypt3DES("123456")}})),
+              1);
+}
+
+TEST_F(SandboxStateFile, AFileWithClearPasswordsStillLogsInAndIsRewrittenHashed) {
+    start();
+    // The file as a sandbox wrote it before passwords were hashed: each worker's password in the clear.
+    QJsonObject state = readState(path());
+    QJsonArray workers = state.value("workers").toArray();
+    for (qsizetype i = 0; i < workers.size(); ++i) {
+        QJsonObject worker = workers[i].toObject();
+        worker.remove("PASSWORD_HASH");
+        worker.insert("PASSWORD", worker.value("ID").toString() == kDemoWorker ? "731904" : "123456");
+        workers[i] = worker;
+    }
+    state.insert("workers", workers);
+    writeState(path(), state);
+
+    {
+        auto sandbox = start();
+        EXPECT_TRUE(sandbox->log().contains("state read back")) << sandbox->log().constData();
+        expectOnlyHashes(path(), {"731904", "123456"});
+        EXPECT_EQ(logIn("demo", "731904"), 0);
+        EXPECT_EQ(logIn("demo", "123456"), 1);
+        EXPECT_EQ(logIn("fitter", "123456"), 0);
+    }
+    // Read back from its hashed form.
+    auto sandbox = start();
+    EXPECT_EQ(logIn("demo", "731904"), 0);
+    EXPECT_EQ(logIn("13800000005", "123456"), 0);
+    EXPECT_EQ(logIn("fitter", "731904"), 1);
 }
 
 TEST(SandboxContestedOrder, AnotherWorkersGrabComesInFirst) {

@@ -1,0 +1,32 @@
+// tessaly-sandbox — workers' passwords kept as salted hashes, never as the password itself.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace sandbox::passwords {
+
+// A worker record keeps its password under "PASSWORD_HASH" as
+// "pbkdf2-sha256$<iterations>$<salt, base64>$<key, base64>" (PBKDF2-HMAC-SHA256, a random salt per
+// password). The seed and state files written before hashing keep the password itself under "PASSWORD";
+// such a record still logs in, and hashClear() turns it into the hashed form before any file is written.
+// A clear password beside a hash (a state file edited by hand to reset a password) is the one that holds.
+//
+// The client sends the Triple-DES text of the password; the sandbox deciphers it and hashes the password
+// itself, so whatever cipher text a client makes of the same password matches.
+
+inline constexpr const char* kHashKey = "PASSWORD_HASH";
+inline constexpr const char* kClearKey = "PASSWORD";
+
+// The stored form of `plain` with a fresh random salt.
+QString hash(const QString& plain);
+// Whether `plain` is the worker's password (either stored form). An empty password never matches.
+bool matches(const QJsonObject& worker, const QString& plain);
+// Stores `plain` as the worker's password (hashed; a clear one is dropped).
+void set(QJsonObject& worker, const QString& plain);
+// Replaces a clear password by its hash; true when the record changed.
+bool hashClear(QJsonObject& worker);
+// The record without either password key (for anything shown outside the store).
+QJsonObject withoutPassword(QJsonObject worker);
+
+} // namespace sandbox::passwords
