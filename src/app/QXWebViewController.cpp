@@ -39,7 +39,8 @@ void QXWebViewController::configView() {
 
     plat::NavigationController* nav = navigationController();
     if (nav && nav->viewControllers().size() == 1) {
-        plat::BarButtonItem* close = BarButtonItemCategory::barButtonItemWithIcon("close", [this] { backAction(); });
+        plat::BarButtonItem* close =
+            BarButtonItemCategory::barButtonItemWithIcon("close", [this] { backAction(); });
         // The browser's way back, also while its page loads.
         close->customView()->setProperty(plat::ProgressOverlay::kWayBackProperty, true);
         navigationItem()->setRightBarButtonItem(close);

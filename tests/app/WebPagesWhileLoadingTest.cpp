@@ -52,10 +52,12 @@ ScriptedAnswer stalledPage() {
 QByteArray leavesBy(const QString& way, const QString& target) {
     const QByteArray t = target.toUtf8();
     if (way == "link")
-        return "<a id='go' href='" + t + "'>go</a>"
+        return "<a id='go' href='" + t +
+               "'>go</a>"
                "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
     if (way == "form")
-        return "<form id='go' method='post' action='" + t + "'><input name='q' value='1'></form>"
+        return "<form id='go' method='post' action='" + t +
+               "'><input name='q' value='1'></form>"
                "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
     return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
 }
@@ -178,7 +180,9 @@ struct Page {
 class WebPagesTable : public WebPages {
 protected:
     QList<Page> pages() {
-        auto browserWeb = [](plat::ViewController* s) { return qobject_cast<QXWebViewController*>(s)->webView(); };
+        auto browserWeb = [](plat::ViewController* s) {
+            return qobject_cast<QXWebViewController*>(s)->webView();
+        };
         return {
             {"browser", "browser",
              [this](WebPages&) {
@@ -205,10 +209,12 @@ protected:
              },
              browserWeb, true},
             {"about", "common/getAbout", [this](WebPages&) { return push(new MyAboutKZViewController); },
-             [](plat::ViewController* s) { return qobject_cast<MyAboutKZViewController*>(s)->webView(); }, false},
+             [](plat::ViewController* s) { return qobject_cast<MyAboutKZViewController*>(s)->webView(); },
+             false},
             {"agreement", "common/getRegisterProtocol",
              [this](WebPages&) { return push(new TessalyViewController); },
-             [](plat::ViewController* s) { return qobject_cast<TessalyViewController*>(s)->webView(); }, false},
+             [](plat::ViewController* s) { return qobject_cast<TessalyViewController*>(s)->webView(); },
+             false},
         };
     }
 

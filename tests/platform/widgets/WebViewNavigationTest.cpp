@@ -30,10 +30,12 @@ ScriptedAnswer stalledPage() {
 QByteArray leavesBy(const QString& way, const QString& target) {
     const QByteArray t = target.toUtf8();
     if (way == "link")
-        return "<a id='go' href='" + t + "'>go</a>"
+        return "<a id='go' href='" + t +
+               "'>go</a>"
                "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
     if (way == "form")
-        return "<form id='go' method='post' action='" + t + "'><input name='q' value='1'></form>"
+        return "<form id='go' method='post' action='" + t +
+               "'><input name='q' value='1'></form>"
                "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
     return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
 }
