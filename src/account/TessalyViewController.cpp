@@ -1,6 +1,7 @@
 // Tessaly worker client — the registration agreement, as the server's web page.
 #include "account/TessalyViewController.h"
 
+#include "app/WebPageWatch.h"
 #include "core/net/NetHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Config.h"
@@ -62,13 +63,25 @@ void TessalyViewController::viewDidLoad() {
                          plat::NavigationBar::kBarHeight);
     web->setLoadTimeout(NetHelper::requestTimeoutMs());
     webView_ = web;
-    connect(web, &plat::WebView::didStartLoad, this, [this] { webViewDidStartLoad(); });
-    connect(web, &plat::WebView::didFinishLoad, this, [this] { webViewDidFinishLoad(); });
-    connect(web, &plat::WebView::didFailLoad, this, [this](const QString&) {
-        webViewDidFinishLoad();
-        showToast(QStringLiteral("加载失败"));
-    });
+    watch_ = new WebPageWatch(this, web,
+                              {[this] { webViewDidStartLoad(); }, [this] { webViewDidFinishLoad(); },
+                               [this] {
+                                   webViewDidFinishLoad();
+                                   showToast(QStringLiteral("加载失败"));
+                               }});
     web->load(agreementUrl());
+}
+
+void TessalyViewController::viewWillAppear(bool animated) {
+    SuperViewController::viewWillAppear(animated);
+    if (watch_)
+        watch_->screenWillAppear();
+}
+
+void TessalyViewController::viewWillDisappear(bool animated) {
+    if (watch_)
+        watch_->screenWillDisappear();
+    SuperViewController::viewWillDisappear(animated);
 }
 
 bool TessalyViewController::isShowingLoading() const {
@@ -101,5 +114,7 @@ void TessalyViewController::webViewDidFinishLoad() {
     if (QWidget* loading = plat::viewWithTag(root, kLoadingTag); loading && loading != root) {
         loading->hide();
         loading->deleteLater();
+        // A load that starts again before the deletion puts up a view of its own.
+        plat::setTag(loading, 0);
     }
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QUrl>
 
+class WebPageWatch;
+
 // Loads the base address joined with "common/getRegisterProtocol" as a plain GET, without signing fields.
 // While a load runs a grey loading view (tag kLoadingTag) covers the page.
 class TessalyViewController : public SuperViewController {
@@ -26,7 +28,11 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Out of sight the page's load is stopped (and its loading view goes); back in sight it loads again.
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     QPointer<plat::WebView> webView_;
+    QPointer<WebPageWatch> watch_;
 };

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include "app/WebPageWatch.h"
 #include "core/net/NetHelper.h"
 #include "core/util/Toast.h"
 #include "core/util/ViewCategories.h"
@@ -32,14 +33,17 @@ void QXWebViewController::configView() {
     // A page ends within the time a JSON request is given: a stalled page fails like a broken one.
     webView_->setLoadTimeout(NetHelper::requestTimeoutMs());
     webView_->show();
-    connect(webView_, &plat::WebView::didStartLoad, this, &QXWebViewController::webViewDidStartLoad);
-    connect(webView_, &plat::WebView::didFinishLoad, this, &QXWebViewController::webViewDidFinishLoad);
-    connect(webView_, &plat::WebView::didFailLoad, this, [this](const QString&) { webViewDidFailLoad(); });
+    watch_ = new WebPageWatch(this, webView_,
+                              {[this] { webViewDidStartLoad(); }, [this] { webViewDidFinishLoad(); },
+                               [this] { webViewDidFailLoad(); }});
 
     plat::NavigationController* nav = navigationController();
     if (nav && nav->viewControllers().size() == 1) {
-        navigationItem()->setRightBarButtonItem(
-            BarButtonItemCategory::barButtonItemWithIcon("close", [this] { backAction(); }));
+        plat::BarButtonItem* close =
+            BarButtonItemCategory::barButtonItemWithIcon("close", [this] { backAction(); });
+        // The browser's way back, also while its page loads.
+        close->customView()->setProperty(plat::ProgressOverlay::kWayBackProperty, true);
+        navigationItem()->setRightBarButtonItem(close);
     } else {
         navigationItem()->setLeftBarButtonItem(
             BarButtonItemCategory::barButtonItemWithIcon("ret", [this] { backAction(); }));
@@ -57,9 +61,24 @@ void QXWebViewController::loadWebView() {
     webView_->load(QUrl(webUrl_));
 }
 
+void QXWebViewController::viewWillAppear(bool animated) {
+    plat::ViewController::viewWillAppear(animated);
+    if (watch_)
+        watch_->screenWillAppear();
+}
+
+void QXWebViewController::viewWillDisappear(bool animated) {
+    if (watch_)
+        watch_->screenWillDisappear();
+    plat::ViewController::viewWillDisappear(animated);
+}
+
 void QXWebViewController::webViewDidStartLoad() {
     if (closed_)
         return;
+    // A load of this screen, whenever it starts (the page's own navigations too): the overlay lets the
+    // browser's way back through, and closing the browser abandons the load.
+    plat::ViewController::LoadScope load(this);
     huds_ << showHUD(QStringLiteral("加载中..."));
 }
 
@@ -87,11 +106,8 @@ void QXWebViewController::backAction(QObject*) {
         return;
     // Closing ends a load in progress; its overlay goes and its failure shows no toast.
     closed_ = true;
-    if (webView_) {
-        disconnect(webView_, nullptr, this, nullptr);
-        if (webView_->isLoading())
-            webView_->stop();
-    }
+    if (watch_)
+        watch_->close();
     dismissOwnOverlays();
     plat::NavigationController* nav = navigationController();
     if (!nav || nav->viewControllers().size() == 1)

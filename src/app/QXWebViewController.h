@@ -11,6 +11,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/widgets/WebView.h"
 
+class WebPageWatch;
+
 namespace plat {
 class ProgressOverlay;
 class WebView;
@@ -30,6 +32,9 @@ public:
     // still running is stopped and its overlay taken away.
     void backAction(QObject* sender = nullptr);
 
+    // While the browser is on show: a load's start puts up "加载中..." (which lets the close and back
+    // buttons through), its end takes it away, its failure says "加载失败". Out of sight a running load is
+    // stopped; it runs again when the browser comes back.
     void webViewDidStartLoad();
     void webViewDidFinishLoad();
     void webViewDidFailLoad();
@@ -37,6 +42,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void configView();
     void loadWebView();
 
@@ -44,6 +51,7 @@ private:
     void dismissOwnOverlays();
     QString webUrl_;
     QPointer<plat::WebView> webView_;
+    QPointer<WebPageWatch> watch_;
     QList<HUDShowing> huds_; // the overlay showings this browser put up
     bool closed_ = false;
 };

@@ -1,6 +1,7 @@
 // Tessaly worker client — the about page.
 #include "settings/MyAboutKZViewController.h"
 
+#include "app/WebPageWatch.h"
 #include "core/net/NetHelper.h"
 #include "core/util/Toast.h"
 #include "platform/foundation/Config.h"
@@ -30,12 +31,12 @@ void MyAboutKZViewController::viewDidLoad() {
     webView_->setObjectName(QStringLiteral("webView"));
     webView_->setGeometry(view()->rect());
     webView_->setLoadTimeout(NetHelper::requestTimeoutMs());
-    connect(webView_, &plat::WebView::didStartLoad, this, [this] { showLoadingView(); });
-    connect(webView_, &plat::WebView::didFinishLoad, this, [this] { hiddenLoadingView(); });
-    connect(webView_, &plat::WebView::didFailLoad, this, [this] {
-        hiddenLoadingView();
-        showToast(QStringLiteral("加载失败"));
-    });
+    watch_ = new WebPageWatch(this, webView_,
+                              {[this] { showLoadingView(); }, [this] { hiddenLoadingView(); },
+                               [this] {
+                                   hiddenLoadingView();
+                                   showToast(QStringLiteral("加载失败"));
+                               }});
     webView_->show();
     webView_->load(aboutUrl());
 }
@@ -46,6 +47,18 @@ void MyAboutKZViewController::viewDidLayoutSubviews() {
     if (QWidget* overlay = plat::viewWithTag(view(), kLoadingViewTag);
         overlay && overlay != view() && webView_)
         overlay->setGeometry(webView_->geometry());
+}
+
+void MyAboutKZViewController::viewWillAppear(bool animated) {
+    SuperViewController::viewWillAppear(animated);
+    if (watch_)
+        watch_->screenWillAppear();
+}
+
+void MyAboutKZViewController::viewWillDisappear(bool animated) {
+    if (watch_)
+        watch_->screenWillDisappear();
+    SuperViewController::viewWillDisappear(animated);
 }
 
 void MyAboutKZViewController::showLoadingView() {

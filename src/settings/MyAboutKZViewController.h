@@ -8,6 +8,8 @@
 
 #include "platform/widgets/WebView.h"
 
+class WebPageWatch;
+
 class MyAboutKZViewController : public SuperViewController {
     Q_OBJECT
 public:
@@ -25,7 +27,11 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // Out of sight the page's load is stopped (and its overlay goes); back in sight it loads again.
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     QPointer<plat::WebView> webView_;
+    QPointer<WebPageWatch> watch_;
 };

@@ -280,6 +280,9 @@ bool ProgressOverlay::letsThrough(const QWidget* widget) const {
     for (BarButtonItem* item : leavable_->navigationItem()->leftBarButtonItems())
         if (QWidget* view = item->customView())
             ways << view;
+    for (BarButtonItem* item : leavable_->navigationItem()->rightBarButtonItems())
+        if (QWidget* view = item->customView(); view && view->property(kWayBackProperty).toBool())
+            ways << view;
     if (NavigationController* nav = leavable_->navigationController();
         nav && nav->topViewController() == leavable_ && nav->navigationBar()->backButton())
         ways << nav->navigationBar()->backButton();

@@ -45,9 +45,12 @@ public:
     bool isUp() const { return up_; }
 
     // The screen whose load this showing is (null: none). The screen's way back (its left bar buttons,
-    // or its bar's own back button) still takes taps through the overlay, and the showing is taken away
-    // when the screen is gone. Every new showing starts without one.
+    // the right ones marked with kWayBackProperty, or its bar's own back button) still takes taps through
+    // the overlay, and the showing is taken away when the screen is gone. Every new showing starts without
+    // one.
     void setLeavableScreen(ViewController* screen);
+    // Set true on the widget of a right bar button that closes its screen (a presented screen's close).
+    static constexpr char kWayBackProperty[] = "wayBack";
     ViewController* leavableScreen() const { return leavable_; }
     // Whether a tap on `widget` goes through this overlay.
     bool letsThrough(const QWidget* widget) const;

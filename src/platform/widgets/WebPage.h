@@ -27,9 +27,12 @@ public:
     virtual void reload() = 0;
     virtual QUrl url() const = 0;
 
+    // How a load ended: loaded, failed, or stopped before its end (by stop(), or by the page itself).
+    enum class LoadEnd { Succeeded, Failed, Stopped };
+
     // Called from the event loop.
     std::function<void()> loadStarted;
-    std::function<void(bool ok)> loadFinished;
+    std::function<void(LoadEnd end)> loadFinished;
 };
 
 inline constexpr char kWebPluginName[] = "tessaly-web";

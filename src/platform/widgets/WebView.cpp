@@ -41,28 +41,35 @@ WebPage* WebView::page() {
     layout()->addWidget(engine);
     page_->loadStarted = [this] {
         loading_ = true;
+        // A load call started the limit already; a navigation of the page's own (after its load ended)
+        // has none yet.
+        if (loadTimeoutMs_ > 0 && !limit_->isActive())
+            limit_->start(loadTimeoutMs_);
         emit didStartLoad();
     };
-    page_->loadFinished = [this](bool ok) {
-        if (abandoned_) {
-            // The end of a load already reported as failed (stopped at its time limit).
-            abandoned_ = false;
+    page_->loadFinished = [this](WebPage::LoadEnd end) {
+        if (end == WebPage::LoadEnd::Stopped && stopsPending_ > 0) {
+            // The end of a load this view stopped (at its time limit, or by stop()): already reported, or
+            // given up by the caller.
+            --stopsPending_;
             return;
         }
+        if (!loading_)
+            return; // the end of a load given up just as it ended
         limit_->stop();
         loading_ = false;
-        if (ok) {
-            emit didFinishLoad();
-        } else {
+        if (end == WebPage::LoadEnd::Failed) {
             qCDebug(lcWidgets) << "page failed" << page_->url().toString(QUrl::RemoveQuery);
             emit didFailLoad(QStringLiteral("page could not be loaded"));
+        } else {
+            // Loaded, or stopped by the page itself: what it shows is the page.
+            emit didFinishLoad();
         }
     };
     return page_.get();
 }
 
 void WebView::armLimit() {
-    abandoned_ = false;
     if (loadTimeoutMs_ > 0)
         limit_->start(loadTimeoutMs_);
     else
@@ -74,9 +81,7 @@ void WebView::loadTookTooLong() {
         return;
     qCDebug(lcWidgets) << "page took longer than" << loadTimeoutMs_ << "ms"
                        << page_->url().toString(QUrl::RemoveQuery);
-    abandoned_ = true;
-    loading_ = false;
-    page_->stop();
+    abandon();
     emit didFailLoad(QStringLiteral("page took too long"));
 }
 
@@ -102,10 +107,20 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
         p->setHtml(html, baseUrl);
 }
 
-void WebView::stop() {
+void WebView::abandon() {
     limit_->stop();
-    if (page_)
-        page_->stop();
+    if (!page_)
+        return;
+    if (loading_) {
+        // Its end, when the engine reports it, is this stop's.
+        ++stopsPending_;
+        loading_ = false;
+    }
+    page_->stop();
+}
+
+void WebView::stop() {
+    abandon();
 }
 
 void WebView::reload() {

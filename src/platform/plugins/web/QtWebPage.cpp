@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -15,13 +17,13 @@ public:
             if (loadStarted)
                 loadStarted();
         });
-        QObject::connect(view_, &QWebEngineView::loadFinished, [this](bool ok) {
-            if (loadFinished)
-                loadFinished(ok);
-        });
+        // The loading state rather than loadFinished(bool), which tells a stopped load from a failed one.
+        loading_ = QObject::connect(view_->page(), &QWebEnginePage::loadingChanged,
+                                    [this](const QWebEngineLoadingInfo& info) { changed(info); });
     }
     // The view belongs to the widget it was put into; one never put anywhere goes with the page.
     ~QtWebPage() override {
+        QObject::disconnect(loading_);
         if (view_) {
             QObject::disconnect(view_, nullptr, nullptr, nullptr);
             if (!view_->parent())
@@ -53,7 +55,23 @@ public:
     QUrl url() const override { return view_ ? view_->url() : QUrl(); }
 
 private:
+    void changed(const QWebEngineLoadingInfo& info) {
+        if (!loadFinished)
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            return loadFinished(LoadEnd::Succeeded);
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            return loadFinished(LoadEnd::Stopped);
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            return loadFinished(LoadEnd::Failed);
+        }
+    }
+
     QPointer<QWebEngineView> view_;
+    QMetaObject::Connection loading_;
 };
 
 } // namespace

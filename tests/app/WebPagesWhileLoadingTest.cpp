@@ -1,0 +1,331 @@
+// Tessaly tests — the web pages (the in-app browser, a notice's page, the finance page behind "提现", the
+// about page and the registration agreement) while they load: a stalled page can be left through the window
+// by its back button (or the browser's close), the tabs then answer, and nothing of the abandoned load comes
+// later; a navigation the page starts itself (a link, a form, a script) ends within the page limit with one
+// "加载失败".
+#include "account/TessalyViewController.h"
+#include "app/FrameProbes.h"
+#include "app/QXWebViewController.h"
+#include "core/model/QXUser.h"
+#include "messages/NoticeWebDetailViewController.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/UiFixture.h"
+#include "platform/widgets/WebView.h"
+#include "settings/MyAboutKZViewController.h"
+#include "settings/MyMoneyRecordViewController.h"
+#include "support/ScriptedServer.h"
+
+#include <QAbstractButton>
+#include <QChildEvent>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <functional>
+
+using testsupport::ScriptedAnswer;
+using testsupport::spin;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kLimitMs = 1500;
+
+ScriptedAnswer html(const QByteArray& body) {
+    return ScriptedAnswer::text("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
+}
+
+// Headers, then nothing: a page that never comes.
+ScriptedAnswer stalledPage() {
+    ScriptedAnswer a = html("<p>never</p>");
+    a.fault = ScriptedAnswer::Fault::Stall;
+    return a;
+}
+
+// A page that, once loaded, goes on to `target` by itself in the given way.
+QByteArray leavesBy(const QString& way, const QString& target) {
+    const QByteArray t = target.toUtf8();
+    if (way == "link")
+        return "<a id='go' href='" + t +
+               "'>go</a>"
+               "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
+    if (way == "form")
+        return "<form id='go' method='post' action='" + t +
+               "'><input name='q' value='1'></form>"
+               "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
+    return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
+}
+
+// Counts the toasts put up on a window, by their text, however short-lived.
+class ToastLog : public QObject {
+public:
+    explicit ToastLog(QWidget* window) { window->installEventFilter(this); }
+    int count(const QString& text) const { return int(texts_.count(text)); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            // Its text is set right after it is made.
+            QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+            QTimer::singleShot(0, this, [this, child] {
+                auto* o = qobject_cast<plat::ProgressOverlay*>(child.data());
+                if (o && o->mode() == plat::ProgressOverlay::Text)
+                    texts_ << o->detailsText();
+            });
+        }
+        return false;
+    }
+
+private:
+    QStringList texts_;
+};
+
+class WebPages : public UiTest {
+protected:
+    void SetUp() override {
+        frameprobes::freshRun();
+        UiTest::SetUp();
+        plat::UrlOpener::resetForTests();
+        server.useAsApiBase();
+        config::setOverride("net/timeout_ms", QString::number(kLimitMs));
+        config::setOverride("finance/base_url", server.baseUrl() + "finance/");
+        server.answerJson("center/getMoneyRecords", {{"code", 0}, {"RECORD_LIST", QJsonArray{}}});
+        QXUser::sharedUser().uid = "1001";
+        server.answer("stalled", stalledPage());
+
+        // Two tabs, as the frame has them: the pages open on the first.
+        tabs = new plat::TabBarController;
+        home = new plat::NavigationController(new plat::ViewController);
+        other = new plat::NavigationController(new plat::ViewController);
+        tabs->setViewControllers({home, other});
+        window->setRootViewController(tabs);
+        toasts = std::make_unique<ToastLog>(window);
+    }
+    void TearDown() override {
+        toasts.reset();
+        config::setOverride("net/timeout_ms", QString());
+        config::setOverride("finance/base_url", QString());
+        plat::UrlOpener::resetForTests();
+        UiTest::TearDown();
+        frameprobes::freshRun();
+    }
+
+    // Pushes `screen` on the first tab as its opener does (the tab bar hidden).
+    template <class T> T* push(T* screen) {
+        screen->setHidesBottomBarWhenPushed(true);
+        home->pushViewController(screen, true);
+        return screen;
+    }
+
+    // The way back of the top screen: its left bar button, else the bar's own back button.
+    QWidget* backButton(plat::ViewController* screen) {
+        for (plat::BarButtonItem* item : screen->navigationItem()->leftBarButtonItems())
+            if (item->customView())
+                return item->customView();
+        return nullptr;
+    }
+
+    QWidget* tab(int index) { return window->findChild<QAbstractButton*>(QString("tab%1").arg(index)); }
+
+    // Taps the back buttons up to the first tab's root, then the other tab, all through the window.
+    void backToRootAndOtherTab() {
+        for (int i = 0; i < 3 && home->viewControllers().size() > 1; ++i)
+            tapOn(backButton(home->topViewController()));
+        EXPECT_EQ(home->viewControllers().size(), 1);
+        QWidget* otherTab = tab(1);
+        ASSERT_NE(otherTab, nullptr);
+        ASSERT_TRUE(otherTab->isVisible()) << "the tab bar is back";
+        tapOn(otherTab);
+        EXPECT_EQ(tabs->selectedIndex(), 1);
+        tapOn(tab(0));
+        EXPECT_EQ(tabs->selectedIndex(), 0);
+    }
+
+    testsupport::ScriptedServer server;
+    plat::TabBarController* tabs = nullptr;
+    plat::NavigationController* home = nullptr;
+    plat::NavigationController* other = nullptr;
+    std::unique_ptr<ToastLog> toasts;
+};
+
+bool hudShows(const QString& text) {
+    for (plat::ProgressOverlay* o : plat::ProgressOverlay::overlaysOn())
+        if (o->mode() == plat::ProgressOverlay::Indeterminate && o->labelText() == text)
+            return true;
+    return false;
+}
+
+bool anySpinnerUp() {
+    for (plat::ProgressOverlay* o : plat::ProgressOverlay::overlaysOn())
+        if (o->mode() == plat::ProgressOverlay::Indeterminate)
+            return true;
+    return false;
+}
+
+// One page of the table: how the app opens it, what it asks the server for, how it shows that it loads.
+struct Page {
+    const char* name;
+    QString route;
+    std::function<plat::ViewController*(WebPages&)> open;
+    std::function<plat::WebView*(plat::ViewController*)> webView;
+    bool windowOverlay; // "加载中..." on the window; else a loading view inside the screen
+};
+
+class WebPagesTable : public WebPages {
+protected:
+    QList<Page> pages() {
+        auto browserWeb = [](plat::ViewController* s) {
+            return qobject_cast<QXWebViewController*>(s)->webView();
+        };
+        return {
+            {"browser", "browser",
+             [this](WebPages&) {
+                 auto* b = new QXWebViewController;
+                 b->setWebUrl(server.baseUrl() + "browser");
+                 return push(b);
+             },
+             browserWeb, true},
+            {"notice", "platform/toPlatform",
+             [this](WebPages&) {
+                 auto* n = new NoticeWebDetailViewController;
+                 n->setNId("15");
+                 return push(n);
+             },
+             browserWeb, true},
+            {"finance", "finance/",
+             [this](WebPages&) -> plat::ViewController* {
+                 auto* money = push(new MyMoneyRecordViewController);
+                 EXPECT_TRUE(server.waitForRequests(1, 5000, "center/getMoneyRecords"));
+                 EXPECT_TRUE(waitUntil([] { return !anySpinnerUp(); })) << "the list has its answer";
+                 server.clearRequests();
+                 tapOn(money->withdrawButton());
+                 return home->topViewController();
+             },
+             browserWeb, true},
+            {"about", "common/getAbout", [this](WebPages&) { return push(new MyAboutKZViewController); },
+             [](plat::ViewController* s) { return qobject_cast<MyAboutKZViewController*>(s)->webView(); },
+             false},
+            {"agreement", "common/getRegisterProtocol",
+             [this](WebPages&) { return push(new TessalyViewController); },
+             [](plat::ViewController* s) { return qobject_cast<TessalyViewController*>(s)->webView(); },
+             false},
+        };
+    }
+
+    static bool loadingShown(const Page& page, plat::ViewController* screen) {
+        if (page.windowOverlay)
+            return hudShows("加载中...");
+        QWidget* v = screen ? screen->viewIfLoaded() : nullptr;
+        QWidget* loading = v ? v->findChild<QWidget*>("loadingView") : nullptr;
+        return loading && loading->isVisible();
+    }
+};
+
+TEST_F(WebPagesTable, AStalledPageIsLeftByItsBackButtonAndTheLoadIsAbandoned) {
+    for (const Page& page : pages()) {
+        SCOPED_TRACE(page.name);
+        server.answer(page.route, stalledPage());
+        server.clearRequests();
+        QPointer<plat::ViewController> screen = page.open(*this);
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(home->topViewController(), screen.data());
+        ASSERT_TRUE(server.waitForRequests(1, 20000, page.route));
+        ASSERT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, 10000));
+        QPointer<plat::WebView> web = page.webView(screen);
+        ASSERT_TRUE(web && web->isLoading());
+        QSignalSpy failed(web.data(), &plat::WebView::didFailLoad);
+
+        // The page still loads; its back button answers the tap.
+        tapOn(backButton(screen));
+        EXPECT_NE(home->topViewController(), screen.data());
+        EXPECT_FALSE(anySpinnerUp());
+        EXPECT_TRUE(!web || !web->isLoading()) << "the load was stopped";
+        backToRootAndOtherTab();
+
+        // Past the page's limit nothing of the abandoned load shows, on any screen.
+        spin(kLimitMs + 1000);
+        EXPECT_EQ(toasts->count("加载失败"), 0);
+        EXPECT_EQ(failed.count(), 0);
+        EXPECT_FALSE(anySpinnerUp());
+        EXPECT_FALSE(screen) << "the page is gone";
+    }
+}
+
+TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFailure) {
+    const QStringList ways = {"link", "form", "script"};
+    int row = 0;
+    for (const Page& page : pages()) {
+        // Every page with one of the ways, the browser with all of them.
+        const QStringList tried = QString(page.name) == "browser" ? ways : QStringList{ways[row++ % 3]};
+        for (const QString& way : tried) {
+            SCOPED_TRACE(QString("%1 by %2").arg(page.name, way).toStdString());
+            server.answer(page.route, html(leavesBy(way, server.baseUrl() + "stalled")));
+            server.clearRequests();
+            const int before = toasts->count("加载失败");
+            QPointer<plat::ViewController> screen = page.open(*this);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(server.waitForRequests(1, 20000, "stalled")) << "the page went on by itself";
+            EXPECT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, 5000))
+                << "its own navigation shows that it loads";
+            ASSERT_TRUE(waitUntil([&] { return toasts->count("加载失败") > before; }, kLimitMs + 5000))
+                << "and ends within the limit";
+            EXPECT_FALSE(loadingShown(page, screen));
+            spin(kLimitMs + 500);
+            EXPECT_EQ(toasts->count("加载失败"), before + 1);
+            EXPECT_EQ(home->topViewController(), screen.data()) << "the page stays open";
+            backToRootAndOtherTab();
+        }
+    }
+}
+
+TEST_F(WebPages, APresentedBrowserClosesThroughTheWindowWhileItsPageStalls) {
+    server.answer("browser", stalledPage());
+    auto* browser = new QXWebViewController;
+    browser->setWebUrl(server.baseUrl() + "browser");
+    home->topViewController()->presentViewController(new plat::NavigationController(browser), false);
+    ASSERT_TRUE(server.waitForRequests(1, 20000, "browser"));
+    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, 10000));
+    plat::BarButtonItem* close = browser->navigationItem()->rightBarButtonItem();
+    ASSERT_NE(close, nullptr);
+    tapOn(close->customView());
+    EXPECT_EQ(home->topViewController()->presentedViewController(), nullptr);
+    EXPECT_FALSE(anySpinnerUp());
+    tapOn(tab(1));
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    spin(kLimitMs + 1000);
+    EXPECT_EQ(toasts->count("加载失败"), 0);
+}
+
+// Another screen over a page that loads (a push routed to it) takes the page's overlay with the page's
+// load; back on the page, it loads again.
+TEST_F(WebPages, APageCoveredWhileItLoadsStopsAndLoadsAgainWhenShownAgain) {
+    server.answer("browser", stalledPage());
+    auto* browser = new QXWebViewController;
+    browser->setWebUrl(server.baseUrl() + "browser");
+    push(browser);
+    ASSERT_TRUE(server.waitForRequests(1, 20000, "browser"));
+    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, 10000));
+    auto* cover = new plat::ViewController;
+    cover->setHidesBottomBarWhenPushed(true);
+    home->pushViewController(cover, false);
+    EXPECT_FALSE(anySpinnerUp()) << "nothing of the page stands over the screen on top";
+    EXPECT_FALSE(browser->webView()->isLoading());
+    spin(kLimitMs + 500);
+    EXPECT_EQ(toasts->count("加载失败"), 0);
+
+    server.answer("browser", html("<p>ok</p>"));
+    QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
+    home->popViewController(false);
+    ASSERT_TRUE(server.waitForRequests(2, 10000, "browser"));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 10000));
+    EXPECT_FALSE(anySpinnerUp());
+    EXPECT_EQ(toasts->count("加载失败"), 0);
+}
+
+} // namespace

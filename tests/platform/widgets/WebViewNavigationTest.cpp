@@ -1,0 +1,106 @@
+// Tessaly tests — the web view's loads that the page starts itself (a link, a form, a script) and loads
+// given up by stop(): each ends once, within the time limit, and a stopped one reports nothing.
+#include "platform/widgets/WebView.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kLimitMs = 1500;
+
+ScriptedAnswer html(const QByteArray& body) {
+    return ScriptedAnswer::text("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
+}
+
+// Headers, then nothing: a page that never comes.
+ScriptedAnswer stalledPage() {
+    ScriptedAnswer a = html("<p>never</p>");
+    a.fault = ScriptedAnswer::Fault::Stall;
+    return a;
+}
+
+// A page that, once loaded, goes on to `target` by itself in the given way.
+QByteArray leavesBy(const QString& way, const QString& target) {
+    const QByteArray t = target.toUtf8();
+    if (way == "link")
+        return "<a id='go' href='" + t +
+               "'>go</a>"
+               "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
+    if (way == "form")
+        return "<form id='go' method='post' action='" + t +
+               "'><input name='q' value='1'></form>"
+               "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
+    return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
+}
+
+struct Spies {
+    explicit Spies(plat::WebView* web)
+        : started(web, &plat::WebView::didStartLoad), finished(web, &plat::WebView::didFinishLoad),
+          failed(web, &plat::WebView::didFailLoad) {}
+    QSignalSpy started, finished, failed;
+};
+
+TEST(WebViewNavigation, ANavigationThePageStartsItselfEndsOnceWithinTheLimit) {
+    ScriptedServer server;
+    server.answer("stalled", stalledPage());
+    plat::WebView web;
+    web.resize(375, 500);
+    web.show();
+    web.setLoadTimeout(kLimitMs);
+    for (const char* way : {"link", "form", "script"}) {
+        SCOPED_TRACE(way);
+        const QString route = QString("start-%1").arg(way);
+        server.answer(route, html(leavesBy(way, server.baseUrl() + "stalled")));
+        Spies spies(&web);
+        web.load(QUrl(server.baseUrl() + route));
+        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() == 1; }, 20000)) << "the first page loads";
+        ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 2; }, 5000)) << "the page goes on";
+        EXPECT_TRUE(web.isLoading());
+        ASSERT_TRUE(waitUntil([&] { return spies.failed.count() > 0; }, kLimitMs + 5000))
+            << "the page's own navigation has the limit too";
+        EXPECT_FALSE(web.isLoading());
+        testsupport::spin(1000);
+        EXPECT_EQ(spies.failed.count(), 1);
+        EXPECT_EQ(spies.finished.count(), 1);
+        EXPECT_EQ(spies.started.count(), 2);
+    }
+}
+
+TEST(WebViewNavigation, AStoppedLoadReportsNothingAndTheNextLoadReportsItsOwnEnd) {
+    ScriptedServer server;
+    server.answer("stalled", stalledPage());
+    server.answer("page", html("<p>关于</p>"));
+    plat::WebView web;
+    web.resize(375, 500);
+    web.show();
+    web.setLoadTimeout(kLimitMs);
+    struct Case {
+        const char* name;
+        int pauseBeforeNextMs; // between the stop and the next load
+    };
+    for (const Case& c : {Case{"next load at once", 0}, Case{"next load later", 500}}) {
+        SCOPED_TRACE(c.name);
+        Spies spies(&web);
+        web.load(QUrl(server.baseUrl() + "stalled"));
+        ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 1; }, 20000));
+        web.stop();
+        EXPECT_FALSE(web.isLoading());
+        testsupport::spin(c.pauseBeforeNextMs);
+        web.load(QUrl(server.baseUrl() + "page"));
+        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() + spies.failed.count() > 0; }, 10000));
+        // Past the limit of the stopped load: nothing of it comes late.
+        testsupport::spin(kLimitMs + 500);
+        EXPECT_EQ(spies.failed.count(), 0);
+        EXPECT_EQ(spies.finished.count(), 1);
+        EXPECT_FALSE(web.isLoading());
+    }
+}
+
+} // namespace
