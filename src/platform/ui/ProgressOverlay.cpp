@@ -293,7 +293,8 @@ bool ProgressOverlay::letsThrough(const QWidget* widget) const {
 }
 
 void ProgressOverlay::dismissAfter(double seconds, bool animated) {
-    QTimer::singleShot(std::max(0, int(std::lround(seconds * 1000))), this,
+    // A coarse timer may end up to 5% early; a toast is promised its whole time on screen.
+    QTimer::singleShot(std::max(0, int(std::lround(seconds * 1000))), Qt::PreciseTimer, this,
                        [this, animated, showing = shownCount_] {
                            if (showing == shownCount_)
                                dismiss(animated);
