@@ -206,7 +206,7 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
     // The system road: the body travels single-quoted inside the notification; the service acknowledges it.
     QVariantMap received;
     bool tapped = false;
-    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool t) {
+    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool t, bool) {
                                                 received = info;
                                                 tapped = t;
                                             }});

@@ -394,7 +394,8 @@ private:
             // dictionary.
             feedback(PushSdk::kReceivedAction, taskId, messageId);
             RemoteNotifications::deliverRemoteNotification(data.value("userInfo").toObject().toVariantMap(),
-                                                           data.value("tapped").toBool());
+                                                           data.value("tapped").toBool(),
+                                                           data.value("offline").toBool());
         }
     }
 

@@ -202,11 +202,15 @@ TEST_F(PushChannelBounds, AStreamRequestNeverAnsweredIsAskedAgain) {
 
 TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTime) {
     QList<QVariantMap> notifications;
-    plat::RemoteNotifications::setHandlers(
-        {{}, {}, {}, [&](const QVariantMap& info, bool) { notifications.append(info); }});
+    QList<bool> offline;
+    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool, bool held) {
+                                                notifications.append(info);
+                                                offline.append(held);
+                                            }});
     const QByteArray order = HostilePushService::event("payload", "T1", "M1", kOrder);
     const QByteArray sameMessage = HostilePushService::event("payload", "T9", "M1", kOrder);
-    const QByteArray notice = HostilePushService::event("notification", "T2", "M2", "{'flag':'0','id':'B2'}");
+    const QByteArray notice =
+        HostilePushService::event("notification", "T2", "M2", "{'flag':'0','id':'B2'}", true);
     // Within one stream, and again on the next stream after the connection broke.
     service.setEvents(order + order + sameMessage + notice + notice);
     service.scriptStreams({Stream::EventsThenClose, Stream::Events});
@@ -226,6 +230,7 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
     ASSERT_EQ(notifications.size(), 1);
     EXPECT_EQ(notifications.at(0).value("aps").toMap().value("alert").toMap().value("body").toString(),
               "{'flag':'0','id':'B2'}");
+    EXPECT_EQ(offline, QList<bool>{true}) << "the service's offline mark reaches the application";
     // Every delivery is acknowledged: the first by the delegate, the others by the channel.
     int t1 = 0, t9 = 0;
     for (const auto& f : service.feedbacks()) {
