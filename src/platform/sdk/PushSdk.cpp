@@ -27,8 +27,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPushChannel, "tessaly.push.channel")
 
-constexpr int kFirstRetryMs = 1000;
-constexpr int kLongestRetryMs = 60000;
+// The longest pause between two tries, in first pauses.
+constexpr int kLongestRetryFactor = 60;
 
 // The service's answers are a few hundred bytes, its events a few kilobytes. Anything far larger is not
 // the service talking: the answer is given up, the event dropped with its connection.
@@ -55,6 +55,12 @@ int keepAliveMs() {
     return (seconds > 0 ? seconds : 25) * 1000;
 }
 
+// The first pause before a failed registration or a dropped stream is tried again.
+int firstRetryMs() {
+    const int ms = config::value("push/retry_ms").toInt();
+    return ms > 0 ? ms : 1000;
+}
+
 int requestTimeoutMs() {
     const int seconds = config::value("push/request_timeout_seconds").toInt();
     return (seconds > 0 ? seconds : 20) * 1000;
@@ -68,15 +74,24 @@ const char* const kFormHeader = "X-Push-Form";
 class Channel : public QObject {
 public:
     Channel(QString appId, QString appKey, QString appSecret)
-        : appId_(std::move(appId)), appKey_(std::move(appKey)), appSecret_(std::move(appSecret)) {
+        : appId_(std::move(appId)), appKey_(std::move(appKey)), appSecret_(std::move(appSecret)),
+          retryMs_(firstRetryMs()) {
         retry_.setSingleShot(true);
         watchdog_.setSingleShot(true);
+        healthy_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this,
                 [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
         // Silence for three keep-alive intervals means the stream is gone without a word.
         connect(&watchdog_, &QTimer::timeout, this, [this] {
             if (stream_)
                 stream_->abort();
+        });
+        // A stream that has stood one keep-alive interval is a healthy one: the pauses start small again
+        // once what it sent so far has been read to the end of an event.
+        connect(&healthy_, &QTimer::timeout, this, [this] {
+            stoodLong_ = true;
+            if (buffer_.isEmpty() && data_.isEmpty())
+                noteHealthy();
         });
     }
     ~Channel() override {
@@ -225,9 +240,18 @@ private:
         });
     }
 
+    // Every failure in a row doubles the pause before the next try: a service that takes the connection
+    // and then breaks it at once (say over an event it keeps sending that the client cannot take) is
+    // asked less and less often, not once a second for ever.
     void scheduleRetry() {
         retry_.start(retryMs_);
-        retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
+        retryMs_ = std::min(retryMs_ * 2, firstRetryMs() * kLongestRetryFactor);
+    }
+
+    void noteHealthy() {
+        healthy_.stop();
+        stoodLong_ = false;
+        retryMs_ = firstRetryMs();
     }
 
     void openStream() {
@@ -263,6 +287,8 @@ private:
                 reply->deleteLater();
             }
             watchdog_.stop();
+            healthy_.stop();
+            stoodLong_ = false;
             const bool wasConnected = connected_;
             connected_ = false;
             if (wasConnected)
@@ -281,7 +307,9 @@ private:
                 return;
             }
             connected_ = true;
-            retryMs_ = kFirstRetryMs;
+            // The pauses start small again only once this stream has proved itself (see healthy_).
+            stoodLong_ = false;
+            healthy_.start(keepAliveMs());
             // The client id may have changed hands; the token goes with it again.
             if (!token_.isNull() && !bound_)
                 bind();
@@ -325,6 +353,8 @@ private:
 
     void takeLine(const QByteArray& line) {
         if (line.isEmpty()) {
+            if (stoodLong_)
+                noteHealthy();
             dispatch();
             return;
         }
@@ -405,11 +435,13 @@ private:
     bool bound_ = false;
     bool connected_ = false;
     bool pushModeOff_ = false; // as the service last reported it
-    int retryMs_ = kFirstRetryMs;
+    int retryMs_;
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> stream_;
     QTimer retry_;
     QTimer watchdog_;
+    QTimer healthy_;         // from the stream's start, one keep-alive interval
+    bool stoodLong_ = false; // healthy_ fired while an event was still being read
     QByteArray buffer_;
     QByteArray event_ = "message";
     QByteArray data_;

@@ -249,4 +249,39 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
     EXPECT_EQ(t9, 2);
 }
 
+TEST_F(PushChannelBounds, AnEventTooLongThatTheServiceResendsAtOnceSlowsTheReconnectsDown) {
+    // Scaled down twentyfold: pauses from 50 ms up to 3 s (60 times the first), a keep-alive interval of
+    // 1 s, and the 60 s a worker would see in 3 s.
+    config::setOverride("push/retry_ms", "50");
+    config::setOverride("push/keepalive_seconds", "1");
+    const int window = 60 * 50;
+    service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
+    // Each stream starts with the same event over the channel's cap, never acknowledged, so it is sent
+    // again first on every connection and the push behind it never gets through.
+    service.scriptStreams({Stream::OversizedPush});
+    expectBoundedMemory([&] {
+        start();
+        testsupport::spin(window);
+    });
+    const int streams = service.streamsOpened();
+    EXPECT_LE(streams, 10) << "connections in the (scaled) minute";
+    EXPECT_GE(streams, 3) << "the channel keeps trying";
+    EXPECT_TRUE(delegate.payloads.isEmpty()) << "nothing of the event, nor what waits behind it";
+    for (const auto& [taskId, messageId] : service.feedbacks())
+        EXPECT_NE(taskId, HostilePushService::kOversizedTaskId) << "what was not read is not acknowledged";
+
+    // The service stops sending it: the push behind it arrives once the channel tries again.
+    service.scriptStreams({Stream::Events});
+    ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 10000));
+    EXPECT_EQ(delegate.payloads.at(0).first, "T1");
+
+    // Once a stream has stood a keep-alive interval, a drop is tried again after the first pause, not
+    // after the one grown to (3 s).
+    testsupport::spin(1500);
+    const int before = service.streamsOpened();
+    service.closeStreams();
+    EXPECT_TRUE(waitUntil([&] { return service.streamsOpened() > before; }, 1500));
+    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 5000));
+}
+
 } // namespace
