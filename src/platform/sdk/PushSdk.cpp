@@ -95,9 +95,12 @@ public:
         });
     }
     ~Channel() override {
+        // The replies go before the network manager (a member, destroyed before the children are): it
+        // ends its thread with them finished.
         for (QNetworkReply* reply : findChildren<QNetworkReply*>()) {
             reply->disconnect(this);
             reply->abort();
+            delete reply;
         }
     }
 
@@ -452,6 +455,7 @@ private:
 
 struct State {
     bool started = false;
+    bool endsWithApplication = false; // the application object ends the channel before it goes
     QString appId;
     QString token;
     PushSdkDelegate* delegate = nullptr;
@@ -462,6 +466,17 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// The channel's network manager runs a thread of its own and its replies hold connections: both end
+// while the application object still stands, however the process quits (the stream and a registration
+// may be open). The application object's destructor calls this first of all.
+void endWithApplication() {
+    state().endsWithApplication = false;
+    delete state().channel;
+    state().channel = nullptr;
+    state().delegate = nullptr;
+    ++state().generation;
 }
 
 } // namespace
@@ -492,6 +507,10 @@ void PushSdk::start(const QString& appId, const QString& appKey, const QString& 
     delete s.channel;
     s.channel = new Channel(appId, appKey, appSecret);
     s.channel->delegate = [] { return state().delegate; };
+    if (!s.endsWithApplication) {
+        s.endsWithApplication = true;
+        qAddPostRoutine(endWithApplication);
+    }
     if (!s.token.isNull())
         s.channel->setToken(s.token);
     const int generation = s.generation;
@@ -563,9 +582,11 @@ void PushSdk::deliverPayload(const QByteArray& payload, const QString& taskId, c
 
 void PushSdk::reset() {
     const int generation = state().generation + 1;
+    const bool endsWithApplication = state().endsWithApplication;
     delete state().channel;
     state() = State();
     state().generation = generation;
+    state().endsWithApplication = endsWithApplication;
 }
 
 } // namespace plat

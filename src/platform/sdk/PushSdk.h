@@ -31,7 +31,8 @@ public:
 // acknowledged again and not handed on. Everything the service sends is bounded: an answer to 64 KiB and
 // "push/request_timeout_seconds" in all, an event or a line to 256 KiB (a longer one is dropped with its
 // connection, unacknowledged: what was not read is not confirmed). Idle, nothing runs but the reading of
-// the service's keep-alive comments.
+// the service's keep-alive comments. The channel, its network manager and that manager's thread end
+// before the application object goes.
 //
 // The service lives at the "push/service_url" setting; empty, at "push/" of the API base address's host.
 class PushSdk {
