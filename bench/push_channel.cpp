@@ -3,8 +3,10 @@
 // same loopback sandbox, in interleaved pairs (which goes first alternates), min/median/max of both and of
 // their ratio printed (goal: a median of at most 1.5x); then the push channel's idle cost: CPU time and
 // wake-ups of the whole process over an idle period with the channel open (goal: nothing beyond the
-// keep-alive, at most 0.1 % of a core over 60 s).
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_push_channel [pairs] [idle seconds]
+// keep-alive, at most 0.1 % of a core over 60 s); then the channel against a service that sends first, on
+// every connection, an event longer than the channel takes: stream connections over a period (goal: at
+// most 10 in 60 s) and the most the channel held at once.
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_push_channel [pairs] [idle seconds] [resend seconds]
 #include "Quick.h"
 #include "messages/PushManager.h"
 #include "platform/foundation/Allocator.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "support/HostilePushService.h"
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : benchquick::count(30, 1);
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : benchquick::count(60, 1);
+    const int resendSeconds = argc > 3 ? std::max(1, atoi(argv[3])) : benchquick::count(60, 1);
     testsupport::SandboxProcess sandbox;
     if (!sandbox.isRunning()) {
         std::fprintf(stderr, "sandbox did not start\n%s", sandbox.log().constData());
@@ -238,6 +242,24 @@ int main(int argc, char** argv) {
         seconds, qPrintable(config::value("push/keepalive_seconds")),
         100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds, end.wakeups - start.wakeups,
         plat::PushSdk::isConnected() ? "yes" : "no");
+    plat::PushSdk::reset();
+
+    // A service that resends an event over the channel's cap at once on every connection, an ordinary
+    // push queued behind it; the channel's own settings (first pause 1 s, keep-alive interval 25 s).
+    testsupport::HostilePushService hostile;
+    hostile.useAsPushService();
+    hostile.setEvents(testsupport::HostilePushService::event(
+        "payload", "T1", "M1", R"({"flag":0,"id":"A1","title":"t","content":"c"})"));
+    hostile.scriptStreams({testsupport::HostilePushService::Stream::OversizedPush});
+    plat::PushSdk::start(config::value("push/app_id"), config::value("push/app_key"),
+                         config::value("push/app_secret"), &push);
+    QEventLoop resending;
+    QTimer::singleShot(resendSeconds * 1000, &resending, &QEventLoop::quit);
+    resending.exec();
+    std::printf("a service resending an event over the cap, %d s: %d stream connections (goal: at most 10 in "
+                "60 s), %d questions, at most %lld bytes held by the channel\n",
+                resendSeconds, hostile.streamsOpened(), int(plat::AlertView::openAlerts().size()),
+                static_cast<long long>(plat::PushSdk::peakBufferedBytes()));
     plat::PushSdk::reset();
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "platform/foundation/Config.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <chrono>
 
 namespace sandbox::push {
@@ -29,6 +31,14 @@ Hub& Hub::instance() {
     static Hub hub;
     return hub;
 }
+
+// The start time (milliseconds) and a random part: two runs, also two started in the same millisecond or
+// with the clock set back, do not share it.
+Hub::Hub()
+    : run_(QString::number(QDateTime::currentMSecsSinceEpoch(), 36).toUpper() +
+           QString::number(QRandomGenerator::system()->bounded(36 * 36 * 36 * 36), 36)
+               .rightJustified(4, '0')
+               .toUpper()) {}
 
 Hub::Client* Hub::client(const QString& id) {
     for (Client& c : clients_)
@@ -91,16 +101,25 @@ QString Hub::appIdOf(const QString& clientId) const {
     return c ? c->appId : QString();
 }
 
-Push Hub::send(const QString& clientId, const QString& road, const QByteArray& body, bool tapped) {
+std::optional<Push> Hub::send(const QString& clientId, const QString& road, const QByteArray& body,
+                              bool tapped, qsizetype* eventBytes) {
     std::lock_guard lock(mutex_);
     Push p;
-    const quint64 n = ++nextTask_;
-    p.taskId = QString("T%1").arg(n, 6, 10, QChar('0'));
-    p.messageId = QString("M%1").arg(n, 6, 10, QChar('0'));
+    const quint64 n = nextTask_ + 1;
+    p.taskId = QString("T%1-%2").arg(run_).arg(n, 6, 10, QChar('0'));
+    p.messageId = QString("M%1-%2").arg(run_).arg(n, 6, 10, QChar('0'));
     p.clientId = clientId;
     p.road = road;
     p.body = body;
     p.tapped = tapped;
+    // As long as it can get: "offline" false is the longer spelling.
+    const Client* c = client(clientId);
+    const qsizetype bytes = eventText(p, c ? c->appId : QString()).size();
+    if (eventBytes)
+        *eventBytes = bytes;
+    if (bytes > kLongestEvent)
+        return std::nullopt;
+    nextTask_ = n;
     pushes_.append(p);
     changed_.notify_all();
     return p;

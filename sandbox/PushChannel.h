@@ -11,6 +11,7 @@
 #include <QString>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace sandbox::push {
 
@@ -32,9 +33,15 @@ struct Push {
 // What a stream writes for one push (an event-stream event, "event:" and "data:" lines).
 QByteArray eventText(const Push& push, const QString& appId);
 
+// The longest event the client takes (its own cap, in bytes). A longer one is dropped by the client with
+// its connection, unacknowledged, so it would go out again first on every reconnect and hold up every push
+// behind it: it is refused when it is sent.
+constexpr qsizetype kLongestEvent = 256 * 1024;
+
 class Hub {
 public:
     static Hub& instance();
+    Hub();
 
     // Checks the three credentials against the push settings; the client id (the same for the same
     // installation every time), or a null text when they do not match.
@@ -46,8 +53,10 @@ public:
     QString clientForToken(const QString& token) const;
     QString appIdOf(const QString& clientId) const;
 
-    // Queues a push; a connected client gets it at once, one away when its stream comes back.
-    Push send(const QString& clientId, const QString& road, const QByteArray& body, bool tapped);
+    // Queues a push; a connected client gets it at once, one away when its stream comes back. Nothing
+    // when its event would be longer than the client takes (`eventBytes`: how long it would be).
+    std::optional<Push> send(const QString& clientId, const QString& road, const QByteArray& body, bool tapped,
+                             qsizetype* eventBytes = nullptr);
     // Records an acknowledgement; false for an unknown push.
     bool acknowledge(const QString& clientId, const QString& taskId, const QString& messageId, int actionId);
     // Push mode: while off, pushes wait as for a client that is away; switched on again, the ones that
@@ -88,6 +97,9 @@ private:
     QList<Client> clients_;
     QList<Push> pushes_;
     quint64 nextStream_ = 0;
+    // Push ids are this run's mark and a count: the client remembers the ids it has seen across the
+    // service's restarts, and takes a push under an id it knows for one it has already handed on.
+    QString run_;
     quint64 nextTask_ = 0;
     quint64 cutGeneration_ = 0;
     bool stopping_ = false;

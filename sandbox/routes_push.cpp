@@ -134,6 +134,8 @@ RawResponse adminPush(const Request& r) {
     const QString kind = r.param("kind");
     if (r.has("payload")) {
         payload = r.param("payload").toUtf8(); // as given, for trying odd payloads
+    } else if (kind == "raw") {
+        payload = r.body; // as given, also when it is too long for a form field
     } else if (kind == "order") {
         QString id = r.param("id");
         if (id.isEmpty())
@@ -166,10 +168,20 @@ RawResponse adminPush(const Request& r) {
         payload = payloadOf(1, message.value("ID").toString(), message.value("TITLE").toString(),
                             message.value("CONTENT").toString());
     } else {
-        return fail("kind 只能是 order 或 message（或给出 payload）");
+        return fail("kind 只能是 order、message 或 raw（或给出 payload）");
     }
-    const push::Push p = Hub::instance().send(
-        client, road, road == "system" ? notificationOf(payload) : payload, r.param("tapped") == "1");
+    qsizetype eventBytes = 0;
+    const std::optional<push::Push> sent =
+        Hub::instance().send(client, road, road == "system" ? notificationOf(payload) : payload,
+                             r.param("tapped") == "1", &eventBytes);
+    if (!sent)
+        return {413,
+                compact({{"code", 413},
+                         {"msg", QString("推送太大：事件 %1 字节，客户端一个事件最多收 %2 字节")
+                                     .arg(eventBytes)
+                                     .arg(push::kLongestEvent)}}),
+                "application/json"};
+    const push::Push& p = *sent;
     return {200,
             compact({{"code", 0},
                      {"taskId", p.taskId},
@@ -295,11 +307,13 @@ const Registration routes([] {
         Store& store = Store::instance();
         QString why;
         const QString client = clientOfWorker(store, m.value("WORKER_ID").toString(), &why);
-        if (!client.isEmpty())
-            Hub::instance().send(client, "sdk",
-                                 payloadOf(1, m.value("ID").toString(), m.value("TITLE").toString(),
-                                           m.value("CONTENT").toString()),
-                                 false);
+        if (!client.isEmpty() &&
+            !Hub::instance().send(client, "sdk",
+                                  payloadOf(1, m.value("ID").toString(), m.value("TITLE").toString(),
+                                            m.value("CONTENT").toString()),
+                                  false))
+            qCWarning(lcSandbox, "[push] message %s too long for a push: not sent",
+                      qPrintable(m.value("ID").toString()));
     };
 });
 

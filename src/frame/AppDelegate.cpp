@@ -93,9 +93,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
             if (self)
                 self->didFailToRegisterForRemoteNotificationsWithError(error);
         },
-        [self](const QVariantMap& userInfo, bool tapped) {
+        [self](const QVariantMap& userInfo, bool tapped, bool offline) {
             if (self)
-                self->didReceiveRemoteNotification(userInfo, {}, tapped);
+                self->didReceiveRemoteNotification(userInfo, {}, tapped, offline);
         },
     });
     PushManager& push = PushManager::shareInstance();
@@ -155,9 +155,10 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap& /*userInfo*/) 
 
 void AppDelegate::didReceiveRemoteNotification(const QVariantMap& userInfo,
                                                const std::function<void(int)>& completionHandler,
-                                               bool openedByUser) {
+                                               bool openedByUser, bool offline) {
     const bool inForeground = !openedByUser && plat::Application::instance()->isActive();
-    PushManager::shareInstance().didReceiveRemoteNotification(userInfo, completionHandler, inForeground);
+    PushManager::shareInstance().didReceiveRemoteNotification(userInfo, completionHandler, inForeground,
+                                                              offline);
 }
 
 void AppDelegate::applicationDidBecomeActive() {

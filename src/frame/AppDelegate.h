@@ -40,10 +40,10 @@ public:
     void didFailToRegisterForRemoteNotificationsWithError(const QString& error);
     void didReceiveRemoteNotification(const QVariantMap& userInfo);
     // `openedByUser`: the worker opened the notification; otherwise one arriving while the client is
-    // active is asked about rather than opened.
+    // active is asked about rather than opened. `offline`: held back by the push service, handed over late.
     void didReceiveRemoteNotification(const QVariantMap& userInfo,
                                       const std::function<void(int)>& completionHandler,
-                                      bool openedByUser = false);
+                                      bool openedByUser = false, bool offline = false);
 
     // Life-cycle events. Becoming active runs the upgrade check, every time.
     void applicationDidBecomeActive();

@@ -83,10 +83,14 @@ void PushManager::receiveNotificationByLaunchingOptions(const QVariantMap& launc
 
 void PushManager::didReceiveRemoteNotification(const QVariantMap& userInfo,
                                                const std::function<void(int)>& completionHandler,
-                                               bool inForeground) {
+                                               bool inForeground, bool offline) {
     const QVariant alert = userInfo.value("aps").toMap().value("alert");
     const QVariant body = alert.typeId() == QMetaType::QVariantMap ? alert.toMap().value("body") : QVariant();
-    if (body.typeId() == QMetaType::QString) {
+    // A held-back notification is no news any more, as on the push service's road: neither asked about
+    // nor opened.
+    if (offline) {
+        qCInfo(lcPush) << "offline notification dropped";
+    } else if (body.typeId() == QMetaType::QString) {
         qCDebug(lcPush) << "body" << body.toString();
         if (const auto object = PushMessage::payloadObject(body.toString().toUtf8(), true)) {
             remoteNotify_ = PushMessage(*object);

@@ -34,12 +34,13 @@ public:
 
 // Two roads bring payloads. The push service's: acknowledged (action 90001) once, dropped while the user
 // does not allow notifications and when it is an offline one, else asked about ("有新的订单,是否查看" /
-// "有新的消息,是否查看"), and routed on "查看". The system's notifications: routed at once when the worker
-// opened one while the client was not in front; asked about like the service's when the client is in
-// front, so the screen in use is never torn away unasked. One question is open at a time: the payloads
-// arriving meanwhile wait (the latest few; older ones beyond that are dropped) and are asked about in turn
-// as each question closes. A message payload while nobody is logged in
-// presents the login screen and is routed after the login (dropped, with a toast, if the login screen
+// "有新的消息,是否查看"), and routed on "查看". The system's notifications: dropped when they are offline
+// ones (held back by the push service while the client was away or pushes were off) like the service's,
+// else routed at once when the worker opened one while the client was not in front; asked about like the
+// service's when the client is in front, so the screen in use is never torn away unasked. One question is
+// open at a time: the payloads arriving meanwhile wait (the latest few; older ones beyond that are
+// dropped) and are asked about in turn as each question closes. A message payload while nobody is logged
+// in presents the login screen and is routed after the login (dropped, with a toast, if the login screen
 // closes without one).
 class PushManager : public QObject, public plat::PushSdkDelegate {
     Q_OBJECT
@@ -66,10 +67,10 @@ public:
 
     // A remote notification handed over by the application delegate; calls `completionHandler` with 0
     // (new data), later, in every case. `inForeground`: the client is in front and the worker did not
-    // open the notification.
+    // open the notification. `offline`: held back by the push service and handed over late; dropped.
     void didReceiveRemoteNotification(const QVariantMap& userInfo,
                                       const std::function<void(int)>& completionHandler,
-                                      bool inForeground = false);
+                                      bool inForeground = false, bool offline = false);
 
     // Whether the user lets the client notify.
     bool isAllowNotification() const;

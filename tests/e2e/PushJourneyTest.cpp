@@ -1,6 +1,6 @@
 // Tessaly tests — pushes from the sandbox to the worker's screen: a message push asked about and opened
 // at its detail, an order push opened at the order detail, and a channel cut by the sandbox's fault switch
-// that brings the waiting push back as an offline one (acknowledged, dropped).
+// that brings the waiting push back as an offline one (acknowledged, dropped, on either road).
 #include "Journey.h"
 #include "account/HomeMyViewController.h"
 #include "account/UserLoginViewController.h"
@@ -184,21 +184,26 @@ TEST_F(PushJourney, ACutChannelComesBackAndTheWaitingPushIsDroppedAsOffline) {
     loginAndIdleOnTheHomePage();
     if (HasFatalFailure())
         return;
-    admin(sandbox, "POST", "fault?path=push/stream&kind=close");
-    ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, 5000));
-    const QJsonObject sent = admin(sandbox, "POST", "push?kind=message&id=9001");
-    ASSERT_EQ(sent.value("code").toInt(), 0);
-    admin(sandbox, "DELETE", "fault?path=push/stream");
-    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 20000)) << "the client reconnects";
-    ASSERT_TRUE(waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); },
-                          10000));
-    const QJsonObject delivered = pushOf(sandbox, sent["taskId"].toString());
-    EXPECT_TRUE(delivered["offline"].toBool());
-    EXPECT_EQ(delivered["acknowledgements"].toInt(), 1);
-    EXPECT_EQ(delivered["actionId"].toInt(), 90001);
-    testsupport::spin(300);
-    EXPECT_EQ(openAlert(), nullptr) << "an offline push is dropped";
-    EXPECT_EQ(stackOf(2).size(), 1);
+    // On the push service's road and as a system notification, also one the worker tapped.
+    for (const char* road : {"", "&road=system", "&road=system&tapped=1"}) {
+        SCOPED_TRACE(road);
+        admin(sandbox, "POST", "fault?path=push/stream&kind=close");
+        ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, 5000));
+        const QJsonObject sent = admin(sandbox, "POST", QString("push?kind=message&id=9001") + road);
+        ASSERT_EQ(sent.value("code").toInt(), 0);
+        admin(sandbox, "DELETE", "fault?path=push/stream");
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 20000)) << "the client reconnects";
+        ASSERT_TRUE(waitUntil(
+            [&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); }, 10000));
+        const QJsonObject delivered = pushOf(sandbox, sent["taskId"].toString());
+        EXPECT_TRUE(delivered["offline"].toBool());
+        EXPECT_EQ(delivered["acknowledgements"].toInt(), 1);
+        EXPECT_EQ(delivered["actionId"].toInt(), 90001);
+        testsupport::spin(300);
+        EXPECT_EQ(openAlert(), nullptr) << "an offline push is dropped";
+        EXPECT_EQ(first->tabbarVc()->selectedIndex(), 0);
+        EXPECT_EQ(stackOf(2).size(), 1);
+    }
 }
 
 TEST_F(PushJourney, LoggingOutLeavesEveryTabAtItsRootAndTheWorkersPushesStop) {

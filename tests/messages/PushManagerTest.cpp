@@ -238,6 +238,44 @@ TEST_F(PushManagerTest, ANotificationInFrontAsksInsteadOfTakingTheScreenAway) {
     EXPECT_EQ(stackOf(tabs, 1).last(), working);
 }
 
+TEST_F(PushManagerTest, OfflinePushesAreDroppedOnBothRoads) {
+    // Held back by the push service (pushes were off, or the client away) and handed over late: no news any
+    // more, whichever road brings them, whether the worker tapped them or the client is in front.
+    plat::TabBarController* tabs = frame();
+    struct Case {
+        const char* name;
+        bool systemRoad;
+        bool inForeground;
+    };
+    int completions = 0;
+    for (const Case& c : {Case{"the push service's road", false, false},
+                          Case{"a system notification in front", true, true},
+                          Case{"a system notification tapped", true, false}}) {
+        SCOPED_TRACE(c.name);
+        Journal::clear();
+        if (c.systemRoad)
+            push.didReceiveRemoteNotification(notification(QString::fromUtf8(kOrderA1)),
+                                              [&](int r) { completions += r == 0; }, c.inForeground, true);
+        else
+            push.onReceivePayload(kOrderA1, "t", "m", true, "app");
+        EXPECT_EQ(openAlert(), nullptr) << "not asked about";
+        EXPECT_TRUE(push.waitingQuestions().isEmpty());
+        EXPECT_EQ(tabs->selectedIndex(), 0) << "nothing opened";
+        EXPECT_EQ(stackOf(tabs, 1).size(), 1);
+        EXPECT_FALSE(push.remoteNotify() && push.remoteNotify()->isNeedHandle) << "nothing left to route";
+        // The service's road acknowledges itself through push handling; the system's through the channel.
+        EXPECT_EQ(acknowledgements(), c.systemRoad ? 0 : 1);
+    }
+    EXPECT_TRUE(waitUntil([&] { return completions == 2; })) << "the system hears back every time";
+    push.checkPushMessage();
+    EXPECT_EQ(stackOf(tabs, 1).size(), 1);
+
+    // The same notification, not held back, is routed as ever.
+    push.didReceiveRemoteNotification(notification(QString::fromUtf8(kOrderA1)), {}, false, false);
+    ASSERT_EQ(stackOf(tabs, 1).size(), 2);
+    EXPECT_EQ(qobject_cast<TaskDetailViewController*>(stackOf(tabs, 1).at(1))->orderId(), "A1");
+}
+
 TEST_F(PushManagerTest, AMessagePushWithoutAWorkerWaitsForTheLogin) {
     QXUser::resetSharedUser();
     plat::TabBarController* tabs = frame();

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
     // The system road: the body travels single-quoted inside the notification; the service acknowledges it.
     QVariantMap received;
     bool tapped = false;
-    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool t) {
+    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool t, bool) {
                                                 received = info;
                                                 tapped = t;
                                             }});
@@ -315,4 +316,115 @@ TEST_F(SandboxPush, AStreamWhoseClientWentAwayIsReleasedAtOnce) {
     clock.start();
     EXPECT_TRUE(waitUntil([&] { return !clientConnected(sandbox, id); }, 5000));
     EXPECT_LT(clock.elapsed(), 3000);
+}
+
+namespace {
+
+// An admin push whose payload is the request's body, as it is ("kind=raw").
+QJsonObject rawPush(const SandboxProcess& sandbox, const QString& query, const QByteArray& payload,
+                    int* status) {
+    QNetworkAccessManager network;
+    QNetworkRequest r(QUrl(sandbox.rootUrl() + "__admin/push?kind=raw&" + query));
+    r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    r.setRawHeader("X-Tessaly-Admin", "1");
+    QNetworkReply* reply = network.post(r, payload);
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return object;
+}
+
+// A payload of exactly `bytes` bytes (UTF-8) whose content is `unit` repeated.
+QByteArray payloadOfSize(qsizetype bytes, const QString& unit = "x") {
+    const QByteArray head = R"({"flag":0,"id":"2001","title":"t","content":")";
+    const QByteArray tail = R"("})";
+    const QByteArray u = unit.toUtf8();
+    const qsizetype room = bytes - head.size() - tail.size();
+    return head + u.repeated(room / u.size()) + QByteArray(room % u.size(), 'x') + tail;
+}
+
+} // namespace
+
+TEST_F(SandboxPush, PushIdsAreNeverUsedAgainAfterARestart) {
+    // The client remembers the ids of the pushes it has handed on across the service's restarts: a new
+    // push under an old id would be taken for one delivered again, and dropped.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString state = dir.filePath("state.json");
+    for (const QStringList& args : {QStringList{}, QStringList{"--state", state}}) {
+        SCOPED_TRACE(qPrintable(args.join(' ')));
+        QStringList taskIds, messageIds;
+        for (int run = 0; run < 2; ++run) {
+            SandboxProcess instance(args);
+            ASSERT_TRUE(instance.isRunning()) << instance.log().constData();
+            QUrlQuery form;
+            form.addQueryItem("appId", config::value("push/app_id"));
+            form.addQueryItem("appKey", config::value("push/app_key"));
+            form.addQueryItem("appSecret", config::value("push/app_secret"));
+            form.addQueryItem("installation", "restarts");
+            const QString client =
+                pushCall(QUrl(instance.rootUrl() + "push/register"), form).value("clientId").toString();
+            ASSERT_FALSE(client.isEmpty());
+            for (int i = 0; i < 2; ++i) {
+                const QJsonObject sent = admin(instance, "POST", "push?kind=order&id=2001&clientId=" + client);
+                ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
+                const QString taskId = sent.value("taskId").toString();
+                const QString messageId = sent.value("messageId").toString();
+                EXPECT_TRUE(taskId.startsWith('T')) << qPrintable(taskId);
+                EXPECT_TRUE(messageId.startsWith('M')) << qPrintable(messageId);
+                EXPECT_FALSE(taskIds.contains(taskId)) << qPrintable(taskId);
+                EXPECT_FALSE(messageIds.contains(messageId)) << qPrintable(messageId);
+                taskIds << taskId;
+                messageIds << messageId;
+            }
+        }
+    }
+}
+
+TEST_F(SandboxPush, APushLongerThanTheClientTakesIsRefusedAtTheSend) {
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    startChannel();
+    if (HasFatalFailure())
+        return;
+    const QString client = "clientId=" + delegate.clientId;
+    struct Case {
+        const char* name;
+        QByteArray payload;
+        QString road;
+        bool sent;
+    };
+    const QList<Case> cases = {
+        {"a payload 1 KiB short of the cap", payloadOfSize(255 * 1024), "sdk", true},
+        {"a payload of the cap", payloadOfSize(256 * 1024), "sdk", false},
+        {"a cap's worth in bytes, not in characters", payloadOfSize(256 * 1024, "字"), "sdk", false},
+        {"a system notification of the cap", payloadOfSize(256 * 1024), "system", false},
+    };
+    int delivered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int pushesBefore = int(admin(sandbox, "GET", "push").value("pushes").toArray().size());
+        int status = 0;
+        const QJsonObject answer = rawPush(sandbox, client + "&road=" + c.road, c.payload, &status);
+        if (c.sent) {
+            EXPECT_EQ(status, 200);
+            ASSERT_EQ(answer.value("code").toInt(), 0) << answer.value("msg").toString().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, 10000))
+                << "the client takes what the service sends";
+            EXPECT_EQ(delegate.payloads.last().payload, c.payload);
+            ++delivered;
+        } else {
+            EXPECT_EQ(status, 413);
+            EXPECT_EQ(answer.value("code").toInt(), 413);
+            EXPECT_TRUE(answer.value("msg").toString().contains("262144"))
+                << answer.value("msg").toString().toStdString();
+            EXPECT_EQ(admin(sandbox, "GET", "push").value("pushes").toArray().size(), pushesBefore)
+                << "nothing was queued";
+        }
+    }
+    // Nothing stands in the way of the next push.
+    admin(sandbox, "POST", "push?kind=order&id=2002&" + client);
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, 5000));
+    EXPECT_EQ(QJsonDocument::fromJson(delegate.payloads.last().payload)["id"].toString(), "2002");
+    EXPECT_TRUE(plat::PushSdk::isConnected());
 }

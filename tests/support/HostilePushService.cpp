@@ -40,6 +40,7 @@ struct HostilePushService::Impl {
     int binds = 0;
     int streamsOpened = 0;
     QList<QPair<QString, QString>> feedbacks;
+    std::atomic<int> closeGeneration{0};
 
     bool write(httplib::DataSink& sink, const QByteArray& bytes) {
         if (stopping || !sink.write(bytes.constData(), size_t(bytes.size())))
@@ -94,10 +95,18 @@ struct HostilePushService::Impl {
             scripted = events;
         }
         res.set_header("Cache-Control", "no-cache");
+        const int generation = closeGeneration;
         res.set_chunked_content_provider(
-            "text/event-stream", [this, how, scripted](size_t, httplib::DataSink& sink) {
+            "text/event-stream", [this, how, scripted, generation](size_t, httplib::DataSink& sink) {
                 if (!write(sink, "retry: 1000\n: open\n\n"))
                     return false;
+                if (how == Stream::OversizedPush) {
+                    const QByteArray payload = R"({"flag":0,"id":"A1","title":"t","content":")" +
+                                               QByteArray(256 * 1024, 'x') + R"("})";
+                    if (!write(sink, HostilePushService::event("payload", kOversizedTaskId,
+                                                               kOversizedMessageId, payload)))
+                        return false;
+                }
                 if (how == Stream::EndlessLine) {
                     if (write(sink, "data: "))
                         filler(sink, kEndless);
@@ -120,7 +129,7 @@ struct HostilePushService::Impl {
                     pause(100);
                     return false;
                 }
-                while (!stopping) {
+                while (!stopping && closeGeneration == generation) {
                     pause(200);
                     if (!write(sink, ": keep-alive\n\n"))
                         return false;
@@ -230,6 +239,10 @@ QByteArray HostilePushService::event(const QString& name, const QString& taskId,
     }
     return "id: " + taskId.toUtf8() + "\nevent: " + name.toUtf8() +
            "\ndata: " + QJsonDocument(data).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+void HostilePushService::closeStreams() {
+    ++d->closeGeneration;
 }
 
 int HostilePushService::registrations() const {

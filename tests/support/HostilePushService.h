@@ -25,7 +25,12 @@ public:
         EndlessLine,     // ": open", then a "data:" line that never ends
         HugeEvent,       // ": open", one payload event of 200 MB in 64 KiB lines, then the scripted events
         EventsThenClose, // ": open", the scripted events, then the connection closes
+        OversizedPush,   // ": open", one well-formed payload event a little over 256 KiB, then the scripted
+                         // events (as a service does that resends first what was never acknowledged)
     };
+    // The ids of the OversizedPush stream's event.
+    static constexpr const char* kOversizedTaskId = "T-oversized";
+    static constexpr const char* kOversizedMessageId = "M-oversized";
 
     HostilePushService();
     ~HostilePushService();
@@ -43,6 +48,8 @@ public:
     void scriptStreams(const QList<Stream>& streams);
     // The events every stream writes (complete "event:"/"data:" blocks, see event()).
     void setEvents(const QByteArray& events);
+    // Ends the streams open now (the next ones follow the script).
+    void closeStreams();
 
     // One event as the push service writes it: "payload" (a payload for the delegate) or "notification"
     // (a system notification whose alert body is `payload`).

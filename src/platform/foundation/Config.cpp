@@ -43,6 +43,7 @@ const std::vector<std::pair<QString, QString>>& defaults() {
         {"push/service_url", ""},
         {"push/keepalive_seconds", "25"},
         {"push/request_timeout_seconds", "20"},
+        {"push/retry_ms", "1000"},
         {"upgrade/store_id", "5208316947"},
         {"upgrade/store_lookup_url", ""},
         {"finance/base_url", "http://127.0.0.1:8809/finance"},

@@ -27,8 +27,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPushChannel, "tessaly.push.channel")
 
-constexpr int kFirstRetryMs = 1000;
-constexpr int kLongestRetryMs = 60000;
+// The longest pause between two tries, in first pauses.
+constexpr int kLongestRetryFactor = 60;
 
 // The service's answers are a few hundred bytes, its events a few kilobytes. Anything far larger is not
 // the service talking: the answer is given up, the event dropped with its connection.
@@ -55,6 +55,12 @@ int keepAliveMs() {
     return (seconds > 0 ? seconds : 25) * 1000;
 }
 
+// The first pause before a failed registration or a dropped stream is tried again.
+int firstRetryMs() {
+    const int ms = config::value("push/retry_ms").toInt();
+    return ms > 0 ? ms : 1000;
+}
+
 int requestTimeoutMs() {
     const int seconds = config::value("push/request_timeout_seconds").toInt();
     return (seconds > 0 ? seconds : 20) * 1000;
@@ -68,9 +74,11 @@ const char* const kFormHeader = "X-Push-Form";
 class Channel : public QObject {
 public:
     Channel(QString appId, QString appKey, QString appSecret)
-        : appId_(std::move(appId)), appKey_(std::move(appKey)), appSecret_(std::move(appSecret)) {
+        : appId_(std::move(appId)), appKey_(std::move(appKey)), appSecret_(std::move(appSecret)),
+          retryMs_(firstRetryMs()) {
         retry_.setSingleShot(true);
         watchdog_.setSingleShot(true);
+        healthy_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this,
                 [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
         // Silence for three keep-alive intervals means the stream is gone without a word.
@@ -78,11 +86,21 @@ public:
             if (stream_)
                 stream_->abort();
         });
+        // A stream that has stood one keep-alive interval is a healthy one: the pauses start small again
+        // once what it sent so far has been read to the end of an event.
+        connect(&healthy_, &QTimer::timeout, this, [this] {
+            stoodLong_ = true;
+            if (buffer_.isEmpty() && data_.isEmpty())
+                noteHealthy();
+        });
     }
     ~Channel() override {
+        // The replies go before the network manager (a member, destroyed before the children are): it
+        // ends its thread with them finished.
         for (QNetworkReply* reply : findChildren<QNetworkReply*>()) {
             reply->disconnect(this);
             reply->abort();
+            delete reply;
         }
     }
 
@@ -225,9 +243,18 @@ private:
         });
     }
 
+    // Every failure in a row doubles the pause before the next try: a service that takes the connection
+    // and then breaks it at once (say over an event it keeps sending that the client cannot take) is
+    // asked less and less often, not once a second for ever.
     void scheduleRetry() {
         retry_.start(retryMs_);
-        retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
+        retryMs_ = std::min(retryMs_ * 2, firstRetryMs() * kLongestRetryFactor);
+    }
+
+    void noteHealthy() {
+        healthy_.stop();
+        stoodLong_ = false;
+        retryMs_ = firstRetryMs();
     }
 
     void openStream() {
@@ -263,6 +290,8 @@ private:
                 reply->deleteLater();
             }
             watchdog_.stop();
+            healthy_.stop();
+            stoodLong_ = false;
             const bool wasConnected = connected_;
             connected_ = false;
             if (wasConnected)
@@ -281,7 +310,9 @@ private:
                 return;
             }
             connected_ = true;
-            retryMs_ = kFirstRetryMs;
+            // The pauses start small again only once this stream has proved itself (see healthy_).
+            stoodLong_ = false;
+            healthy_.start(keepAliveMs());
             // The client id may have changed hands; the token goes with it again.
             if (!token_.isNull() && !bound_)
                 bind();
@@ -325,6 +356,8 @@ private:
 
     void takeLine(const QByteArray& line) {
         if (line.isEmpty()) {
+            if (stoodLong_)
+                noteHealthy();
             dispatch();
             return;
         }
@@ -394,7 +427,8 @@ private:
             // dictionary.
             feedback(PushSdk::kReceivedAction, taskId, messageId);
             RemoteNotifications::deliverRemoteNotification(data.value("userInfo").toObject().toVariantMap(),
-                                                           data.value("tapped").toBool());
+                                                           data.value("tapped").toBool(),
+                                                           data.value("offline").toBool());
         }
     }
 
@@ -404,11 +438,13 @@ private:
     bool bound_ = false;
     bool connected_ = false;
     bool pushModeOff_ = false; // as the service last reported it
-    int retryMs_ = kFirstRetryMs;
+    int retryMs_;
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> stream_;
     QTimer retry_;
     QTimer watchdog_;
+    QTimer healthy_;         // from the stream's start, one keep-alive interval
+    bool stoodLong_ = false; // healthy_ fired while an event was still being read
     QByteArray buffer_;
     QByteArray event_ = "message";
     QByteArray data_;
@@ -419,6 +455,7 @@ private:
 
 struct State {
     bool started = false;
+    bool endsWithApplication = false; // the application object ends the channel before it goes
     QString appId;
     QString token;
     PushSdkDelegate* delegate = nullptr;
@@ -429,6 +466,17 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// The channel's network manager runs a thread of its own and its replies hold connections: both end
+// while the application object still stands, however the process quits (the stream and a registration
+// may be open). The application object's destructor calls this first of all.
+void endWithApplication() {
+    state().endsWithApplication = false;
+    delete state().channel;
+    state().channel = nullptr;
+    state().delegate = nullptr;
+    ++state().generation;
 }
 
 } // namespace
@@ -459,6 +507,10 @@ void PushSdk::start(const QString& appId, const QString& appKey, const QString& 
     delete s.channel;
     s.channel = new Channel(appId, appKey, appSecret);
     s.channel->delegate = [] { return state().delegate; };
+    if (!s.endsWithApplication) {
+        s.endsWithApplication = true;
+        qAddPostRoutine(endWithApplication);
+    }
     if (!s.token.isNull())
         s.channel->setToken(s.token);
     const int generation = s.generation;
@@ -530,9 +582,11 @@ void PushSdk::deliverPayload(const QByteArray& payload, const QString& taskId, c
 
 void PushSdk::reset() {
     const int generation = state().generation + 1;
+    const bool endsWithApplication = state().endsWithApplication;
     delete state().channel;
     state() = State();
     state().generation = generation;
+    state().endsWithApplication = endsWithApplication;
 }
 
 } // namespace plat

@@ -22,13 +22,17 @@ public:
 
 // The push channel: start() registers this installation with the three credentials and gets a client id,
 // registerDeviceToken() binds the device token to it, and one server-sent event stream stays open to the
-// service, opened again with growing pauses (1 s doubling to 60 s) when it drops, or stays silent for
-// three keep-alive intervals from the request on. Payload events go to the delegate, notification events
-// to RemoteNotifications (which the channel acknowledges itself); a push delivered again (the same task
-// id or message id) is acknowledged again and not handed on. Everything the service sends is bounded:
-// an answer to 64 KiB and "push/request_timeout_seconds" in all, an event or a line to 256 KiB (a longer
-// one is dropped with its connection). Idle, nothing runs but the reading of the service's keep-alive
-// comments.
+// service, opened again when it drops or stays silent for three keep-alive intervals from the request on.
+// The pause before each new try ("push/retry_ms", 1 s) doubles with every failure in a row up to 60 times
+// it, and starts small again only once a stream has stood one keep-alive interval: a stream that ends
+// sooner (a service that breaks every connection, or keeps sending an event the channel cannot take)
+// counts as a failure. Payload events go to the delegate, notification events to RemoteNotifications
+// (which the channel acknowledges itself); a push delivered again (the same task id or message id) is
+// acknowledged again and not handed on. Everything the service sends is bounded: an answer to 64 KiB and
+// "push/request_timeout_seconds" in all, an event or a line to 256 KiB (a longer one is dropped with its
+// connection, unacknowledged: what was not read is not confirmed). Idle, nothing runs but the reading of
+// the service's keep-alive comments. The channel, its network manager and that manager's thread end
+// before the application object goes.
 //
 // The service lives at the "push/service_url" setting; empty, at "push/" of the API base address's host.
 class PushSdk {

@@ -51,9 +51,9 @@ void RemoteNotifications::registerForRemoteNotifications() {
     });
 }
 
-void RemoteNotifications::deliverRemoteNotification(const QVariantMap& userInfo, bool tapped) {
+void RemoteNotifications::deliverRemoteNotification(const QVariantMap& userInfo, bool tapped, bool offline) {
     if (state().handlers.notificationReceived)
-        state().handlers.notificationReceived(userInfo, tapped);
+        state().handlers.notificationReceived(userInfo, tapped, offline);
 }
 
 int RemoteNotifications::enabledTypes() {

@@ -17,8 +17,9 @@ public:
         std::function<void(int types)> settingsRegistered;
         std::function<void(const QByteArray& token)> tokenReceived;
         std::function<void(const QString& error)> registrationFailed;
-        // A remote notification; `tapped`: the user opened it from the notification centre.
-        std::function<void(const QVariantMap& userInfo, bool tapped)> notificationReceived;
+        // A remote notification; `tapped`: the user opened it from the notification centre; `offline`:
+        // the push service held it back (the client was away, or pushes were off) and hands it over late.
+        std::function<void(const QVariantMap& userInfo, bool tapped, bool offline)> notificationReceived;
     };
     static void setHandlers(Handlers handlers);
 
@@ -28,7 +29,7 @@ public:
     static void registerForRemoteNotifications();
 
     // A remote notification reaches the application (the push channel delivers them).
-    static void deliverRemoteNotification(const QVariantMap& userInfo, bool tapped);
+    static void deliverRemoteNotification(const QVariantMap& userInfo, bool tapped, bool offline = false);
 
     // The types the user currently allows (0 before any registration or after switching them off).
     static int enabledTypes();

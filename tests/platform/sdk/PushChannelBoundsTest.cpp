@@ -202,11 +202,15 @@ TEST_F(PushChannelBounds, AStreamRequestNeverAnsweredIsAskedAgain) {
 
 TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTime) {
     QList<QVariantMap> notifications;
-    plat::RemoteNotifications::setHandlers(
-        {{}, {}, {}, [&](const QVariantMap& info, bool) { notifications.append(info); }});
+    QList<bool> offline;
+    plat::RemoteNotifications::setHandlers({{}, {}, {}, [&](const QVariantMap& info, bool, bool held) {
+                                                notifications.append(info);
+                                                offline.append(held);
+                                            }});
     const QByteArray order = HostilePushService::event("payload", "T1", "M1", kOrder);
     const QByteArray sameMessage = HostilePushService::event("payload", "T9", "M1", kOrder);
-    const QByteArray notice = HostilePushService::event("notification", "T2", "M2", "{'flag':'0','id':'B2'}");
+    const QByteArray notice =
+        HostilePushService::event("notification", "T2", "M2", "{'flag':'0','id':'B2'}", true);
     // Within one stream, and again on the next stream after the connection broke.
     service.setEvents(order + order + sameMessage + notice + notice);
     service.scriptStreams({Stream::EventsThenClose, Stream::Events});
@@ -226,6 +230,7 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
     ASSERT_EQ(notifications.size(), 1);
     EXPECT_EQ(notifications.at(0).value("aps").toMap().value("alert").toMap().value("body").toString(),
               "{'flag':'0','id':'B2'}");
+    EXPECT_EQ(offline, QList<bool>{true}) << "the service's offline mark reaches the application";
     // Every delivery is acknowledged: the first by the delegate, the others by the channel.
     int t1 = 0, t9 = 0;
     for (const auto& f : service.feedbacks()) {
@@ -242,6 +247,41 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
     }));
     EXPECT_EQ(t1, 4);
     EXPECT_EQ(t9, 2);
+}
+
+TEST_F(PushChannelBounds, AnEventTooLongThatTheServiceResendsAtOnceSlowsTheReconnectsDown) {
+    // Scaled down twentyfold: pauses from 50 ms up to 3 s (60 times the first), a keep-alive interval of
+    // 1 s, and the 60 s a worker would see in 3 s.
+    config::setOverride("push/retry_ms", "50");
+    config::setOverride("push/keepalive_seconds", "1");
+    const int window = 60 * 50;
+    service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
+    // Each stream starts with the same event over the channel's cap, never acknowledged, so it is sent
+    // again first on every connection and the push behind it never gets through.
+    service.scriptStreams({Stream::OversizedPush});
+    expectBoundedMemory([&] {
+        start();
+        testsupport::spin(window);
+    });
+    const int streams = service.streamsOpened();
+    EXPECT_LE(streams, 10) << "connections in the (scaled) minute";
+    EXPECT_GE(streams, 3) << "the channel keeps trying";
+    EXPECT_TRUE(delegate.payloads.isEmpty()) << "nothing of the event, nor what waits behind it";
+    for (const auto& [taskId, messageId] : service.feedbacks())
+        EXPECT_NE(taskId, HostilePushService::kOversizedTaskId) << "what was not read is not acknowledged";
+
+    // The service stops sending it: the push behind it arrives once the channel tries again.
+    service.scriptStreams({Stream::Events});
+    ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 10000));
+    EXPECT_EQ(delegate.payloads.at(0).first, "T1");
+
+    // Once a stream has stood a keep-alive interval, a drop is tried again after the first pause, not
+    // after the one grown to (3 s).
+    testsupport::spin(1500);
+    const int before = service.streamsOpened();
+    service.closeStreams();
+    EXPECT_TRUE(waitUntil([&] { return service.streamsOpened() > before; }, 1500));
+    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 5000));
 }
 
 } // namespace
