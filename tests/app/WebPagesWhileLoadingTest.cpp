@@ -20,6 +20,7 @@
 #include "settings/MyAboutKZViewController.h"
 #include "settings/MyMoneyRecordViewController.h"
 #include "support/ScriptedServer.h"
+#include "support/WebPages.h"
 
 #include <QAbstractButton>
 #include <QChildEvent>
@@ -30,6 +31,9 @@
 #include <functional>
 
 using testsupport::ScriptedAnswer;
+using testsupport::html;
+using testsupport::leavesBy;
+using testsupport::stalledPage;
 using testsupport::spin;
 using testsupport::waitUntil;
 
@@ -37,30 +41,6 @@ namespace {
 
 constexpr int kLimitMs = 1500;
 
-ScriptedAnswer html(const QByteArray& body) {
-    return ScriptedAnswer::text("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
-}
-
-// Headers, then nothing: a page that never comes.
-ScriptedAnswer stalledPage() {
-    ScriptedAnswer a = html("<p>never</p>");
-    a.fault = ScriptedAnswer::Fault::Stall;
-    return a;
-}
-
-// A page that, once loaded, goes on to `target` by itself in the given way.
-QByteArray leavesBy(const QString& way, const QString& target) {
-    const QByteArray t = target.toUtf8();
-    if (way == "link")
-        return "<a id='go' href='" + t +
-               "'>go</a>"
-               "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
-    if (way == "form")
-        return "<form id='go' method='post' action='" + t +
-               "'><input name='q' value='1'></form>"
-               "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
-    return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
-}
 
 // Counts the toasts put up on a window, by their text, however short-lived.
 class ToastLog : public QObject {

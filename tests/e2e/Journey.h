@@ -18,8 +18,13 @@
 #include "support/SandboxProcess.h"
 #include "support/Wait.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace journey {
@@ -123,6 +128,33 @@ inline QString customerCode(const testsupport::SandboxProcess& sandbox, const QS
         },
         5000);
     return code;
+}
+
+// An admin call to the sandbox (a local tool's, with the admin header); its answer, or {} when none came.
+inline QJsonObject admin(const testsupport::SandboxProcess& sandbox, const QByteArray& method, const QString& what) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/" + what));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setRawHeader("X-Tessaly-Admin", "1");
+    QNetworkReply* reply = network.sendCustomRequest(request, method, method == "GET" ? QByteArray() : "x=1");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 5000));
+    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return object;
+}
+
+// The alert on top, if one is open.
+inline plat::AlertView* openAlert() {
+    const QList<plat::AlertView*> alerts = plat::AlertView::openAlerts();
+    return alerts.isEmpty() ? nullptr : alerts.last();
+}
+
+// Taps the alert's button titled `title`.
+inline void tapAlertButton(plat::AlertView* alert, const QString& title) {
+    for (plat::Button* button : alert->buttonWidgets())
+        if (button->title() == title)
+            return frameprobes::tap(button);
+    ADD_FAILURE() << "no button " << title.toStdString();
 }
 
 } // namespace journey

@@ -34,18 +34,9 @@ namespace {
 using frameprobes::presentedChain;
 using frameprobes::presentedRoot;
 using testsupport::waitUntil;
-
-QJsonObject admin(const testsupport::SandboxProcess& sandbox, const QByteArray& method, const QString& what) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/" + what));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    request.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call
-    QNetworkReply* reply = network.sendCustomRequest(request, method, method == "GET" ? QByteArray() : "x=1");
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
-    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return object;
-}
+using journey::admin;
+using journey::openAlert;
+using journey::tapAlertButton;
 
 QJsonObject pushOf(const testsupport::SandboxProcess& sandbox, const QString& taskId) {
     for (const QJsonValue& p : admin(sandbox, "GET", "push").value("pushes").toArray())
@@ -60,19 +51,6 @@ bool idle() {
         if (overlay->mode() != plat::ProgressOverlay::Text)
             return false;
     return true;
-}
-
-plat::AlertView* openAlert() {
-    const QList<plat::AlertView*> alerts = plat::AlertView::openAlerts();
-    return alerts.isEmpty() ? nullptr : alerts.last();
-}
-
-// Taps the alert's button titled `title`.
-void tapAlertButton(plat::AlertView* alert, const QString& title) {
-    for (plat::Button* button : alert->buttonWidgets())
-        if (button->title() == title)
-            return frameprobes::tap(button);
-    ADD_FAILURE() << "no button " << title.toStdString();
 }
 
 class PushJourney : public ::testing::Test {

@@ -18,18 +18,9 @@ namespace {
 
 using testsupport::SandboxProcess;
 using testsupport::waitUntil;
-
-QJsonObject admin(const SandboxProcess& sandbox, const QByteArray& method, const QString& what) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(sandbox.rootUrl() + "__admin/" + what));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    request.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call
-    QNetworkReply* reply = network.sendCustomRequest(request, method, method == "GET" ? QByteArray() : "x=1");
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
-    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return object;
-}
+using journey::admin;
+using journey::openAlert;
+using journey::tapAlertButton;
 
 // The sandbox holds this device's token, bound to a connected push client.
 bool deviceConnected(const SandboxProcess& sandbox, const QString& token) {
@@ -37,18 +28,6 @@ bool deviceConnected(const SandboxProcess& sandbox, const QString& token) {
         if (c["deviceToken"].toString() == token && c["connected"].toBool())
             return true;
     return false;
-}
-
-plat::AlertView* openAlert() {
-    const QList<plat::AlertView*> alerts = plat::AlertView::openAlerts();
-    return alerts.isEmpty() ? nullptr : alerts.last();
-}
-
-void tapAlertButton(plat::AlertView* alert, const QString& title) {
-    for (plat::Button* button : alert->buttonWidgets())
-        if (button->title() == title)
-            return frameprobes::tap(button);
-    ADD_FAILURE() << "no button " << title.toStdString();
 }
 
 class PushRestartJourney : public ::testing::Test {

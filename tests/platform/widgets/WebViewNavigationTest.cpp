@@ -2,12 +2,16 @@
 // given up by stop(): each ends once, within the time limit, and a stopped one reports nothing.
 #include "platform/widgets/WebView.h"
 #include "support/ScriptedServer.h"
+#include "support/WebPages.h"
 #include "support/Wait.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using testsupport::ScriptedAnswer;
+using testsupport::html;
+using testsupport::leavesBy;
+using testsupport::stalledPage;
 using testsupport::ScriptedServer;
 using testsupport::waitUntil;
 
@@ -15,30 +19,6 @@ namespace {
 
 constexpr int kLimitMs = 1500;
 
-ScriptedAnswer html(const QByteArray& body) {
-    return ScriptedAnswer::text("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
-}
-
-// Headers, then nothing: a page that never comes.
-ScriptedAnswer stalledPage() {
-    ScriptedAnswer a = html("<p>never</p>");
-    a.fault = ScriptedAnswer::Fault::Stall;
-    return a;
-}
-
-// A page that, once loaded, goes on to `target` by itself in the given way.
-QByteArray leavesBy(const QString& way, const QString& target) {
-    const QByteArray t = target.toUtf8();
-    if (way == "link")
-        return "<a id='go' href='" + t +
-               "'>go</a>"
-               "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
-    if (way == "form")
-        return "<form id='go' method='post' action='" + t +
-               "'><input name='q' value='1'></form>"
-               "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
-    return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
-}
 
 struct Spies {
     explicit Spies(plat::WebView* web)
