@@ -104,11 +104,9 @@ void UserRegister2ViewController::sendNoteMsg() {
     QVariantMap params{{"uuid", uuid_}, {"phone", QXUser::sharedUser().phone}, {"vcode", captchaString_}};
     if (type_ == "0")
         params.insert("type", "0");
-    QPointer<UserRegister2ViewController> self(this);
+    // The outcome needs nothing of the screen: a failed send is told also after the worker has left it.
     QXNetAPIManager::sharedManager().request_getPhoneIdentifier(
-        params, [self](const QJsonValue& answer, const QXNetAPIManager::Error&) {
-            if (!self)
-                return;
+        params, [](const QJsonValue& answer, const QXNetAPIManager::Error&) {
             // The countdown runs on either way, so the worker can send again once it ends.
             if (QXHelper::validResult(account::answerObject(answer)) != 0)
                 QXHelper::showMessage(kSendFailed);

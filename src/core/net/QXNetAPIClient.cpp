@@ -7,12 +7,14 @@
 #include "core/util/QXHelper.h"
 #include "core/util/Toast.h"
 #include "platform/net/UrlSession.h"
+#include "platform/ui/ViewController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QUrl>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcClient, "tessaly.net.client", QtInfoMsg)
 
@@ -39,6 +41,7 @@ const QSet<QString>& stateChangingPaths() {
         QStringLiteral("center/carInfo"),        QStringLiteral("center/feedback"),
         QStringLiteral("center/deleteUserMsg"),  QStringLiteral("center/bindConfirm"),
         QStringLiteral("login/logState"),        QStringLiteral("common/getNoteMsg"),
+        QStringLiteral("login/index"),           QStringLiteral("common/checkNoteMsg"),
     };
     return paths;
 }
@@ -106,7 +109,15 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
 
 void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                              bool autoShowError, QXNetCompletion block) {
-    const HUDShowing hud = showHUD(kLoadingText);
+    const bool changes = changesServerState(path);
+    const HUDShowing hud = [&] {
+        // A change keeps the worker on its screen until it is answered, even when the screen starts it
+        // while loading (whose overlays let the way back through): leaving would drop its outcome.
+        std::optional<plat::ViewController::LoadScope> notALoad;
+        if (changes)
+            notALoad.emplace(nullptr);
+        return showHUD(kLoadingText);
+    }();
     if (path.isEmpty() || methodType < Get || methodType > Delete) {
         // Nothing will be sent, so nothing would ever take this overlay away.
         hiddenHUD(hud);
@@ -138,8 +149,7 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
         if (block)
             block(QJsonValue(QJsonValue::Undefined), error);
     };
-    const plat::Delivery delivery =
-        changesServerState(path) ? plat::Delivery::AtMostOnce : plat::Delivery::MayRepeat;
+    const plat::Delivery delivery = changes ? plat::Delivery::AtMostOnce : plat::Delivery::MayRepeat;
     switch (methodType) {
     case Get:
         GET(relative, parameters, success, failure, delivery);
@@ -162,8 +172,10 @@ void QXNetAPIClient::uploadImagesToPath(const QString& path, const QVariantMap& 
     if (path.isEmpty())
         return;
     HUDShowing hud;
-    if (!imgParams.isEmpty())
+    if (!imgParams.isEmpty()) {
+        plat::ViewController::LoadScope notALoad(nullptr); // an upload changes something: see above
         hud = showHUD(kUploadingText);
+    }
 
     QList<QImage> images;
     QStringList names;

@@ -31,7 +31,8 @@ public:
     // cap, and on a non-zero "code" in the answer. An empty path or a method code outside 0-3 sends
     // nothing and never calls back (its overlay is taken away again). An operation that changes something
     // on the server (changesServerState) reaches it at most once: a connection that closes before the
-    // answer fails it, and it is never sent again by itself.
+    // answer fails it, and it is never sent again by itself. Its overlay takes every tap until the answer,
+    // also when a screen starts it while loading (a load's overlay lets the screen's way back through).
     void requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                  QXNetCompletion block);
     // The same; `autoShowError` is handed to the envelope check, which does not read it.
@@ -49,8 +50,9 @@ public:
 
     // Whether the operation at `path` (e.g. "center/grabOrder") changes something on the server: taking,
     // picking up, cancelling and completing orders, the customer's code, payments and refunds, account,
-    // password, profile and vehicle submissions, feedback, messages, the login-state report and the SMS
-    // code send. Loads that only read may be sent again by the network layer.
+    // password, profile and vehicle submissions, feedback, messages, the login and the login-state
+    // report, and the SMS code's send and check. Loads that only read may be sent again by the network
+    // layer.
     static bool changesServerState(const QString& path);
 
     // Signed GET address for a web view: base + path + "?&k=v&k=v..." with the whole text escaped for

@@ -124,7 +124,7 @@ QXNetCompletion passThrough(QXNetCompletion completion) {
         };
 }
 
-// The finance platform: a form-encoded POST on a loading context of its own, no signature, no envelope.
+// The finance platform: a form-encoded POST on a connection of its own, no signature, no envelope.
 void financePost(const QUrl& url, const QVariantMap& params, QXNetCompletion completion) {
     const HUDShowing hud = showHUD();
     plat::UrlRequest request;

@@ -1,5 +1,6 @@
 // Tessaly worker client — raster map tiles from an XYZ tile server, through the network with a disk cache.
 #include "platform/map/TileSource.h"
+#include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/ImageFormat.h"
 
 #include <QDir>
@@ -31,6 +32,13 @@ TileSource::TileSource(const QString& urlTemplate, QObject* parent)
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("map-tiles"));
     disk->setMaximumCacheSize(kDiskCacheBytes);
     network_->setCache(disk);
+    // A map in a window that outlives the event loop would keep the manager's HTTP thread past the
+    // application object: it ends with the application.
+    runBeforeApplicationEnds(this, [this] {
+        ended_ = true;
+        cancelAll();
+        network_->clearConnectionCache(); // ends the HTTP thread
+    });
 }
 
 TileSource::~TileSource() {
@@ -49,7 +57,7 @@ QPixmap TileSource::tile(int z, int x, int y) {
     const QString key = QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y);
     if (QPixmap* cached = memory_.object(key))
         return *cached;
-    if (pending_.contains(key))
+    if (pending_.contains(key) || ended_)
         return {};
     QNetworkRequest request{QUrl(urlFor(z, x, y))};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);

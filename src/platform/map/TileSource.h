@@ -15,7 +15,8 @@ namespace plat {
 
 // Tiles are addressed "{z}/{x}/{y}" in the address template (e.g. "https://tiles.example/{z}/{x}/{y}.png").
 // Answers land in a memory cache of recent tiles and in a disk cache under the user's cache folder, so a
-// tile seen once is not fetched again while it is fresh. Main thread only.
+// tile seen once is not fetched again while it is fresh. Main thread only. Its network manager ends when
+// the application quits (tiles still on their way are dropped), also while a window still holds the map.
 class TileSource : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ private:
     QCache<QString, QPixmap> memory_{32 * 1024};
     QHash<QString, QPointer<QNetworkReply>> pending_;
     QHash<QString, int> pendingZoom_;
+    bool ended_ = false; // the application quits: nothing more is asked for
 };
 
 } // namespace plat

@@ -2,6 +2,7 @@
 // QNetworkAccessManager.
 #include "platform/net/HttpSessionManager.h"
 
+#include "platform/net/NetworkManager.h"
 #include "platform/net/ReplyLimits.h"
 #include "platform/net/SendOnce.h"
 
@@ -88,7 +89,7 @@ QByteArray mediaType(const QByteArray& contentType) {
 } // namespace
 
 HttpSessionManager::HttpSessionManager(const QUrl& baseUrl, QObject* parent)
-    : QObject(parent), baseUrl_(baseUrl), nam_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), baseUrl_(baseUrl), nam_(new NetworkManager(this)) {}
 
 HttpSessionManager::~HttpSessionManager() = default;
 
@@ -171,7 +172,7 @@ void HttpSessionManager::send(const QByteArray& method, const QString& path, con
                  : QByteArray();
     QNetworkReply* reply = nullptr;
     if (delivery == Delivery::AtMostOnce)
-        reply = sendAtMostOnce(request, method, body);
+        reply = sendAtMostOnce(*nam_, request, method, body);
     else if (method == "GET")
         reply = nam_->get(request);
     else if (method == "DELETE")

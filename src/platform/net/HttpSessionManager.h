@@ -43,7 +43,9 @@ QByteArray percentEscapedQuery(const QVariantMap& params);
 // See sendAtMostOnce() for what goes on the wire.
 enum class Delivery { MayRepeat, AtMostOnce };
 
-// Session manager on a base address. Relative paths resolve against the base address.
+// Session manager on a base address. Relative paths resolve against the base address. Every request,
+// delivered at most once or not, goes through the session's one network manager (one HTTP thread), which
+// ends when the application quits (see NetworkManager): requests still open then never call back.
 // GET and DELETE carry their parameters in the query string; POST and PUT as a JSON body.
 // The JSON response parser fails on a status outside 200-299, on a content type outside
 // acceptableContentTypes(), on invalid JSON, on an empty body and on a JSON document that is not an

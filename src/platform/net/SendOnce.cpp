@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QString>
 #include <cstring>
 
 namespace plat {
@@ -36,15 +37,23 @@ private:
 
 } // namespace
 
-QNetworkReply* sendAtMostOnce(QNetworkRequest request, const QByteArray& verb, const QByteArray& body) {
-    auto* nam = new QNetworkAccessManager();
+QNetworkReply* sendAtMostOnce(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
+                              const QByteArray& body) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    if (request.url().scheme() == QLatin1String("https")) {
+        request.setRawHeader("Connection", "close");
+    } else {
+        static quint64 serial = 0;
+        request.setPeerVerifyName(QStringLiteral("at-most-once.%1").arg(++serial));
+        // The pool of this one request goes as soon as its reply is done (Qt keeps an idle pool two
+        // minutes by default, and no other request would ever use this one).
+        request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
+    }
     auto* device = new ForwardOnlyBody(body);
-    QNetworkReply* reply = nam->sendCustomRequest(request, verb, device);
+    QNetworkReply* reply = manager.sendCustomRequest(request, verb, device);
     // The body must stay readable until the reply has finished; it goes with the reply.
     device->setParent(reply);
-    QObject::connect(reply, &QNetworkReply::finished, nam, &QObject::deleteLater);
     return reply;
 }
 

@@ -1,19 +1,33 @@
-// Tessaly worker client — one-off upload tasks, each on a loading context of its own.
+// Tessaly worker client — one-off upload tasks, each on a connection of its own.
 #include "platform/net/UrlSession.h"
 
+#include "platform/net/NetworkManager.h"
 #include "platform/net/ReplyLimits.h"
 #include "platform/net/SendOnce.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 
 namespace plat::UrlSession {
+namespace {
+
+// The uploads' one network manager, owned by the application object (created with the first upload).
+NetworkManager& uploadManager() {
+    static QPointer<NetworkManager> manager;
+    if (!manager)
+        manager = new NetworkManager(QCoreApplication::instance());
+    return *manager;
+}
+
+} // namespace
 
 void upload(const UrlRequest& request, UploadCompletion completion) {
     QNetworkRequest networkRequest = request.request;
     networkRequest.setTransferTimeout(request.timeoutMs);
-    // An upload changes something on the server: it goes out once, on a network manager of its own.
-    QNetworkReply* reply = sendAtMostOnce(networkRequest, request.method, request.body);
+    // An upload changes something on the server: it goes out once, on a connection of its own.
+    QNetworkReply* reply = sendAtMostOnce(uploadManager(), networkRequest, request.method, request.body);
     limitReply(reply, request.timeoutMs, request.maxAnswerBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,4 +1,4 @@
-// Tessaly worker client — one-off upload tasks, each on a loading context of its own.
+// Tessaly worker client — one-off upload tasks, each on a connection of its own.
 #pragma once
 
 #include "platform/net/NetError.h"
@@ -28,9 +28,11 @@ namespace UrlSession {
 using UploadCompletion =
     std::function<void(const QByteArray& data, int status, const std::optional<NetError>& error)>;
 
-// Sends `request` with its body on a fresh QNetworkAccessManager that lives for this task only, starts
-// at once and calls `completion` later on the main thread (never inside this call). The request reaches
-// the server at most once (see sendAtMostOnce()): a connection that closes before an answer fails it.
+// Sends `request` with its body, starts at once and calls `completion` later on the main thread (never
+// inside this call). The request reaches the server at most once, on a connection of its own (see
+// sendAtMostOnce()): a connection that closes before an answer fails it. Every upload goes through one
+// network manager that the application object owns and that ends when the application quits (an upload
+// still open then never calls back).
 void upload(const UrlRequest& request, UploadCompletion completion);
 
 } // namespace UrlSession

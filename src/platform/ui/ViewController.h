@@ -35,7 +35,9 @@ public:
     // While one lives, what is started is a load of `screen` (progress overlays put up meanwhile let the
     // screen's way back through, see ProgressOverlay::setLeavableScreen). The screen's viewDidLoad,
     // viewWillAppear and viewDidAppear run inside one; a screen opens one itself for a load it starts
-    // later (a retry, a load that follows another).
+    // later (a retry, a load that follows another). A scope of no screen (null) says that what is started
+    // inside it is no load, wherever it is started from: a change sent while a screen loads keeps its
+    // overlay's every tap (the worker waits for its outcome).
     class LoadScope {
     public:
         explicit LoadScope(ViewController* screen);

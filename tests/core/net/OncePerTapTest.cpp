@@ -97,6 +97,14 @@ TEST_F(OncePerTap, EachStateChangingOperationReachesTheServerOnceAndFails) {
          [](Completion done) {
              api().request_getPhoneIdentifier({{"phone", "13800000000"}}, done);
          }},
+        {"login/index",
+         [](Completion done) {
+             api().requestQX("login/index", {{"name", "demo"}, {"passwd", "x"}}, done);
+         }},
+        {"common/checkNoteMsg",
+         [](Completion done) {
+             api().requestQX("common/checkNoteMsg", {{"noteMsg", "1234"}, {"phone", "13800000000"}}, done);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route.toStdString() + (c.multipart ? " (photos)" : ""));

@@ -342,9 +342,11 @@ TEST_F(ApiManagerTest, NullGuardedArgumentsSendNothingAndNeverCallBack) {
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(calls, 0);
 
-    // An empty text is not null: the logged-out worker's empty id still goes out.
+    // An empty text is not null: the logged-out worker's empty id still goes out. Its answer is awaited:
+    // it counts into this frame.
     api().request_OrderDetail("", count);
     EXPECT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(waitUntil([&] { return calls == 1; }));
 }
 
 TEST(ApiManagerFinance, PublicInterfacePostsAFormWithTokenAndNoSignature) {
