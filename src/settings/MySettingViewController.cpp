@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetworkManager.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -293,7 +294,7 @@ void MySettingViewController::refreshSwitchRow() {
 
 void MySettingViewController::checkAppUpgrade() {
     if (!storeLookup_)
-        storeLookup_ = new QNetworkAccessManager(this);
+        storeLookup_ = new plat::NetworkManager(this);
     QUrl url = storeLookupUrl();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("id"), config::value("upgrade/store_id"));

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
-class QNetworkAccessManager;
 namespace plat {
+class NetworkManager;
 class Switch;
 }
 
@@ -73,7 +73,7 @@ private:
     void refreshSwitchRow();
 
     QPointer<plat::TableView> layoutTableView_;
-    QNetworkAccessManager* storeLookup_ = nullptr;
+    plat::NetworkManager* storeLookup_ = nullptr;
     bool messageOn_ = true;
     bool changingPushMode_ = false;
 };

@@ -1,6 +1,7 @@
 // Tessaly worker client — the push-notification service: register, bind, one event stream, feedback.
 #include "platform/sdk/PushSdk.h"
 
+#include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/Config.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
@@ -509,7 +510,7 @@ void PushSdk::start(const QString& appId, const QString& appKey, const QString& 
     s.channel->delegate = [] { return state().delegate; };
     if (!s.endsWithApplication) {
         s.endsWithApplication = true;
-        qAddPostRoutine(endWithApplication);
+        plat::runBeforeApplicationEnds(QCoreApplication::instance(), endWithApplication);
     }
     if (!s.token.isNull())
         s.channel->setToken(s.token);

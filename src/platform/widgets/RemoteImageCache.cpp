@@ -1,5 +1,7 @@
 // Tessaly worker client — download and cache of remote pictures (memory and disk).
 #include "platform/widgets/RemoteImageCache.h"
+
+#include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/ImageFormat.h"
 #include "platform/net/ReplyLimits.h"
 #include "platform/widgets/WidgetsLogging.h"
@@ -107,13 +109,6 @@ QPointer<RemoteImageCache>& theInstance() {
     return cache;
 }
 
-// For a host that never runs its event loop (so never says it is about to quit): the instance's manager
-// and threads end as the application object starts going, before the event dispatcher and the global
-// thread pool go.
-void shutDownInstance() {
-    if (QPointer<RemoteImageCache>& cache = theInstance())
-        cache->shutDown();
-}
 } // namespace
 
 RemoteImageCache& RemoteImageCache::instance() {
@@ -122,10 +117,8 @@ RemoteImageCache& RemoteImageCache::instance() {
         cache = new RemoteImageCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
                                          QStringLiteral("/images"),
                                      qApp);
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            connect(app, &QCoreApplication::aboutToQuit, cache.data(), &RemoteImageCache::shutDown);
-            qAddPostRoutine(shutDownInstance);
-        }
+        // Its manager and threads end before the application object goes.
+        plat::runBeforeApplicationEnds(cache.data(), [c = cache.data()] { c->shutDown(); });
         QTimer::singleShot(kStartPruneDelayMs, cache.data(), &RemoteImageCache::pruneDisk);
     }
     return *cache;
