@@ -10,7 +10,6 @@
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"
 #include "platform/foundation/FontConfiguration.h"
-#include "platform/foundation/PluginLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -54,8 +53,6 @@ HomeViewController* homePage(AppDelegate& delegate) {
 
 int seed(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The cipher's plugin is next to the client, not next to the benchmarks.
-    plat::PluginLoader::addSearchPath(TESSALY_PLUGIN_DIR);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
@@ -76,16 +73,16 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc)
             idleSeconds = std::atof(argv[i + 1]);
     }
-    // What src/main.cpp does.
-    plat::startLoadingFontConfiguration();
+    // What src/frame/main.cpp does.
     plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
+    plat::loadFontConfigurationWhileApplicationStarts();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
     QApplication::setApplicationVersion(TESSALY_VERSION);
-    plat::Application::setup(QApplication::arguments());
     plat::UserDefaults::standard().useSecretStore(QStringLiteral("tessaly"), {QString(kUserPwdDefaultsKey)});
+    plat::Application::setup(QApplication::arguments());
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions();
     plat::Application::instance()->setActive(true);

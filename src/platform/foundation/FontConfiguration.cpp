@@ -1,44 +1,58 @@
 // Tessaly worker client — the system's font configuration, loaded while the application starts.
 #include "platform/foundation/FontConfiguration.h"
 
+#include <QCoreApplication>
 #include <fontconfig/fontconfig.h>
 
-#include <future>
 #include <mutex>
+#include <thread>
 
 namespace plat {
 
 namespace {
 
-std::mutex& guard() {
-    static std::mutex m;
-    return m;
+struct Loading {
+    std::mutex mutex; // held while the thread is joined, so that every waiter returns after the load
+    std::thread thread;
+    bool started = false;
+
+    ~Loading() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+Loading& loading() {
+    static Loading state;
+    return state;
 }
 
-std::future<void>& loading() {
-    static std::future<void> f;
-    return f;
+// Runs inside QCoreApplication's constructor, after its setlocale(LC_ALL, "").
+void startLoading() {
+    Loading& state = loading();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.started)
+        return;
+    state.started = true;
+    // fontconfig keeps the configuration it loads as the process's own; Qt's font database finds it loaded.
+    state.thread = std::thread([] { FcInit(); });
+    // The thread ends before the application object goes, even in a run that never drew text.
+    qAddPostRoutine(waitForFontConfiguration);
 }
 
 } // namespace
 
-void startLoadingFontConfiguration() {
-    const std::lock_guard<std::mutex> lock(guard());
-    if (loading().valid())
-        return;
-    // fontconfig keeps the configuration it loads as the process's own; Qt's font database finds it loaded.
-    loading() = std::async(std::launch::async, [] { FcInit(); });
+void loadFontConfigurationWhileApplicationStarts() {
+    // Qt calls its start-up routines from the application object's constructor once the object's core (the
+    // locale among it) is set up, or at once when the object already exists.
+    qAddPreRoutine(startLoading);
 }
 
 void waitForFontConfiguration() {
-    std::shared_future<void> pending;
-    {
-        const std::lock_guard<std::mutex> lock(guard());
-        if (!loading().valid())
-            return;
-        pending = loading().share();
-    }
-    pending.wait();
+    Loading& state = loading();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.thread.joinable())
+        state.thread.join();
 }
 
 } // namespace plat
