@@ -9,7 +9,6 @@
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"
-#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -76,13 +75,12 @@ int main(int argc, char** argv) {
     // What src/frame/main.cpp does.
     plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
-    plat::loadFontConfigurationWhileApplicationStarts();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
     QApplication::setApplicationVersion(TESSALY_VERSION);
-    plat::UserDefaults::standard().useSecretStore(QStringLiteral("tessaly"), {QString(kUserPwdDefaultsKey)});
     plat::Application::setup(QApplication::arguments());
+    plat::UserDefaults::standard().useSecretStore(QStringLiteral("tessaly"), {QString(kUserPwdDefaultsKey)});
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions();
     plat::Application::instance()->setActive(true);

@@ -2,7 +2,6 @@
 #include "account/UserLoginViewController.h"
 #include "frame/AppDelegate.h"
 #include "platform/foundation/Allocator.h"
-#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/widgets/WebPage.h"
@@ -17,18 +16,14 @@ int main(int argc, char** argv) {
     // Every file and folder the client makes (settings, picture cache, web storage, photos) is its
     // owner's only.
     umask(S_IRWXG | S_IRWXO);
-    // The font configuration loads on a thread of its own, started inside the application object's
-    // constructor once that has set the process's locale (which may not change beside another thread).
-    plat::loadFontConfigurationWhileApplicationStarts();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
     QApplication::setApplicationVersion(TESSALY_VERSION);
-    // The stored password text goes to the desktop's secret store where one answers (read here, before
-    // the first screen decides on the silent re-login; and before the application's font is set, which waits
-    // for the font configuration, so that the store's answer is waited for beside that load).
-    plat::UserDefaults::standard().useSecretStore(QStringLiteral("tessaly"), {QString(kUserPwdDefaultsKey)});
     plat::Application::setup(QApplication::arguments());
+    // The stored password text goes to the desktop's secret store where one answers (read here, before
+    // the first screen decides on the silent re-login).
+    plat::UserDefaults::standard().useSecretStore(QStringLiteral("tessaly"), {QString(kUserPwdDefaultsKey)});
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions();
