@@ -144,13 +144,15 @@ inline void printPairs(const char* what, int pages, int pageSize) {
                 results().memoryKiB[1]);
 }
 
-// The benchmark program: offscreen unless told otherwise, a settings file of its own, the benchmarks, then
-// `report`.
+// The benchmark program: offscreen unless told otherwise, a settings file and a cache folder of its own (so
+// every run renders the screens' drawings afresh through the drawings plugin, as a first start does, rather
+// than finding them kept by an earlier run), the benchmarks, then `report`.
 inline int run(int argc, char** argv, const std::function<void()>& report) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     qputenv("TESSALY_CONFIG", (home.path() + "/tessaly.ini").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
     QApplication app(argc, argv);
     plat::Application::setup(app.arguments());
     benchmark::Initialize(&argc, argv);

@@ -52,6 +52,7 @@ struct Run {
     double wallMs = -1;
     double cpuMs = 0;
     double maxRssMiB = 0;
+    bool exitedCleanly = false; // exit status 0
     std::string out;
 };
 
@@ -88,7 +89,8 @@ Run runProcess(const std::vector<std::string>& args) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || run.out.find("READY") == std::string::npos)
+    run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.exitedCleanly || run.out.find("READY") == std::string::npos)
         return run;
     run.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
     run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
@@ -174,7 +176,11 @@ int main(int argc, char** argv) {
     const std::string probe = TESSALY_START_PROBE_BIN;
     const std::string text = TESSALY_TEXT_WINDOW_BIN;
     const std::string bare = TESSALY_BARE_WINDOW_BIN;
-    runProcess({probe, "--seed"});
+    const Run seeded = runProcess({probe, "--seed"});
+    if (!seeded.exitedCleanly) {
+        std::fprintf(stderr, "the client's seeding run failed:\n%s\n", seeded.out.c_str());
+        return 1;
+    }
 
     if (serveSeconds > 0) {
         for (const char* name : {"QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
@@ -208,6 +214,9 @@ int main(int argc, char** argv) {
         const Run &c = runs[0], &t = runs[1], &b = runs[2];
         if (c.wallMs < 0 || t.wallMs < 0 || b.wallMs < 0) {
             std::fprintf(stderr, "round %d: a run did not reach its first paint\n", i);
+            for (int k = 0; k < 3; ++k)
+                if (runs[k].wallMs < 0)
+                    std::fprintf(stderr, "%s:\n%s\n", commands[k]->c_str(), runs[k].out.c_str());
             return 1;
         }
         textMs.push_back(t.wallMs);

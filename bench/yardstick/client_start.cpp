@@ -9,8 +9,6 @@
 #include "orders/GrabAtOnceCell.h"
 #include "orders/HomeViewController.h"
 #include "platform/foundation/Allocator.h"
-#include "platform/foundation/FontConfiguration.h"
-#include "platform/foundation/PluginLoader.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -54,8 +52,6 @@ HomeViewController* homePage(AppDelegate& delegate) {
 
 int seed(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The cipher's plugin is next to the client, not next to the benchmarks.
-    plat::PluginLoader::addSearchPath(TESSALY_PLUGIN_DIR);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
@@ -76,8 +72,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc)
             idleSeconds = std::atof(argv[i + 1]);
     }
-    // What src/main.cpp does.
-    plat::startLoadingFontConfiguration();
+    // What src/frame/main.cpp does.
     plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);

@@ -2,7 +2,6 @@
 #include "account/UserLoginViewController.h"
 #include "frame/AppDelegate.h"
 #include "platform/foundation/Allocator.h"
-#include "platform/foundation/FontConfiguration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/widgets/WebPage.h"
@@ -11,8 +10,7 @@
 #include <sys/stat.h>
 
 int main(int argc, char** argv) {
-    // The font configuration loads on a thread of its own while the application object is set up.
-    plat::startLoadingFontConfiguration();
+    // While the process has one thread: the allocator's settings may not change beside another.
     plat::keepFreedMemoryForReuse();
     plat::prepareApplicationForWebPages();
     // Every file and folder the client makes (settings, picture cache, web storage, photos) is its

@@ -1,6 +1,5 @@
 // Tessaly worker client — small geometry and colour helpers in the phone's terms.
 #include "platform/foundation/Geometry.h"
-#include "platform/foundation/FontConfiguration.h"
 
 #include <QFontDatabase>
 #include <cmath>
@@ -19,7 +18,6 @@ QColor rgba(double r, double g, double b, double a) {
 
 QString systemFontFamily() {
     static const QString family = [] {
-        waitForFontConfiguration();
         const QString wanted = QStringLiteral("WenQuanYi Micro Hei");
         return QFontDatabase::families().contains(wanted) ? wanted : QFont().family();
     }();

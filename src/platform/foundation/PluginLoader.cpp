@@ -36,6 +36,11 @@ QMutex& tablesMutex() {
     return mutex;
 }
 
+PluginLoader::MissingPluginHandler& missingPluginHandler() {
+    static PluginLoader::MissingPluginHandler handler = nullptr;
+    return handler;
+}
+
 bool& searchExecutableFolder() {
     static bool search = true;
     return search;
@@ -66,16 +71,27 @@ Loaded tryLoad(const QString& name) {
 } // namespace
 
 FactoryPlugin* PluginLoader::load(const QString& name, QString* error) {
-    const QMutexLocker locker(&tablesMutex());
+    QMutexLocker locker(&tablesMutex());
     auto it = loaded().find(name);
-    if (it == loaded().end()) {
+    const bool firstLookup = it == loaded().end();
+    if (firstLookup) {
         it = loaded().insert(name, tryLoad(name));
         if (!it->factories)
             qCWarning(lcPlugins).noquote() << "plugin" << name << "unavailable:" << it->error;
     }
+    const Loaded found = *it;
+    const MissingPluginHandler handler = missingPluginHandler();
+    locker.unlock();
     if (error)
-        *error = it->error;
-    return it->factories;
+        *error = found.error;
+    if (firstLookup && !found.factories && handler)
+        handler(name, found.error);
+    return found.factories;
+}
+
+void PluginLoader::setMissingPluginHandler(MissingPluginHandler handler) {
+    const QMutexLocker locker(&tablesMutex());
+    missingPluginHandler() = handler;
 }
 
 void PluginLoader::addSearchPath(const QString& folder) {

@@ -30,6 +30,12 @@ public:
     }
     // Where to look after the executable's folder (tests and benchmarks run from elsewhere in the build).
     static void addSearchPath(const QString& folder);
+    // Called, after the log line and outside the loader's lock, the first time a plugin cannot be had (its
+    // name, the reason). A program that must not go on without its plugins ends there: a benchmark that went
+    // on would measure screens the client never shows (without their drawings). None by default: the client
+    // says what it cannot do and goes on.
+    using MissingPluginHandler = void (*)(const QString& name, const QString& error);
+    static void setMissingPluginHandler(MissingPluginHandler handler);
     static QStringList searchPaths();
     static bool isLoaded(const QString& name);
     // Tests: forget what was looked up and search only `folders` from now on (a plugin already mapped stays
