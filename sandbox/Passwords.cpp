@@ -12,8 +12,10 @@ namespace {
 
 constexpr const char* kScheme = "pbkdf2-sha256";
 // Enough to make guessing from a copied state file slow, few enough that a login (one derivation) and a
-// start from the seed with a state file (one per demo worker) stay quick on a laptop.
-constexpr int kIterations = 60000;
+// start from the seed with a state file (one per demo worker) stay quick on a laptop, and under the
+// sanitizers too (OpenSSL allocates on every round, and each allocation costs there). A stored hash
+// names its own count, so one made with another count still verifies.
+constexpr int kIterations = 10000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 // What a stored text may ask for: a file edited by hand must not stall a login for minutes.

@@ -39,7 +39,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-constexpr int kLimitMs = 1500;
+// Long enough for a page that answers to load on a loaded machine under the sanitizers.
+constexpr int kLimitMs = 5000;
 
 
 // Counts the toasts put up on a window, by their text, however short-lived.

@@ -20,18 +20,20 @@ inline ScriptedAnswer stalledPage() {
     return a;
 }
 
-// A page that, once loaded, goes on to `target` by itself in the given way ("link", "form", else a script).
-inline QByteArray leavesBy(const QString& way, const QString& target) {
+// A page that, `afterMs` after it loaded, goes on to `target` by itself in the given way ("link", "form",
+// else a script).
+inline QByteArray leavesBy(const QString& way, const QString& target, int afterMs = 100) {
     const QByteArray t = target.toUtf8();
+    const QByteArray after = QByteArray::number(afterMs);
     if (way == "link")
         return "<a id='go' href='" + t +
                "'>go</a>"
-               "<script>setTimeout(function(){document.getElementById('go').click();},100);</script>";
+               "<script>setTimeout(function(){document.getElementById('go').click();}," + after + ");</script>";
     if (way == "form")
         return "<form id='go' method='post' action='" + t +
                "'><input name='q' value='1'></form>"
-               "<script>setTimeout(function(){document.getElementById('go').submit();},100);</script>";
-    return "<script>setTimeout(function(){location.href='" + t + "';},100);</script>";
+               "<script>setTimeout(function(){document.getElementById('go').submit();}," + after + ");</script>";
+    return "<script>setTimeout(function(){location.href='" + t + "';}," + after + ");</script>";
 }
 
 } // namespace testsupport

@@ -178,9 +178,12 @@ TEST(WebView, ALoadOutlivingItsLimitIsStoppedAndFailsOnce) {
     page.close();
     QSignalSpy finished(&web, &plat::WebView::didFinishLoad);
     QSignalSpy failed(&web, &plat::WebView::didFailLoad);
+    // A limit a local page meets also on a loaded machine under the sanitizers; then waited out.
+    constexpr int kLocalLimitMs = 5000;
+    web.setLoadTimeout(kLocalLimitMs);
     web.load(QUrl::fromLocalFile(page.fileName()));
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 20000));
-    testsupport::spin(2000);
+    testsupport::spin(kLocalLimitMs + 500);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(finished.count(), 1);
 }

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kLimitMs = 1500;
 
-
 struct Spies {
     explicit Spies(plat::WebView* web)
         : started(web, &plat::WebView::didStartLoad), finished(web, &plat::WebView::didFinishLoad),
@@ -33,14 +32,17 @@ TEST(WebViewNavigation, ANavigationThePageStartsItselfEndsOnceWithinTheLimit) {
     plat::WebView web;
     web.resize(375, 500);
     web.show();
-    web.setLoadTimeout(kLimitMs);
     for (const char* way : {"link", "form", "script"}) {
         SCOPED_TRACE(way);
         const QString route = QString("start-%1").arg(way);
-        server.answer(route, html(leavesBy(way, server.baseUrl() + "stalled")));
+        server.answer(route, html(leavesBy(way, server.baseUrl() + "stalled", 1000)));
         Spies spies(&web);
+        // The first page may take long on a loaded machine (the web engine starts with it); the short
+        // limit is for the navigation the page starts itself.
+        web.setLoadTimeout(60000);
         web.load(QUrl(server.baseUrl() + route));
-        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() == 1; }, 20000)) << "the first page loads";
+        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() == 1; }, 60000)) << "the first page loads";
+        web.setLoadTimeout(kLimitMs);
         ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 2; }, 5000)) << "the page goes on";
         EXPECT_TRUE(web.isLoading());
         ASSERT_TRUE(waitUntil([&] { return spies.failed.count() > 0; }, kLimitMs + 5000))
