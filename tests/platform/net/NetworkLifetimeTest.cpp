@@ -4,6 +4,7 @@
 #include "platform/net/NetworkManager.h"
 #include "platform/net/UrlSession.h"
 #include "support/ScriptedServer.h"
+#include "support/Threads.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -21,18 +22,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-// The HTTP threads of Qt's network managers now running in this process (Qt names each
-// "QNetworkAccessManager thread"; the kernel keeps the first 15 characters).
-int networkThreads() {
-    int count = 0;
-    const QDir tasks("/proc/self/task");
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + "/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QNetworkAccessM")
-            ++count;
-    }
-    return count;
-}
+using testsupport::networkThreads;
 
 struct Ends {
     int done = 0;
