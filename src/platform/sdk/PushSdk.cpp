@@ -471,7 +471,8 @@ State& state() {
 
 // The channel's network manager runs a thread of its own and its replies hold connections: both end
 // while the application object still stands, however the process quits (the stream and a registration
-// may be open). The application object's destructor calls this first of all.
+// may be open). Called when the application quits, or at the latest first thing in the application
+// object's destructor (see runBeforeApplicationEnds).
 void endWithApplication() {
     state().endsWithApplication = false;
     delete state().channel;
