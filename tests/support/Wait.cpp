@@ -19,6 +19,17 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+int machineTime(int ms) {
+    // A loaded machine (four test processes a CPU) runs a start several times slower than a quiet one;
+    // the sanitizers slow everything about three times more.
+#ifdef TESSALY_TESTS_SANITIZED
+    constexpr int kFactor = 12;
+#else
+    constexpr int kFactor = 4;
+#endif
+    return ms * kFactor;
+}
+
 void spin(int ms) {
     QDeadlineTimer deadline(ms);
     do {
