@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Config.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -40,6 +41,12 @@ struct HostilePushService::Impl {
     int binds = 0;
     int streamsOpened = 0;
     QList<QPair<QString, QString>> feedbacks;
+    int refusedFeedbacks = 0; // still to refuse
+    int heldFeedbacks = 0;    // still to hold
+    int holdMs = 0;
+    QElapsedTimer clock; // started with the service
+    QList<qint64> registrationTimes;
+    QList<QPair<qint64, Stream>> streamTimes;
     std::atomic<int> closeGeneration{0};
 
     bool write(httplib::DataSink& sink, const QByteArray& bytes) {
@@ -89,6 +96,10 @@ struct HostilePushService::Impl {
             res.status = 503;
             return;
         }
+        if (how == Stream::NotFound || how == Stream::Unavailable) {
+            res.status = how == Stream::NotFound ? 404 : 503;
+            return;
+        }
         QByteArray scripted;
         {
             std::lock_guard lock(mutex);
@@ -96,50 +107,51 @@ struct HostilePushService::Impl {
         }
         res.set_header("Cache-Control", "no-cache");
         const int generation = closeGeneration;
-        res.set_chunked_content_provider(
-            "text/event-stream", [this, how, scripted, generation](size_t, httplib::DataSink& sink) {
-                if (!write(sink, "retry: 1000\n: open\n\n"))
-                    return false;
-                if (how == Stream::OversizedPush) {
-                    const QByteArray payload = R"({"flag":0,"id":"A1","title":"t","content":")" +
-                                               QByteArray(256 * 1024, 'x') + R"("})";
-                    if (!write(sink, HostilePushService::event("payload", kOversizedTaskId,
-                                                               kOversizedMessageId, payload)))
-                        return false;
-                }
-                if (how == Stream::EndlessLine) {
-                    if (write(sink, "data: "))
-                        filler(sink, kEndless);
-                    return false;
-                }
-                if (how == Stream::HugeEvent) {
-                    // Many "data:" lines of an ordinary length, 200 MB in all.
-                    if (!write(sink, "id: huge\nevent: payload\n"))
-                        return false;
-                    const QByteArray line = "data: " + QByteArray(qsizetype(kChunk), 'x') + "\n";
-                    for (qint64 sent = 0; sent < kHugeEvent; sent += line.size())
-                        if (!write(sink, line))
-                            return false;
-                    if (!write(sink, "\n"))
-                        return false;
-                }
-                if (!scripted.isEmpty() && !write(sink, scripted))
-                    return false;
-                if (how == Stream::EventsThenClose) {
-                    pause(100);
-                    return false;
-                }
-                while (!stopping && closeGeneration == generation) {
-                    pause(200);
-                    if (!write(sink, ": keep-alive\n\n"))
-                        return false;
-                }
+        res.set_chunked_content_provider("text/event-stream", [this, how, scripted,
+                                                               generation](size_t, httplib::DataSink& sink) {
+            if (!write(sink, "retry: 1000\n: open\n\n"))
                 return false;
-            });
+            if (how == Stream::OversizedPush) {
+                const QByteArray payload =
+                    R"({"flag":0,"id":"A1","title":"t","content":")" + QByteArray(256 * 1024, 'x') + R"("})";
+                if (!write(sink, HostilePushService::event("payload", kOversizedTaskId, kOversizedMessageId,
+                                                           payload)))
+                    return false;
+            }
+            if (how == Stream::EndlessLine) {
+                if (write(sink, "data: "))
+                    filler(sink, kEndless);
+                return false;
+            }
+            if (how == Stream::HugeEvent) {
+                // Many "data:" lines of an ordinary length, 200 MB in all.
+                if (!write(sink, "id: huge\nevent: payload\n"))
+                    return false;
+                const QByteArray line = "data: " + QByteArray(qsizetype(kChunk), 'x') + "\n";
+                for (qint64 sent = 0; sent < kHugeEvent; sent += line.size())
+                    if (!write(sink, line))
+                        return false;
+                if (!write(sink, "\n"))
+                    return false;
+            }
+            if (!scripted.isEmpty() && !write(sink, scripted))
+                return false;
+            if (how == Stream::EventsThenClose) {
+                pause(100);
+                return false;
+            }
+            while (!stopping && closeGeneration == generation) {
+                pause(200);
+                if (!write(sink, ": keep-alive\n\n"))
+                    return false;
+            }
+            return false;
+        });
     }
 };
 
 HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
+    d->clock.start();
     d->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
     // The client sends its form url-encoded in a request header.
     const auto form = [](const httplib::Request& req, const char* key) {
@@ -151,6 +163,7 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         {
             std::lock_guard lock(d->mutex);
             ++d->registrations;
+            d->registrationTimes.append(d->clock.elapsed());
             how = d->registerAnswer;
         }
         d->answer(how, R"({"code":0,"clientId":"c0ffee","pushModeOff":false})", res);
@@ -165,10 +178,21 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         d->answer(how, R"({"code":0})", res);
     });
     d->http.Get("/push/feedback", [this, form](const httplib::Request& req, httplib::Response& res) {
+        int hold = 0;
         {
             std::lock_guard lock(d->mutex);
+            if (d->refusedFeedbacks > 0) {
+                --d->refusedFeedbacks;
+                res.status = 503;
+                return;
+            }
             d->feedbacks.append({form(req, "taskId"), form(req, "messageId")});
+            if (d->heldFeedbacks > 0) {
+                --d->heldFeedbacks;
+                hold = d->holdMs;
+            }
         }
+        d->pause(hold);
         d->answer(Answer::Normal, R"({"code":0})", res);
     });
     d->http.Get("/push/stream", [this](const httplib::Request&, httplib::Response& res) {
@@ -177,6 +201,7 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
             std::lock_guard lock(d->mutex);
             how = d->streams.value(d->streamsOpened - d->scriptedAt, d->streams.last());
             ++d->streamsOpened;
+            d->streamTimes.append({d->clock.elapsed(), how});
         }
         d->stream(how, res);
     });
@@ -245,6 +270,17 @@ void HostilePushService::closeStreams() {
     ++d->closeGeneration;
 }
 
+void HostilePushService::refuseFeedbacks(int count) {
+    std::lock_guard lock(d->mutex);
+    d->refusedFeedbacks = count;
+}
+
+void HostilePushService::holdFeedbacks(int count, int ms) {
+    std::lock_guard lock(d->mutex);
+    d->heldFeedbacks = count;
+    d->holdMs = ms;
+}
+
 int HostilePushService::registrations() const {
     std::lock_guard lock(d->mutex);
     return d->registrations;
@@ -258,6 +294,16 @@ int HostilePushService::binds() const {
 int HostilePushService::streamsOpened() const {
     std::lock_guard lock(d->mutex);
     return d->streamsOpened;
+}
+
+QList<qint64> HostilePushService::registrationTimes() const {
+    std::lock_guard lock(d->mutex);
+    return d->registrationTimes;
+}
+
+QList<QPair<qint64, HostilePushService::Stream>> HostilePushService::streamTimes() const {
+    std::lock_guard lock(d->mutex);
+    return d->streamTimes;
 }
 
 QList<QPair<QString, QString>> HostilePushService::feedbacks() const {

@@ -27,6 +27,8 @@ public:
         EventsThenClose, // ": open", the scripted events, then the connection closes
         OversizedPush,   // ": open", one well-formed payload event a little over 256 KiB, then the scripted
                          // events (as a service does that resends first what was never acknowledged)
+        NotFound,        // 404 at once, as a service that restarted and no longer knows the client
+        Unavailable,     // 503 at once, as a service that is up but cannot take the stream
     };
     // The ids of the OversizedPush stream's event.
     static constexpr const char* kOversizedTaskId = "T-oversized";
@@ -50,6 +52,10 @@ public:
     void setEvents(const QByteArray& events);
     // Ends the streams open now (the next ones follow the script).
     void closeStreams();
+    // The next `count` acknowledgements are answered 503 and not counted as received.
+    void refuseFeedbacks(int count);
+    // The next `count` acknowledgements are counted as received at once and answered `ms` later.
+    void holdFeedbacks(int count, int ms);
 
     // One event as the push service writes it: "payload" (a payload for the delegate) or "notification"
     // (a system notification whose alert body is `payload`).
@@ -59,6 +65,10 @@ public:
     int registrations() const;
     int binds() const;
     int streamsOpened() const;
+    // When each registration and each stream request arrived, in milliseconds since the service started,
+    // and what each stream did.
+    QList<qint64> registrationTimes() const;
+    QList<QPair<qint64, Stream>> streamTimes() const;
     // Acknowledgements received: (task id, message id), oldest first.
     QList<QPair<QString, QString>> feedbacks() const;
     // Everything written so far, answers and streams.

@@ -39,6 +39,9 @@ constexpr qint64 kLongestEvent = 256 * 1024; // also the longest line
 constexpr qint64 kStreamReadChunk = 64 * 1024;
 // Task and message ids remembered to know a push delivered again.
 constexpr int kRememberedPushes = 256;
+// Sends of one acknowledgement, the first included. The service takes an acknowledgement it already has
+// as harmless, so one whose answer never came is sent again rather than left for a redelivery.
+constexpr int kFeedbackTries = 3;
 
 // This installation, as the service knows it: the same on every run on this machine.
 QString installationId() {
@@ -84,8 +87,10 @@ public:
                 [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
         // Silence for three keep-alive intervals means the stream is gone without a word.
         connect(&watchdog_, &QTimer::timeout, this, [this] {
-            if (stream_)
+            if (stream_) {
+                droppedByChannel_ = true;
                 stream_->abort();
+            }
         });
         // A stream that has stood one keep-alive interval is a healthy one: the pauses start small again
         // once what it sent so far has been read to the end of an event.
@@ -163,7 +168,7 @@ public:
         form.addQueryItem("actionId", QString::number(actionId));
         form.addQueryItem("taskId", taskId);
         form.addQueryItem("messageId", messageId);
-        send("feedback", form, {});
+        sendFeedback(form, 1);
     }
 
     void setPushMode(bool off) {
@@ -189,6 +194,24 @@ public:
     }
 
 private:
+    // An acknowledgement can be lost without the service having refused it: Qt fails every request still
+    // waiting for a connection to a host when another connection to that host breaks, so a stream that
+    // ends badly takes the acknowledgements queued beside it along; a busy service may also answer with
+    // an error or not in time. Whatever the service answers in JSON is final (it knows the push or not).
+    void sendFeedback(const QUrlQuery& form, int attempt) {
+        send("feedback", form, [this, form, attempt](const QJsonObject&, const QString& error) {
+            if (error.isEmpty())
+                return;
+            if (attempt >= kFeedbackTries) {
+                qCWarning(lcPushChannel) << "acknowledgement given up:" << error;
+                return;
+            }
+            qCInfo(lcPushChannel) << "acknowledgement not delivered, sent again:" << error;
+            QTimer::singleShot(firstRetryMs() * attempt, this,
+                               [this, form, attempt] { sendFeedback(form, attempt + 1); });
+        });
+    }
+
     template <class F> void report(F&& call) {
         if (PushSdkDelegate* d = delegate ? delegate() : nullptr)
             call(d);
@@ -279,24 +302,39 @@ private:
         // answers it is asked again like one that fell silent later.
         watchdog_.start(3 * keepAliveMs());
         connect(stream_, &QNetworkReply::readyRead, this, [this] { readStream(); });
+        droppedByChannel_ = false;
         connect(stream_, &QNetworkReply::finished, this, [this] {
             QNetworkReply* reply = stream_;
             stream_ = nullptr;
-            if (reply) {
-                // The service no longer knows this client (it restarted): register again.
-                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404) {
-                    clientId_.clear();
-                    bound_ = false;
-                }
+            // The service is up but no longer knows this client (it restarted): register again.
+            const bool forgotten =
+                reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404;
+            if (reply)
                 reply->deleteLater();
+            if (forgotten) {
+                clientId_.clear();
+                bound_ = false;
             }
             watchdog_.stop();
             healthy_.stop();
             stoodLong_ = false;
             const bool wasConnected = connected_;
             connected_ = false;
+            // A stream the service opened and ended itself, not one the channel dropped over what it
+            // sent, shows the registration working: the next 404 is a new restart.
+            if (wasConnected && !droppedByChannel_)
+                forgottenAgain_ = false;
             if (wasConnected)
                 report([](PushSdkDelegate* d) { d->onNotifySdkState(PushSdk::Stopped); });
+            // The pause grown while the service was away says nothing about the one that has just come
+            // back: register now, and begin again from the first pause. A service that forgets the client
+            // on every stream, right after registering it, is only asked as often as the pauses allow.
+            if (forgotten && !forgottenAgain_) {
+                forgottenAgain_ = true;
+                retryMs_ = firstRetryMs();
+                retry_.start(0);
+                return;
+            }
             scheduleRetry();
         });
     }
@@ -347,8 +385,10 @@ private:
         qCWarning(lcPushChannel) << "stream dropped:" << why;
         buffer_.clear();
         resetEvent();
-        if (stream_)
+        if (stream_) {
+            droppedByChannel_ = true;
             stream_->abort();
+        }
     }
 
     void notePeak(qint64 unread) {
@@ -440,6 +480,10 @@ private:
     bool connected_ = false;
     bool pushModeOff_ = false; // as the service last reported it
     int retryMs_;
+    // A 404 has had its registration at once, and no stream has been opened and ended by the service
+    // since: the next 404 waits its pause.
+    bool forgottenAgain_ = false;
+    bool droppedByChannel_ = false; // the open stream was ended by the channel, over what it sent or silence
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> stream_;
     QTimer retry_;

@@ -26,13 +26,15 @@ public:
 // The pause before each new try ("push/retry_ms", 1 s) doubles with every failure in a row up to 60 times
 // it, and starts small again only once a stream has stood one keep-alive interval: a stream that ends
 // sooner (a service that breaks every connection, or keeps sending an event the channel cannot take)
-// counts as a failure. Payload events go to the delegate, notification events to RemoteNotifications
-// (which the channel acknowledges itself); a push delivered again (the same task id or message id) is
-// acknowledged again and not handed on. Everything the service sends is bounded: an answer to 64 KiB and
-// "push/request_timeout_seconds" in all, an event or a line to 256 KiB (a longer one is dropped with its
-// connection, unacknowledged: what was not read is not confirmed). Idle, nothing runs but the reading of
-// the service's keep-alive comments. The channel, its network manager and that manager's thread end
-// before the application object goes.
+// counts as a failure. A stream answered 404 (the service restarted and forgot the client) registers
+// again at once and starts again from the first pause; a second 404 in a row waits its pause. Payload
+// events go to the delegate, notification events to RemoteNotifications (which the channel acknowledges
+// itself); a push delivered again (the same task id or message id) is acknowledged again and not handed
+// on. An acknowledgement that gets no answer from the service is sent again, up to three sends in all.
+// Everything the service sends is bounded: an answer to 64 KiB and "push/request_timeout_seconds" in all, an
+// event or a line to 256 KiB (a longer one is dropped with its connection, unacknowledged: what was not read
+// is not confirmed). Idle, nothing runs but the reading of the service's keep-alive comments. The channel,
+// its network manager and that manager's thread end before the application object goes.
 //
 // The service lives at the "push/service_url" setting; empty, at "push/" of the API base address's host.
 class PushSdk {

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 using Answer = testsupport::HostilePushService::Answer;
 using Stream = testsupport::HostilePushService::Stream;
 using testsupport::HostilePushService;
+using testsupport::machineTime;
 using testsupport::waitUntil;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -127,7 +130,7 @@ TEST_F(PushChannelBounds, AHugeEventOrALineWithoutEndIsDroppedWithItsConnection)
         service.scriptStreams({hostile, Stream::Events});
         expectBoundedMemory([&] {
             start();
-            ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 20000));
+            ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, machineTime(20000)));
         });
         EXPECT_GE(service.streamsOpened() - streamsBefore, 2) << "the channel reconnected";
         ASSERT_EQ(delegate.payloads.size(), 1) << "nothing of the dropped event reached the delegate";
@@ -163,8 +166,8 @@ TEST_F(PushChannelBounds, RegisterAndBindAnswersAreBoundedInSizeAndTime) {
         }
         EXPECT_TRUE(delegate.clientId.isEmpty());
         service.setRegisterAnswer(Answer::Normal);
-        ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, 10000));
-        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, machineTime(10000)));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(10000)));
         EXPECT_GE(service.registrations() - before, 2);
     }
 
@@ -192,7 +195,7 @@ TEST_F(PushChannelBounds, AStreamRequestNeverAnsweredIsAskedAgain) {
     service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
     service.scriptStreams({Stream::Silent, Stream::Events});
     start();
-    ASSERT_TRUE(waitUntil([&] { return service.streamsOpened() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return service.streamsOpened() == 1; }, machineTime(10000)));
     EXPECT_FALSE(plat::PushSdk::isConnected());
     // Three keep-alive intervals of silence, then the pause before a new try.
     ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 15000));
@@ -215,8 +218,8 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
     service.setEvents(order + order + sameMessage + notice + notice);
     service.scriptStreams({Stream::EventsThenClose, Stream::Events});
     start();
-    ASSERT_TRUE(
-        waitUntil([&] { return service.streamsOpened() >= 2 && plat::PushSdk::isConnected(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return service.streamsOpened() >= 2 && plat::PushSdk::isConnected(); },
+                          machineTime(15000)));
     ASSERT_TRUE(waitUntil(
         [&] {
             int t2 = 0;
@@ -224,7 +227,7 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
                 t2 += f.first == "T2";
             return t2 == 4;
         },
-        10000));
+        machineTime(10000)));
     ASSERT_EQ(delegate.payloads.size(), 1);
     EXPECT_EQ(delegate.payloads.at(0).first, "T1");
     ASSERT_EQ(notifications.size(), 1);
@@ -237,14 +240,16 @@ TEST_F(PushChannelBounds, APushDeliveredAgainIsHandedOnOnceAndAcknowledgedEachTi
         t1 += f.first == "T1";
         t9 += f.first == "T9";
     }
-    EXPECT_TRUE(waitUntil([&] {
-        t1 = t9 = 0;
-        for (const auto& f : service.feedbacks()) {
-            t1 += f.first == "T1";
-            t9 += f.first == "T9";
-        }
-        return t1 == 4 && t9 == 2;
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            t1 = t9 = 0;
+            for (const auto& f : service.feedbacks()) {
+                t1 += f.first == "T1";
+                t9 += f.first == "T9";
+            }
+            return t1 == 4 && t9 == 2;
+        },
+        machineTime(5000)));
     EXPECT_EQ(t1, 4);
     EXPECT_EQ(t9, 2);
 }
@@ -272,7 +277,7 @@ TEST_F(PushChannelBounds, AnEventTooLongThatTheServiceResendsAtOnceSlowsTheRecon
 
     // The service stops sending it: the push behind it arrives once the channel tries again.
     service.scriptStreams({Stream::Events});
-    ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, machineTime(10000)));
     EXPECT_EQ(delegate.payloads.at(0).first, "T1");
 
     // Once a stream has stood a keep-alive interval, a drop is tried again after the first pause, not
@@ -281,7 +286,107 @@ TEST_F(PushChannelBounds, AnEventTooLongThatTheServiceResendsAtOnceSlowsTheRecon
     const int before = service.streamsOpened();
     service.closeStreams();
     EXPECT_TRUE(waitUntil([&] { return service.streamsOpened() > before; }, 1500));
-    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 5000));
+    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(5000)));
+}
+
+TEST_F(PushChannelBounds, AStreamAnswered404RegistersAgainAtOnceFromTheFirstPause) {
+    config::setOverride("push/retry_ms", "250");
+    // Five streams refused grow the pause to 8 s; then the service has restarted and forgets the client;
+    // after registering again, one more stream is refused.
+    const QList<Stream> refused(5, Stream::Unavailable);
+    service.scriptStreams(refused + QList<Stream>{Stream::NotFound, Stream::Unavailable, Stream::Events});
+    start();
+    const auto streamsAfter404 = [&] {
+        int after = -1;
+        for (const auto& [at, how] : service.streamTimes())
+            if (after >= 0 || how == Stream::NotFound)
+                ++after;
+        return after;
+    };
+    ASSERT_TRUE(waitUntil([&] { return streamsAfter404() >= 2; }, machineTime(20000)));
+    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(5000)));
+
+    const QList<QPair<qint64, Stream>> streams = service.streamTimes();
+    qsizetype notFound = 0;
+    while (streams.at(notFound).second != Stream::NotFound)
+        ++notFound;
+    ASSERT_GE(notFound, 1);
+    const qint64 forgotten = streams.at(notFound).first;
+    ASSERT_GE(forgotten - streams.at(notFound - 1).first, 1500) << "the pause had grown (4 s) before the 404";
+    qint64 registeredAgain = -1;
+    for (const qint64 at : service.registrationTimes())
+        if (at >= forgotten) {
+            registeredAgain = at;
+            break;
+        }
+    ASSERT_GE(registeredAgain, 0) << "registered again after the 404";
+    // The limits count from the 404 and from the stream that ended; the grown pauses would be 8 s and 16 s.
+    EXPECT_LT(registeredAgain - forgotten, 2000) << "registered again at once";
+    EXPECT_LT(streams.at(notFound + 2).first - streams.at(notFound + 1).first, 2000)
+        << "the next pause is the first one again (250 ms)";
+}
+
+TEST_F(PushChannelBounds, AServiceThatForgetsTheClientOnEveryStreamIsNotHammered) {
+    // Scaled down twentyfold as for the oversized event: pauses from 50 ms up to 3 s, a minute in 3 s.
+    config::setOverride("push/retry_ms", "50");
+    const int window = 60 * 50;
+    service.scriptStreams({Stream::NotFound});
+    start();
+    testsupport::spin(window);
+    const int streams = service.streamsOpened();
+    EXPECT_LE(streams, 10) << "connections in the (scaled) minute";
+    EXPECT_LE(service.registrations(), streams + 1);
+    EXPECT_GE(streams, 3) << "the channel keeps registering again";
+
+    // The service knows the client again: the channel connects.
+    service.scriptStreams({Stream::Events});
+    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(5000)));
+}
+
+TEST_F(PushChannelBounds, AnAcknowledgementThatGetsNoAnswerIsSentAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> hostile;
+    };
+    const QList<Case> cases{
+        {"the service refuses the first one", [&] { service.refuseFeedbacks(1); }},
+        // Five answers held take every connection to the service the stream leaves; the other two
+        // acknowledgements wait in Qt's queue for one when the stream ends badly, which fails them.
+        {"the stream breaks while acknowledgements wait for a connection",
+         [&] { service.holdFeedbacks(5, 1500); }},
+    };
+    for (int row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE(cases.at(row).name);
+        plat::PushSdk::reset();
+        delegate = Delegate();
+        QStringList taskIds;
+        QByteArray events;
+        for (int i = 1; i <= 7; ++i) {
+            taskIds << QString("R%1T%2").arg(row).arg(i);
+            events += HostilePushService::event("payload", taskIds.last(), QString("R%1M%2").arg(row).arg(i),
+                                                kOrder);
+        }
+        service.setEvents(events);
+        // One stream carries the pushes and ends badly; the next ones send nothing again.
+        service.scriptStreams({Stream::EventsThenClose, Stream::Silent});
+        cases.at(row).hostile();
+        start();
+        const auto acknowledged = [&](const QString& taskId) {
+            int count = 0;
+            for (const auto& f : service.feedbacks())
+                count += f.first == taskId;
+            return count;
+        };
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return std::all_of(taskIds.begin(), taskIds.end(),
+                                   [&](const QString& t) { return acknowledged(t) > 0; });
+            },
+            machineTime(10000)));
+        EXPECT_EQ(delegate.payloads.size(), 7);
+        for (const QString& taskId : taskIds)
+            EXPECT_EQ(acknowledged(taskId), 1) << qPrintable(taskId);
+    }
 }
 
 } // namespace
