@@ -33,10 +33,11 @@ namespace {
 
 using frameprobes::presentedChain;
 using frameprobes::presentedRoot;
-using testsupport::waitUntil;
 using journey::admin;
 using journey::openAlert;
 using journey::tapAlertButton;
+using testsupport::machineTime;
+using testsupport::waitUntil;
 
 QJsonObject pushOf(const testsupport::SandboxProcess& sandbox, const QString& taskId) {
     for (const QJsonValue& p : admin(sandbox, "GET", "push").value("pushes").toArray())
@@ -82,15 +83,15 @@ protected:
                     return l;
             return nullptr;
         };
-        ASSERT_TRUE(waitUntil([&] { return (login = presentedLogin()) != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return (login = presentedLogin()) != nullptr; }, machineTime(5000)));
         login->uidField()->setText("demo");
         login->pwdField()->setText("123456");
         frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-        ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, machineTime(5000)));
         auto* home = presentedRoot<HomeViewController>(first->tabbarVc()->viewControllers().value(0));
         ASSERT_NE(home, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return home->hMessage().has_value(); }, 8000));
-        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return home->hMessage().has_value(); }, machineTime(8000)));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(10000)));
         const QString token = PushManager::shareInstance().deviceToken();
         ASSERT_FALSE(token.isEmpty());
         ASSERT_TRUE(waitUntil(
@@ -100,7 +101,7 @@ protected:
                         return true;
                 return false;
             },
-            8000));
+            machineTime(8000)));
     }
 
     QList<plat::ViewController*> stackOf(int tab) {
@@ -126,7 +127,7 @@ TEST_F(PushJourney, AMessagePushOpensTheMessageAndAnOrderPushItsOrder) {
     ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
     const QJsonObject payload = QJsonDocument::fromJson(sent.value("payload").toString().toUtf8()).object();
     const QString messageId = payload.value("id").toString();
-    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, machineTime(5000)));
     EXPECT_EQ(openAlert()->title(), "通知");
     EXPECT_EQ(openAlert()->message(), "有新的消息,是否查看");
     tapAlertButton(openAlert(), "查看");
@@ -135,18 +136,19 @@ TEST_F(PushJourney, AMessagePushOpensTheMessageAndAnOrderPushItsOrder) {
     EXPECT_NE(qobject_cast<MyMessageAndRemindViewController*>(stackOf(2).at(1)), nullptr);
     auto* detail = qobject_cast<MyMessageRemindViewController*>(stackOf(2).at(2));
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, machineTime(5000)));
     EXPECT_EQ(detail->msgDetail()->ID, messageId);
     EXPECT_EQ(detail->titleLabel()->text(), "团队通知");
     EXPECT_EQ(detail->detailMessagelabel()->text(), "明天开会");
     EXPECT_EQ(detail->title(), "消息详情");
-    ASSERT_TRUE(waitUntil(
-        [&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledgements"].toInt() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledgements"].toInt() == 1; },
+                  machineTime(5000)));
 
     // An order push: "查看" opens that order's detail in the "订单" tab.
     const QJsonObject order = admin(sandbox, "POST", "push?kind=order&id=2002");
     ASSERT_EQ(order.value("code").toInt(), 0);
-    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, machineTime(5000)));
     EXPECT_EQ(openAlert()->message(), "有新的订单,是否查看");
     tapAlertButton(openAlert(), "查看");
     EXPECT_EQ(first->tabbarVc()->selectedIndex(), 1);
@@ -154,7 +156,7 @@ TEST_F(PushJourney, AMessagePushOpensTheMessageAndAnOrderPushItsOrder) {
     auto* orderDetail = qobject_cast<TaskDetailViewController*>(stackOf(1).at(1));
     ASSERT_NE(orderDetail, nullptr);
     EXPECT_EQ(orderDetail->orderId(), "2002");
-    ASSERT_TRUE(waitUntil([&] { return orderDetail->order().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return orderDetail->order().has_value(); }, machineTime(5000)));
     EXPECT_EQ(orderDetail->order()->idStr, "2002");
 }
 
@@ -166,13 +168,15 @@ TEST_F(PushJourney, ACutChannelComesBackAndTheWaitingPushIsDroppedAsOffline) {
     for (const char* road : {"", "&road=system", "&road=system&tapped=1"}) {
         SCOPED_TRACE(road);
         admin(sandbox, "POST", "fault?path=push/stream&kind=close");
-        ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, 5000));
+        ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, machineTime(5000)));
         const QJsonObject sent = admin(sandbox, "POST", QString("push?kind=message&id=9001") + road);
         ASSERT_EQ(sent.value("code").toInt(), 0);
         admin(sandbox, "DELETE", "fault?path=push/stream");
-        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 20000)) << "the client reconnects";
-        ASSERT_TRUE(waitUntil(
-            [&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(20000)))
+            << "the client reconnects";
+        ASSERT_TRUE(
+            waitUntil([&] { return pushOf(sandbox, sent["taskId"].toString())["acknowledged"].toBool(); },
+                      machineTime(10000)));
         const QJsonObject delivered = pushOf(sandbox, sent["taskId"].toString());
         EXPECT_TRUE(delivered["offline"].toBool());
         EXPECT_EQ(delivered["acknowledgements"].toInt(), 1);
@@ -193,27 +197,27 @@ TEST_F(PushJourney, LoggingOutLeavesEveryTabAtItsRootAndTheWorkersPushesStop) {
     ASSERT_NE(hallNav, nullptr);
     auto* hall = journey::waitForTop<HomeTaskViewController>(hallNav);
     ASSERT_NE(hall, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty() && idle(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty() && idle(); }, machineTime(8000)));
     journey::tapRow(hall->tableView(), plat::IndexPath::forRow(0, 0));
     QPointer<TaskDetailViewController> detail = journey::waitForTop<TaskDetailViewController>(hallNav);
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value() && idle(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value() && idle(); }, machineTime(8000)));
 
     // "我的", "设置", "退出", confirmed.
     plat::NavigationController* myNav = journey::tapTab(first, 2);
     ASSERT_NE(myNav, nullptr);
     auto* my = journey::waitForTop<HomeMyViewController>(myNav);
     ASSERT_NE(my, nullptr);
-    ASSERT_TRUE(waitUntil(idle, 8000));
+    ASSERT_TRUE(waitUntil(idle, machineTime(8000)));
     journey::tapRow(my->layoutTableView(), {2, 2});
     auto* settings = journey::waitForTop<MySettingViewController>(myNav);
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(waitUntil(idle, 8000));
+    ASSERT_TRUE(waitUntil(idle, machineTime(8000)));
     journey::tapRow(settings->layoutTableView(), {2, 1});
     QXMessageBoxView* box = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (box = settings->findChild<QXMessageBoxView*>()) != nullptr; }));
     frameprobes::tap(box->okButton());
-    ASSERT_TRUE(waitUntil([&] { return journey::presentedLogin(first) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return journey::presentedLogin(first) != nullptr; }, machineTime(5000)));
 
     // Nothing of the worker stays reachable behind the login: every tab is at its first screen.
     for (int tab = 0; tab < first->tabbarVc()->viewControllers().size(); ++tab) {
@@ -225,7 +229,7 @@ TEST_F(PushJourney, LoggingOutLeavesEveryTabAtItsRootAndTheWorkersPushesStop) {
     // The service no longer sends this worker's pushes to this device.
     ASSERT_TRUE(waitUntil(
         [&] { return admin(sandbox, "GET", "login-state?workerId=1001").value("state").toInt(-1) == 0; },
-        8000));
+        machineTime(8000)));
     const QJsonObject refused = admin(sandbox, "POST", "push?kind=message&workerId=1001");
     EXPECT_NE(refused.value("code").toInt(), 0) << QJsonDocument(refused).toJson().constData();
     const int pushes = int(admin(sandbox, "GET", "push").value("pushes").toArray().size());

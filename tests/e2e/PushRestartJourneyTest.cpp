@@ -16,11 +16,12 @@
 
 namespace {
 
-using testsupport::SandboxProcess;
-using testsupport::waitUntil;
 using journey::admin;
 using journey::openAlert;
 using journey::tapAlertButton;
+using testsupport::machineTime;
+using testsupport::SandboxProcess;
+using testsupport::waitUntil;
 
 // The sandbox holds this device's token, bound to a connected push client.
 bool deviceConnected(const SandboxProcess& sandbox, const QString& token) {
@@ -57,15 +58,15 @@ TEST_F(PushRestartJourney, APushAfterTheSandboxRestartedIsAskedAbout) {
     ASSERT_TRUE(sandbox->isRunning()) << sandbox->log().constData();
     FirstLaunchViewController* first = journey::startAndLogIn(delegate, "demo", "123456");
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(10000)));
     const QString token = PushManager::shareInstance().deviceToken();
     ASSERT_FALSE(token.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return deviceConnected(*sandbox, token); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return deviceConnected(*sandbox, token); }, machineTime(8000)));
 
     // A push before the restart, asked about and put aside.
     const QJsonObject before = admin(*sandbox, "POST", "push?kind=order&id=2002");
     ASSERT_EQ(before.value("code").toInt(), 0) << QJsonDocument(before).toJson().constData();
-    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, machineTime(5000)));
     EXPECT_EQ(openAlert()->message(), "有新的订单,是否查看");
     tapAlertButton(openAlert(), "取消");
     ASSERT_TRUE(waitUntil([] { return openAlert() == nullptr; }));
@@ -76,12 +77,14 @@ TEST_F(PushRestartJourney, APushAfterTheSandboxRestartedIsAskedAbout) {
     sandbox = std::make_unique<SandboxProcess>(stateArgs() + QStringList{"--port", QString::number(port)});
     ASSERT_TRUE(sandbox->isRunning()) << sandbox->log().constData();
     ASSERT_EQ(sandbox->port(), port);
-    // The channel registers again and binds its token to the new run's client.
-    ASSERT_TRUE(waitUntil([&] { return deviceConnected(*sandbox, token); }, 30000));
+    // The channel registers again and binds its token to the new run's client: at its next try, which the
+    // service answers 404, without waiting out the pause grown while the sandbox was away.
+    ASSERT_TRUE(waitUntil([&] { return deviceConnected(*sandbox, token); }, machineTime(10000)));
 
     const QJsonObject after = admin(*sandbox, "POST", "push?kind=order&id=2002");
     ASSERT_EQ(after.value("code").toInt(), 0) << QJsonDocument(after).toJson().constData();
-    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, 5000)) << "the push reached the worker";
+    ASSERT_TRUE(waitUntil([] { return openAlert() != nullptr; }, machineTime(5000)))
+        << "the push reached the worker";
     EXPECT_EQ(openAlert()->title(), "通知");
     EXPECT_EQ(openAlert()->message(), "有新的订单,是否查看");
     tapAlertButton(openAlert(), "查看");
