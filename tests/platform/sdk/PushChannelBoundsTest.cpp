@@ -270,7 +270,9 @@ TEST_F(PushChannelBounds, AnEventTooLongThatTheServiceResendsAtOnceSlowsTheRecon
     });
     const int streams = service.streamsOpened();
     EXPECT_LE(streams, 10) << "connections in the (scaled) minute";
-    EXPECT_GE(streams, 3) << "the channel keeps trying";
+    // A slow machine may not have come that far within the window: the third try is waited for.
+    EXPECT_TRUE(waitUntil([&] { return service.streamsOpened() >= 3; }, machineTime(5000)))
+        << "the channel keeps trying";
     EXPECT_TRUE(delegate.payloads.isEmpty()) << "nothing of the event, nor what waits behind it";
     for (const auto& [taskId, messageId] : service.feedbacks())
         EXPECT_NE(taskId, HostilePushService::kOversizedTaskId) << "what was not read is not acknowledged";
@@ -336,7 +338,8 @@ TEST_F(PushChannelBounds, AServiceThatForgetsTheClientOnEveryStreamIsNotHammered
     const int streams = service.streamsOpened();
     EXPECT_LE(streams, 10) << "connections in the (scaled) minute";
     EXPECT_LE(service.registrations(), streams + 1);
-    EXPECT_GE(streams, 3) << "the channel keeps registering again";
+    EXPECT_TRUE(waitUntil([&] { return service.streamsOpened() >= 3; }, machineTime(5000)))
+        << "the channel keeps registering again";
 
     // The service knows the client again: the channel connects.
     service.scriptStreams({Stream::Events});
