@@ -16,10 +16,10 @@ namespace sandbox::passwords {
 namespace {
 
 constexpr const char* kScheme = "pbkdf2-sha256";
-// Enough to make guessing from a copied state file slow, few enough that a login (one derivation) and a
-// start from the seed with a state file (one per demo worker) stay quick on a laptop, and under the
-// sanitizers too (OpenSSL allocates on every round, and each allocation costs there). A stored hash
-// names its own count, so one made with another count still verifies.
+// Enough to make guessing from a copied state file slow, few enough that a login (one derivation) stays
+// quick on a laptop, and under the sanitizers too (OpenSSL allocates on every round, and each allocation
+// costs there: about 0.1 s of CPU a derivation). The seed's hashes use the same count. A stored hash names
+// its own count, so one made with another count still verifies.
 constexpr int kIterations = 10000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
