@@ -1,20 +1,25 @@
 // tessaly-sandbox — workers' passwords kept as salted hashes, never as the password itself.
 #include "Passwords.h"
 
+#include "core/model/RecordMapper.h"
+
 #include <QByteArray>
+#include <QJsonValue>
 #include <QStringList>
+#include <QVariant>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <optional>
 
 namespace sandbox::passwords {
 namespace {
 
 constexpr const char* kScheme = "pbkdf2-sha256";
-// Enough to make guessing from a copied state file slow, few enough that a login (one derivation) and a
-// start from the seed with a state file (one per demo worker) stay quick on a laptop, and under the
-// sanitizers too (OpenSSL allocates on every round, and each allocation costs there). A stored hash
-// names its own count, so one made with another count still verifies.
+// Enough to make guessing from a copied state file slow, few enough that a login (one derivation) stays
+// quick on a laptop, and under the sanitizers too (OpenSSL allocates on every round, and each allocation
+// costs there: about 0.1 s of CPU a derivation). The seed's hashes use the same count. A stored hash names
+// its own count, so one made with another count still verifies.
 constexpr int kIterations = 10000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
@@ -55,6 +60,37 @@ bool matchesHash(const QString& stored, const QString& plain) {
            CRYPTO_memcmp(key.constData(), expected.constData(), key.size()) == 0;
 }
 
+// A clear password that stands for none: the key is absent, or null as an answer's null leaves a field.
+bool noClear(const QJsonValue& clear) {
+    return clear.isUndefined() || clear.isNull();
+}
+
+// The clear password as a worker's text field reads it; nullopt for a kind no password can be.
+std::optional<QString> clearText(const QJsonValue& clear) {
+    if (clear.isString())
+        return clear.toString();
+    if (!clear.isDouble())
+        return std::nullopt;
+    // An integer the parser kept as one keeps all its digits; any other number is its shortest decimal text.
+    const QVariant exact = clear.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return QString::number(exact.toLongLong());
+    return model::decimalText(clear.toDouble());
+}
+
+const char* kindName(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Array:
+        return "a list";
+    case QJsonValue::Object:
+        return "an object";
+    case QJsonValue::Bool:
+        return value.toBool() ? "true" : "false";
+    default:
+        return "of no known kind";
+    }
+}
+
 } // namespace
 
 QString hash(const QString& plain) {
@@ -70,11 +106,13 @@ QString hash(const QString& plain) {
 bool matches(const QJsonObject& worker, const QString& plain) {
     if (plain.isEmpty())
         return false;
-    // A clear password comes from the seed, from a file written before passwords were hashed, or from a
-    // hand-edited file (the way to reset one): it is the newer of the two.
+    // A clear password comes from a file written before passwords were hashed, or from a hand-edited file
+    // (the way to reset one): it is the newer of the two.
     const QJsonValue clear = worker.value(QLatin1String(kClearKey));
-    if (!clear.isUndefined())
-        return clear.isString() && clear.toString() == plain;
+    if (!noClear(clear)) {
+        const std::optional<QString> text = clearText(clear);
+        return text && *text == plain;
+    }
     const QJsonValue hashed = worker.value(QLatin1String(kHashKey));
     return hashed.isString() && matchesHash(hashed.toString(), plain);
 }
@@ -88,9 +126,26 @@ bool hashClear(QJsonObject& worker) {
     const QJsonValue clear = worker.value(QLatin1String(kClearKey));
     if (clear.isUndefined())
         return false;
+    if (clear.isNull()) {
+        worker.remove(QLatin1String(kClearKey));
+        return true;
+    }
+    // Hashing what cannot be read would lock the worker out for good; such a record is refused where it is
+    // read (unreadableClear()), and one that got in anyway keeps it and logs in with none.
+    const std::optional<QString> text = clearText(clear);
+    if (!text)
+        return false;
     // matches() reads a clear password before a hash beside it; its hash replaces both.
-    set(worker, clear.toString());
+    set(worker, *text);
     return true;
+}
+
+QString unreadableClear(const QJsonObject& worker) {
+    const QJsonValue clear = worker.value(QLatin1String(kClearKey));
+    if (noClear(clear) || clearText(clear))
+        return {};
+    return QStringLiteral("\"%1\" is %2, neither a text nor a number")
+        .arg(QLatin1String(kClearKey), QLatin1String(kindName(clear)));
 }
 
 QJsonObject withoutPassword(QJsonObject worker) {

@@ -8,9 +8,14 @@ namespace sandbox::passwords {
 
 // A worker record keeps its password under "PASSWORD_HASH" as
 // "pbkdf2-sha256$<iterations>$<salt, base64>$<key, base64>" (PBKDF2-HMAC-SHA256, a random salt per
-// password). The seed and state files written before hashing keep the password itself under "PASSWORD";
-// such a record still logs in, and hashClear() turns it into the hashed form before any file is written.
-// A clear password beside a hash (a state file edited by hand to reset a password) is the one that holds.
+// password); the seed carries its workers' hashes made that way, so a start derives no key. A state file
+// written before hashing, or edited by hand to reset a password, keeps the password itself under
+// "PASSWORD"; such a record still logs in, and hashClear() turns it into the hashed form before any file is
+// written. A clear password beside a hash is the one that holds.
+//
+// A clear password is read as a worker's text field is read from an answer: a text as it stands, a JSON
+// number as its decimal text (654321 is "654321"), null as no clear password at all. Any other kind (a list,
+// an object, true or false) is no password: unreadableClear() names it, and a file holding one is refused.
 //
 // The client sends the Triple-DES text of the password; the sandbox deciphers it and hashes the password
 // itself, so whatever cipher text a client makes of the same password matches.
@@ -26,6 +31,9 @@ bool matches(const QJsonObject& worker, const QString& plain);
 void set(QJsonObject& worker, const QString& plain);
 // Replaces a clear password by its hash; true when the record changed.
 bool hashClear(QJsonObject& worker);
+// Why the record's clear password cannot be read (e.g. "\"PASSWORD\" is a list, neither a text nor a
+// number"); empty when it can, or when there is none.
+QString unreadableClear(const QJsonObject& worker);
 // The record without either password key (for anything shown outside the store).
 QJsonObject withoutPassword(QJsonObject worker);
 

@@ -74,6 +74,23 @@ void locate(QList<QJsonObject>& orders, const QJsonArray& counties) {
     }
 }
 
+// A worker's id as a text, whichever kind the file gives it.
+QString idText(const QJsonObject& worker) {
+    return worker.value("ID").toVariant().toString();
+}
+
+// Why one of the workers' clear passwords cannot be read, naming the worker; empty when all can.
+QString unreadablePassword(const QJsonArray& workers) {
+    for (const QJsonValue& v : workers) {
+        const QJsonObject worker = v.toObject();
+        const QString reason = passwords::unreadableClear(worker);
+        if (!reason.isEmpty())
+            return QString("worker %1 (\"%2\"): %3")
+                .arg(idText(worker), worker.value("NAME").toString(), reason);
+    }
+    return {};
+}
+
 // --- the state file ---
 
 constexpr const char* kStateFormat = "tessaly-sandbox-state";
@@ -274,7 +291,17 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
             *error = seedPath + ": " + parseError.errorString();
         return false;
     }
+    if (const QString unreadable = unreadablePassword(seed.value("workers").toArray());
+        !unreadable.isEmpty()) {
+        if (error)
+            *error = seedPath + ": " + unreadable;
+        return false;
+    }
     workers = objects(seed.value("workers"));
+    seedHashes_.clear();
+    for (const QJsonObject& worker : std::as_const(workers))
+        if (const QJsonValue hashed = worker.value(passwords::kHashKey); hashed.isString())
+            seedHashes_.insert(idText(worker), hashed.toString());
     orders = objects(seed.value("orders"));
     provinces = seed.value("provinces").toArray();
     cities = seed.value("cities").toArray();
@@ -348,6 +375,13 @@ QJsonObject* Store::workerByAccount(const QString& nameOrPhone) {
         if (w.value("NAME").toString() == nameOrPhone || w.value("PHONE").toString() == nameOrPhone)
             return &w;
     return nullptr;
+}
+
+bool Store::keepsSeedPassword(const QJsonObject& worker) const {
+    if (worker.contains(passwords::kClearKey))
+        return false;
+    const QString seeded = seedHashes_.value(idText(worker));
+    return !seeded.isEmpty() && worker.value(passwords::kHashKey).toString() == seeded;
 }
 
 QJsonObject* Store::orderById(const QString& id) {
@@ -462,6 +496,10 @@ bool Store::restore(const QJsonObject& state, const QDateTime& now, QString* err
     for (const Table& table : tables())
         if (state.contains(table.key) && !table.valid(state.value(table.key)))
             return fail(QString("\"%1\" has the wrong type").arg(table.key));
+    // A password no one can type would lock its worker out for good, and silently.
+    if (const QString unreadable = unreadablePassword(state.value("workers").toArray());
+        !unreadable.isEmpty())
+        return fail(unreadable + " (damaged)");
     // Open orders' countdowns paused while the sandbox was stopped.
     const qint64 seconds = std::max<qint64>(0, savedAt.secsTo(now));
     for (const Table& table : tables())

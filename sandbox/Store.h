@@ -56,8 +56,9 @@ public:
     static QString phoneCode(const QString& phone);
 
     // --- data (hold the lock) ---
-    QList<QJsonObject> workers; // "ID", "NAME", "PHONE", "PASSWORD_HASH" (the seed: "PASSWORD", see
-                                // Passwords.h), ..., "ACCOUNT_STATE" 1 open 0 closed
+    // "ID", "NAME", "PHONE", "PASSWORD_HASH" (or a clear "PASSWORD", see Passwords.h), ..., "ACCOUNT_STATE"
+    // 1 open 0 closed
+    QList<QJsonObject> workers;
     QList<QJsonObject> orders;              // Order keys plus "WORKER_ID", "COUNTY_ID", "TOTAL_AMOUNT"
     QJsonArray provinces, cities, counties; // "ID", "NAME", parent id ("PROVINCE_ID" / "CITY_ID")
     QList<QJsonObject> moneyRecords;        // "WORKER_ID" plus MoneyRecord and MoneyRecordDetail keys
@@ -102,6 +103,10 @@ public:
     QJsonObject* messageById(const QString& id);
     QString placeName(const QJsonArray& table, const QString& id) const;
 
+    // Whether the worker's password is still the one the seed gave it (its stored hash unchanged), told
+    // without deriving a key.
+    bool keepsSeedPassword(const QJsonObject& worker) const;
+
     // Seconds left of an order (never below 0) at `now`.
     static qint64 secondsLeft(const QJsonObject& order, const QDateTime& now);
     // The order as the server sends it (internal keys removed, picture address made absolute).
@@ -121,8 +126,8 @@ public:
 private:
     Store() = default;
     QJsonObject tablesJson(bool withBlobs) const;
-    // The seed (and a file written before passwords were hashed) holds clear passwords: they are hashed
-    // before anything reaches the file.
+    // A file written before passwords were hashed, or edited by hand, holds clear passwords: they are
+    // hashed before anything reaches the file.
     void hashClearPasswords();
     bool writeStateFile(const QByteArray& bytes, QString* error) const;
 
@@ -130,7 +135,8 @@ private:
     QString publicRoot_;
     qint64 idCounter_ = 100000;
     QString statePath_;
-    QByteArray savedFingerprint_; // the tables (pictures by size) as last written
+    QByteArray savedFingerprint_;        // the tables (pictures by size) as last written
+    QHash<QString, QString> seedHashes_; // worker id -> the "PASSWORD_HASH" the seed gave it
 };
 
 // Writes to standard error, at start, the completion code each customer of an order awaiting completion

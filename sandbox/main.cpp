@@ -29,7 +29,9 @@ void usage() {
 }
 
 // How to log in as the demo worker, as it stands in the state the sandbox starts with: a kept state may
-// hold a password changed since ("tessaly-sandbox: demo worker ..."; scripts/run repeats the line).
+// hold a password changed since ("tessaly-sandbox: demo worker ..."; scripts/run repeats the line). The
+// seed's hash is of "123456" (the sandbox tests log every seed worker in with it), so only a password set
+// since costs a key derivation here: on a loaded machine under the sanitizers one takes about a second.
 void logDemoLogin() {
     sandbox::Store& store = sandbox::Store::instance();
     sandbox::Store::Lock lock(store);
@@ -37,7 +39,8 @@ void logDemoLogin() {
     if (!worker)
         std::fputs("tessaly-sandbox: demo worker \"demo\" is not in the kept state; --fresh restores it\n",
                    stderr);
-    else if (sandbox::passwords::matches(*worker, QStringLiteral("123456")))
+    else if (store.keepsSeedPassword(*worker) ||
+             sandbox::passwords::matches(*worker, QStringLiteral("123456")))
         std::fputs("tessaly-sandbox: demo worker \"demo\", password \"123456\"\n", stderr);
     else
         std::fputs(

@@ -230,6 +230,7 @@ void expectOnlyHashes(const QString& path, const QStringList& passwords) {
         const QStringList parts = worker.value("PASSWORD_HASH").toString().split('$');
         ASSERT_EQ(parts.size(), 4);
         EXPECT_EQ(parts[0], "pbkdf2-sha256");
+        EXPECT_EQ(parts[1], "10000") << "a password set keeps its strength";
         hashes.insert(parts[3]);
     }
     // The demo workers share one password: only a salt of each worker's own tells their hashes apart.
@@ -300,6 +301,137 @@ TEST_F(SandboxStateFile, AFileWithClearPasswordsStillLogsInAndIsRewrittenHashed)
     EXPECT_EQ(logIn("demo", "731904"), 0);
     EXPECT_EQ(logIn("13800000005", "123456"), 0);
     EXPECT_EQ(logIn("fitter", "731904"), 1);
+}
+
+// The file with the demo worker's clear password put in by hand as `clear` (its hash stays beside it).
+void putDemoClearPassword(const QString& path, const QJsonValue& clear) {
+    QJsonObject state = readState(path);
+    QJsonArray workers = state.value("workers").toArray();
+    for (qsizetype i = 0; i < workers.size(); ++i) {
+        QJsonObject worker = workers[i].toObject();
+        if (worker.value("ID").toString() == kDemoWorker)
+            worker.insert("PASSWORD", clear);
+        workers[i] = worker;
+    }
+    state.insert("workers", workers);
+    writeState(path, state);
+}
+
+TEST_F(SandboxStateFile, AClearPasswordIsReadAsATextFieldReadsOne) {
+    // A number is its decimal text; null is no clear password (the hash beside it holds).
+    const struct {
+        const char* name;
+        QJsonValue clear;
+        QString password;
+    } cases[] = {
+        {"a text", QJsonValue("731904"), "731904"},
+        {"a whole number", QJsonValue(654321), "654321"},
+        {"a number with a fraction", QJsonValue(6543.5), "6543.5"},
+        {"a negative number", QJsonValue(-42), "-42"},
+        {"null", QJsonValue(QJsonValue::Null), "123456"},
+    };
+    start();
+    const QJsonObject seeded = readState(path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeState(path(), seeded);
+        putDemoClearPassword(path(), c.clear);
+        {
+            auto sandbox = start();
+            EXPECT_TRUE(sandbox->log().contains("state read back")) << sandbox->log().constData();
+            EXPECT_EQ(logIn("demo", c.password), 0);
+            EXPECT_EQ(logIn("demo", "0"), 1);
+            expectOnlyHashes(path(), {c.password, "123456"});
+        }
+        auto sandbox = start();
+        EXPECT_EQ(logIn("demo", c.password), 0) << "read back from its hash";
+    }
+}
+
+TEST_F(SandboxStateFile, AClearPasswordOfAnotherKindRefusesTheFileAsDamaged) {
+    const struct {
+        const char* name;
+        QJsonValue clear;
+        const char* kind;
+    } cases[] = {
+        {"a list", QJsonArray{6, 5, 4, 3, 2, 1}, "a list"},
+        {"an object", QJsonObject{{"password", "654321"}}, "an object"},
+        {"true", QJsonValue(true), "true"},
+        {"false", QJsonValue(false), "false"},
+    };
+    start();
+    const QJsonObject seeded = readState(path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeState(path(), seeded);
+        putDemoClearPassword(path(), c.clear);
+        QFile written(path());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray damaged = written.readAll();
+        written.close();
+
+        auto sandbox = start();
+        const QString log = QString::fromUtf8(sandbox->log());
+        EXPECT_TRUE(
+            log.contains("state file refused: worker 1001 (\"demo\"): \"PASSWORD\" is " + QString(c.kind)))
+            << qPrintable(log);
+        EXPECT_TRUE(log.contains(path() + ".broken")) << qPrintable(log);
+        QFile aside(path() + ".broken");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged) << "nothing lost";
+        // The seed's state, written whole again.
+        EXPECT_EQ(logIn("demo", "123456"), 0);
+        expectOnlyHashes(path(), {"123456"});
+    }
+}
+
+// The seed carries its workers' hashes, so no start derives a key for them; each is the hash of the
+// password the demo gives them all.
+TEST(SandboxSeed, EveryWorkerKeepsAHashOfTheDemoPasswordAndNothingClear) {
+    QFile file(QStringLiteral(TESSALY_SOURCE_DIR "/sandbox/data/seed.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("123456")) << "no clear password in the seed";
+    const QJsonArray workers = QJsonDocument::fromJson(bytes).object().value("workers").toArray();
+    ASSERT_EQ(workers.size(), 11);
+
+    SandboxProcess sandbox;
+    ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
+    EXPECT_TRUE(sandbox.log().contains("tessaly-sandbox: demo worker \"demo\", password \"123456\"\n"))
+        << sandbox.log().constData();
+    QSet<QString> salts;
+    for (const QJsonValue& v : workers) {
+        const QJsonObject worker = v.toObject();
+        const QString name = worker.value("NAME").toString();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(worker.contains("PASSWORD"));
+        const QStringList parts = worker.value("PASSWORD_HASH").toString().split('$');
+        ASSERT_EQ(parts.size(), 4);
+        EXPECT_EQ(parts[0], "pbkdf2-sha256");
+        EXPECT_EQ(parts[1], "10000");
+        salts.insert(parts[2]);
+        // A closed account answers 2, but only to its right password.
+        const int closed = worker.value("ACCOUNT_STATE").toInt(1) == 0 ? 2 : 0;
+        EXPECT_EQ(logIn(name, "123456"), closed);
+        EXPECT_EQ(logIn(name, "1234567"), 1);
+    }
+    EXPECT_EQ(salts.size(), workers.size()) << "a salt of each worker's own";
+}
+
+// The start tells the demo login from the seed's hash without deriving a key; a password set since, even
+// back to the seed's, is checked against its own hash.
+TEST_F(SandboxStateFile, TheDemoLoginLineFollowsAPasswordSetBackToTheSeeds) {
+    {
+        auto sandbox = start();
+        for (const auto& [from, to] : {std::pair{"123456", "654321"}, std::pair{"654321", "123456"}})
+            ASSERT_EQ(result(call("login/modifyPwd", {{"workerId", kDemoWorker},
+                                                      {"oldPwd", ThreeDES::encrypt3DES(from)},
+                                                      {"newPwd", ThreeDES::encrypt3DES(to)}})),
+                      0);
+    }
+    auto sandbox = start();
+    EXPECT_TRUE(sandbox->log().contains("tessaly-sandbox: demo worker \"demo\", password \"123456\"\n"))
+        << sandbox->log().constData();
 }
 
 TEST(SandboxContestedOrder, AnotherWorkersGrabComesInFirst) {

@@ -12,6 +12,14 @@
 #include <QRegularExpression>
 
 namespace testsupport {
+namespace {
+
+// A quiet machine's start to the port line: about 0.3 s, 0.7 s under the sanitizers.
+constexpr int kStartMs = 2500;
+// A quiet machine's answer to an admin request.
+constexpr int kAnswerMs = 2000;
+
+} // namespace
 
 SandboxProcess::SandboxProcess(const QStringList& extraArgs, const QString& prefix, int startTimeoutMs)
     : process_(std::make_unique<QProcess>()) {
@@ -30,14 +38,15 @@ SandboxProcess::SandboxProcess(const QStringList& extraArgs, const QString& pref
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start(QStringLiteral(TESSALY_SANDBOX_BIN), QStringList{"--port", "0"} + extraArgs);
-    if (!process_->waitForStarted(startTimeoutMs)) {
+    // Counted from the start of the process, over both its start and its reading of the seed or state.
+    QDeadlineTimer deadline(startTimeoutMs > 0 ? startTimeoutMs : machineTime(kStartMs));
+    if (!process_->waitForStarted(int(deadline.remainingTime()))) {
         log_ += "sandbox did not start: " + process_->errorString().toUtf8() + "\n";
         return;
     }
 
     static const QRegularExpression ready(R"(tessaly-sandbox listening on 127\.0\.0\.1:(\d+))");
     QByteArray out;
-    QDeadlineTimer deadline(startTimeoutMs);
     while (port_ < 0 && !deadline.hasExpired() && process_->state() == QProcess::Running) {
         process_->waitForReadyRead(50);
         out += process_->readAllStandardOutput();
@@ -90,7 +99,7 @@ int SandboxProcess::admin(const QByteArray& method, const QString& what, QByteAr
     QNetworkRequest request(QUrl(rootUrl() + "__admin/" + what));
     request.setRawHeader(adminHeader(), "1");
     QNetworkReply* reply = nam.sendCustomRequest(request, method, QByteArray(""));
-    waitUntil([&] { return reply->isFinished(); }, 8000);
+    waitUntil([&] { return reply->isFinished(); }, machineTime(kAnswerMs));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (body)
         *body = reply->readAll();

@@ -14,11 +14,12 @@ namespace testsupport {
 // (e.g. {"--fault", "home/index=status500"}), waits until it prints its port and points this test process
 // at it (config override "api/base_url" = baseUrl()). Every other setting (signing constant, unique value,
 // Triple-DES key...) is handed to the sandbox as it stands in this process, so both sides agree.
-// The destructor stops the sandbox and removes the override.
+// The destructor stops the sandbox and removes the override. The start may take `startTimeoutMs`, by
+// default what a process start takes on a loaded machine (testsupport::machineTime()).
 class SandboxProcess {
 public:
     explicit SandboxProcess(const QStringList& extraArgs = {}, const QString& prefix = "app/",
-                            int startTimeoutMs = 10000);
+                            int startTimeoutMs = 0);
     ~SandboxProcess();
     SandboxProcess(const SandboxProcess&) = delete;
     SandboxProcess& operator=(const SandboxProcess&) = delete;
