@@ -197,8 +197,6 @@ void MySettingViewController::QXMessageButtonClick(int tag) {
 void MySettingViewController::userLoginComplete(bool, const QString&) {}
 
 void MySettingViewController::loginLog() {
-    // Its outcome is ignored and the login opens at once: nothing of it may hold that screen.
-    UnattendedScope unattended;
     UserLoginViewController::reportLoginState(0);
 }
 

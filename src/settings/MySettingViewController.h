@@ -13,7 +13,7 @@
 namespace plat {
 class NetworkManager;
 class Switch;
-} // namespace plat
+}
 
 class MySettingViewController : public SuperViewController,
                                 public plat::TableViewDataSource,
@@ -42,8 +42,7 @@ public:
     // The message switch's action: asks the push service to turn pushes off or on; the switch shows the
     // state the service answers with.
     void switchAction(plat::Switch* sender);
-    // "login/logState" with "state" 0 for the current worker; sent once, puts up no overlay, its outcome
-    // ignored.
+    // "login/logState" with "state" 0 for the current worker.
     void loginLog();
     // "更换帐号", and "退出" once confirmed: reports the logout, forgets the worker and the stored password
     // (the user name stays for the login form), and presents the login screen.

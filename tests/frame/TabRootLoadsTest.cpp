@@ -28,7 +28,7 @@ const QString kLateName = QStringLiteral("迟到的名字");
 const QString kLateOrderCount = QStringLiteral("77");
 
 QJsonObject homeAnswer(const QString& orderCount) {
-    return {{"code", 0}, {"orderCount", orderCount}, {"wagesSum", "12.5"}};
+    return {{"code", 0}, {"ORDER_CNT", orderCount}, {"WAGES_SUM", "12.5"}};
 }
 
 QJsonObject summaryAnswer(const QString& name) {

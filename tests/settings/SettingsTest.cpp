@@ -279,6 +279,7 @@ TEST_F(SettingsTest, TheLoginAfterALogoutTakesInputAtOnceWhileTheReportGoesUnans
         testsupport::spin(200);
         EXPECT_EQ(server.requests("login/logState").size(), 1);
         EXPECT_EQ(server.lastRequest("login/logState").queryValue("state"), "0");
+        server.clearScript();
         TearDown();
     }
 }
