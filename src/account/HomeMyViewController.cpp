@@ -278,6 +278,8 @@ void HomeMyViewController::viewDidLayoutSubviews() {
 }
 
 void HomeMyViewController::getUserInformation() {
+    // A load also when a pull starts it: the tab bar stays a way out meanwhile.
+    plat::ViewController::LoadScope load(this);
     QPointer<HomeMyViewController> self(this);
     const QString worker = QXUser::sharedUser().uid;
     QXNetAPIManager::sharedManager().requestQX(

@@ -10,6 +10,7 @@
 #include "core/net/ThreeDES.h"
 #include "core/util/MainButton.h"
 #include "core/util/QXHelper.h"
+#include "core/util/Toast.h"
 #include "messages/PushManager.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -388,6 +389,9 @@ void UserLoginViewController::reportLoginState(int state) {
                        {"system", 1},
                        {"deviceType", QXDevice::shareDevice().deviceType()},
                        {"state", state}};
+    // Its outcome is ignored and no screen waits for it (the login opens at once after a logout; the
+    // tabs show after a login): nothing of it may hold the window.
+    UnattendedScope unattended;
     QXNetAPIManager::sharedManager().requestQX(
         kLogStatePath, params, [](const QJsonValue&, const QXNetAPIManager::Error&) {}, true);
 }

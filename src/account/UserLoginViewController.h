@@ -48,7 +48,7 @@ public:
     // "login/logState" with "state" 1 for the current worker; its outcome is ignored.
     void loginLog();
     // "login/logState" for the current worker with `state` (1 logged in, 0 logged out); sent once, its
-    // outcome ignored.
+    // outcome ignored, with no overlay.
     static void reportLoginState(int state);
 
     // The worker record of this instance's last successful "login/index" answer.

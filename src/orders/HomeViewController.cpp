@@ -196,6 +196,8 @@ void HomeViewController::requestData() {
         }
         return;
     }
+    // A load also when it follows a login, a pull or a grab: the tab bar stays a way out meanwhile.
+    plat::ViewController::LoadScope load(this);
     QPointer<HomeViewController> self(this);
     QXNetAPIManager::sharedManager().request_HomeMessage(
         [self](const std::optional<HomeMessage>& message, const QXNetAPIManager::Error&) {

@@ -9,6 +9,7 @@
 #include "app/FrameProbes.h"
 #include "app/QXMessageBoxView.h"
 #include "core/net/QXDevice.h"
+#include "core/net/QXNetAPIClient.h"
 #include "frame/TabBarViewController.h"
 #include "messages/PushManager.h"
 #include "platform/foundation/Config.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -211,6 +214,72 @@ TEST_F(SettingsTest, LoggingOutReportsStateZeroForgetsTheWorkerAndShowsTheLoginO
         tabs->tapTab(2);
         EXPECT_EQ(tabs->selectedIndex(), 0);
         EXPECT_TRUE(loginPresented());
+        TearDown();
+    }
+}
+
+// A tap as a finger makes it: through the window, where a progress overlay may take it.
+void fingerTap(QWidget* widget) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget->mapTo(window, widget->rect().center()));
+    testsupport::spin(0);
+}
+
+TEST_F(SettingsTest, TheLoginAfterALogoutTakesInputAtOnceWhileTheReportGoesUnanswered) {
+    struct Road {
+        const char* name;
+        bool confirmBox; // "退出" and its confirm box, else "更换帐号"
+    };
+    for (const Road& road : {Road{"更换帐号", false}, Road{"退出, confirmed", true}}) {
+        SCOPED_TRACE(road.name);
+        SetUp();
+        open();
+        // The server takes the report and answers nothing until it drops the connection.
+        ScriptedAnswer unanswered = ScriptedAnswer::dropped();
+        unanswered.delayMs = testsupport::machineTime(1500);
+        server.answer("login/logState", unanswered);
+        server.clearRequests();
+        int reportsEnded = 0;
+        QObject watch;
+        QObject::connect(QXNetAPIClient::sharedJsonClient().networkAccessManager(),
+                         &QNetworkAccessManager::finished, &watch, [&](QNetworkReply* reply) {
+                             if (reply->url().path().endsWith("/login/logState"))
+                                 ++reportsEnded;
+                         });
+        if (road.confirmBox) {
+            tapRow(settings->layoutTableView(), {2, 1});
+            QXMessageBoxView* box = nullptr;
+            ASSERT_TRUE(
+                waitUntil([&] { return (box = settings->findChild<QXMessageBoxView*>()) != nullptr; }));
+            frameprobes::tap(box->okButton());
+        } else {
+            tapRow(settings->layoutTableView(), {1, 1});
+        }
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
+        UserLoginViewController* login = nullptr;
+        for (plat::ViewController* p : frameprobes::presentedChain(tabs))
+            if (auto* l = frameprobes::presentedRoot<UserLoginViewController>(p))
+                login = l;
+        ASSERT_NE(login, nullptr);
+
+        // Typing: a tap on the password field, then the keys, all through the window.
+        fingerTap(login->pwdField());
+        for (const char key : QByteArray("654321"))
+            QTest::keyClick(login->pwdField()->window()->windowHandle(), key);
+        EXPECT_EQ(login->pwdField()->text(), "654321") << "the field took the tap and the keys";
+        // Closing: the login's own way back.
+        const auto items = login->navigationItem()->leftBarButtonItems();
+        ASSERT_FALSE(items.isEmpty());
+        fingerTap(items.last()->customView());
+        EXPECT_TRUE(waitUntil([&] { return !loginPresented(); }, 1000)) << "the login closed at once";
+
+        // The report ends unanswered; it was sent once and is never sent again.
+        ASSERT_TRUE(waitUntil([&] { return reportsEnded > 0; }, testsupport::machineTime(6000)));
+        testsupport::spin(200);
+        EXPECT_EQ(server.requests("login/logState").size(), 1);
+        EXPECT_EQ(server.lastRequest("login/logState").queryValue("state"), "0");
+        server.clearScript();
         TearDown();
     }
 }

@@ -110,6 +110,9 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
 void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                              bool autoShowError, QXNetCompletion block) {
     const bool changes = changesServerState(path);
+    // A load whose screen has abandoned it (left by a way out that keeps the screen alive) ends unseen.
+    const plat::ViewController::LoadTicket load =
+        changes ? plat::ViewController::LoadTicket() : plat::ViewController::currentLoad();
     const HUDShowing hud = [&] {
         // A change keeps the worker on its screen until it is answered, even when the screen starts it
         // while loading (whose overlays let the way back through): leaving would drop its outcome.
@@ -134,8 +137,10 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
     const QVariantMap parameters = signedParams(params);
     const QString relative = escapedPath(path);
 
-    auto success = [hud, block, autoShowError](const plat::HttpTask&, const QJsonValue& answer) {
+    auto success = [hud, load, block, autoShowError](const plat::HttpTask&, const QJsonValue& answer) {
         hiddenHUD(hud);
+        if (load.isAbandoned())
+            return;
         const std::optional<NetError> error = NetHelper::handleResponse(answer, autoShowError);
         if (!block)
             return;
@@ -144,8 +149,10 @@ void QXNetAPIClient::requestJsonDataWithPath(const QString& path, const QVariant
         else
             block(answer, std::nullopt);
     };
-    auto failure = [hud, block](const plat::HttpTask&, const NetError& error) {
+    auto failure = [hud, load, block](const plat::HttpTask&, const NetError& error) {
         hiddenHUD(hud);
+        if (load.isAbandoned())
+            return;
         if (block)
             block(QJsonValue(QJsonValue::Undefined), error);
     };

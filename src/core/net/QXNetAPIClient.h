@@ -33,6 +33,8 @@ public:
     // on the server (changesServerState) reaches it at most once: a connection that closes before the
     // answer fails it, and it is never sent again by itself. Its overlay takes every tap until the answer,
     // also when a screen starts it while loading (a load's overlay lets the screen's way back through).
+    // A load (a read started inside a screen's plat::ViewController::LoadScope) that its screen abandons
+    // never calls back. Inside an UnattendedScope (core/util/Toast.h) no overlay shows.
     void requestJsonDataWithPath(const QString& path, const QVariantMap& params, int methodType,
                                  QXNetCompletion block);
     // The same; `autoShowError` is handed to the envelope check, which does not read it.

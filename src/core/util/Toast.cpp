@@ -34,7 +34,21 @@ void showToast(const QString& text) {
     toast->dismissAfter(kToastSeconds);
 }
 
+namespace {
+int g_unattended = 0; // live UnattendedScopes
+} // namespace
+
+UnattendedScope::UnattendedScope() {
+    ++g_unattended;
+}
+
+UnattendedScope::~UnattendedScope() {
+    --g_unattended;
+}
+
 HUDShowing showHUD(const QString& text) {
+    if (g_unattended > 0)
+        return {};
     // One overlay per window serves request after request (shown, hidden, shown again); a second one
     // is made only while the first is up.
     auto* hud = plat::ProgressOverlay::showReusedOn(

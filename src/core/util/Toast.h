@@ -26,6 +26,17 @@ struct HUDShowing {
 // the overlay away.
 HUDShowing showHUD(const QString& text = {});
 
+// While one lives, showHUD shows nothing (an empty showing): what is started inside is sent for its own
+// sake and nobody waits for its outcome, so nothing of it may hold the window (the login-state report at
+// logout, after which the login screen must take input at once).
+class UnattendedScope {
+public:
+    UnattendedScope();
+    ~UnattendedScope();
+    UnattendedScope(const UnattendedScope&) = delete;
+    UnattendedScope& operator=(const UnattendedScope&) = delete;
+};
+
 // Takes away `showing` if its overlay still shows it (nothing when it was hidden or shown again since).
 void hiddenHUD(const HUDShowing& showing);
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -260,17 +261,20 @@ void ProgressOverlay::dismiss(bool) {
 }
 
 void ProgressOverlay::setLeavableScreen(ViewController* screen) {
-    if (leavableWatch_)
-        disconnect(leavableWatch_);
-    leavableWatch_ = {};
+    for (const QMetaObject::Connection& watch : std::as_const(leavableWatch_))
+        disconnect(watch);
+    leavableWatch_.clear();
     leavable_ = screen;
     if (!screen)
         return;
-    // The screen left (and is gone): its load is abandoned, and so is this showing.
-    leavableWatch_ = connect(screen, &QObject::destroyed, this, [this, showing = shownCount_] {
+    // The screen left (gone, or alive but its loads abandoned): its load is abandoned, and so is this
+    // showing.
+    const auto abandon = [this, showing = shownCount_] {
         if (showing == shownCount_ && up_)
             dismiss(false);
-    });
+    };
+    leavableWatch_ << connect(screen, &QObject::destroyed, this, abandon)
+                   << connect(screen, &ViewController::loadsAbandoned, this, abandon);
 }
 
 bool ProgressOverlay::letsThrough(const QWidget* widget) const {
@@ -286,6 +290,11 @@ bool ProgressOverlay::letsThrough(const QWidget* widget) const {
     if (NavigationController* nav = leavable_->navigationController();
         nav && nav->topViewController() == leavable_ && nav->navigationBar()->backButton())
         ways << nav->navigationBar()->backButton();
+    // A screen shown in a tab is left by the tab bar too, where the bar shows: for a tab's first screen,
+    // which has no way back, it is the only way out.
+    if (TabBarController* tabs = leavable_->tabBarController();
+        tabs && leavable_->isAppearing() && !tabs->isTabBarHidden())
+        ways << tabs->tabBar();
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (ways.contains(w))
             return true;

@@ -45,9 +45,9 @@ public:
     bool isUp() const { return up_; }
 
     // The screen whose load this showing is (null: none). The screen's way back (its left bar buttons,
-    // the right ones marked with kWayBackProperty, or its bar's own back button) still takes taps through
-    // the overlay, and the showing is taken away when the screen is gone. Every new showing starts without
-    // one.
+    // the right ones marked with kWayBackProperty, or its bar's own back button) and, while the screen
+    // shows in a tab with the tab bar, the tab bar still take taps through the overlay; the showing is
+    // taken away when the screen is gone or abandons its loads. Every new showing starts without one.
     void setLeavableScreen(ViewController* screen);
     // Set true on the widget of a right bar button that closes its screen (a presented screen's close).
     static constexpr char kWayBackProperty[] = "wayBack";
@@ -107,7 +107,7 @@ private:
     int spinStep_ = 0;
     int shownCount_ = 0; // tells a delayed dismissal of an earlier showing from the current one
     QPointer<ViewController> leavable_;
-    QMetaObject::Connection leavableWatch_;
+    QList<QMetaObject::Connection> leavableWatch_;
 };
 
 } // namespace plat

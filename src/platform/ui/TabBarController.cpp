@@ -199,6 +199,19 @@ void TabBarController::tapTab(int index) {
         if (auto* nav = qobject_cast<NavigationController*>(list[index]))
             nav->popToRootViewController(true);
     } else {
+        // The bar is the way out of what the tab shows, its first screen included, which stays alive:
+        // what those screens were loading is abandoned, as a screen's closing abandons its own.
+        QList<QPointer<ViewController>> leaving;
+        for (QList<ViewController*> shown{selectedViewController()}; !shown.isEmpty();) {
+            ViewController* screen = shown.takeFirst();
+            if (!screen || !screen->isAppearing())
+                continue;
+            leaving << screen;
+            shown << screen->appearanceChildren();
+        }
+        for (const QPointer<ViewController>& screen : std::as_const(leaving))
+            if (screen)
+                screen->abandonLoads();
         setSelectedIndex(index);
     }
     Q_EMIT didSelect(index);

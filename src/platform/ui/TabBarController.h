@@ -47,7 +47,8 @@ public:
         shouldSelect_ = std::move(hook);
     }
 
-    // A user's tap on tab `index` (the hook decides).
+    // A user's tap on tab `index` (the hook decides). Leaving a tab abandons the loads of the screens it
+    // showed (ViewController::abandonLoads).
     void tapTab(int index);
 
     QWidget* tabBar();

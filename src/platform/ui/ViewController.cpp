@@ -43,6 +43,20 @@ ViewController* ViewController::loadingScreen() {
     return loadScopes().isEmpty() ? nullptr : loadScopes().last().data();
 }
 
+ViewController::LoadTicket ViewController::currentLoad() {
+    LoadTicket ticket;
+    if (ViewController* screen = loadingScreen()) {
+        ticket.screen_ = screen;
+        ticket.abandonedBefore_ = screen->loadsAbandoned_;
+    }
+    return ticket;
+}
+
+void ViewController::abandonLoads() {
+    ++loadsAbandoned_;
+    Q_EMIT loadsAbandoned();
+}
+
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() {

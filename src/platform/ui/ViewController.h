@@ -47,6 +47,19 @@ public:
     };
     // The screen of the innermost live LoadScope (null outside every one).
     static ViewController* loadingScreen();
+    // What a load remembers of its start: the screen it belongs to, and whether that screen has abandoned
+    // its loads since (abandonLoads()). Empty (never abandoned) outside a screen's LoadScope.
+    class LoadTicket {
+    public:
+        bool isAbandoned() const { return screen_ && screen_->loadsAbandoned_ != abandonedBefore_; }
+
+    private:
+        friend class ViewController;
+        QPointer<ViewController> screen_;
+        quint64 abandonedBefore_ = 0;
+    };
+    // The ticket of a load started now.
+    static LoadTicket currentLoad();
 
     explicit ViewController(QObject* parent = nullptr);
     ~ViewController() override;
@@ -90,6 +103,15 @@ public:
     // Whether the screen is between viewWillAppear and viewWillDisappear.
     bool isAppearing() const { return appearance_ == Appearing || appearance_ == Appeared; }
 
+    // Abandons every load the screen has started: their overlays go at once, and a load that checks its
+    // LoadTicket (the service client's) never calls back. For a way out that leaves the screen alive (its
+    // tab left for another); a screen that closes is gone, which takes its loads' overlays away by itself.
+    void abandonLoads();
+
+Q_SIGNALS:
+    void loadsAbandoned();
+
+public:
     // The window whose tree holds this screen's view (null when not on screen).
     Window* window() const;
 
@@ -141,6 +163,7 @@ private:
     bool animatedTransition_ = false;
     bool hidesBottomBar_ = false;
     bool loading_ = false;
+    quint64 loadsAbandoned_ = 0; // how often abandonLoads() ran
 };
 
 } // namespace plat

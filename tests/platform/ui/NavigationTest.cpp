@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 
@@ -175,6 +176,54 @@ TEST_F(NavigationTest, TabsSelectByTapThroughTheHookAndInCodeWithoutIt) {
     EXPECT_EQ(pushed->sizeAtLoad, QSize(375, 667 - 64));
     nav->popViewController();
     EXPECT_FALSE(tabs->isTabBarHidden());
+}
+
+TEST_F(NavigationTest, TheTabBarLeavesOnlyALoadOfWhatItsTabShowsAndAbandonsIt) {
+    struct Case {
+        const char* name;
+        int loader; // the tab whose first screen the overlay's load belongs to; -1: no load (a change)
+        bool lets;  // the tap on another tab goes through
+    };
+    const Case cases[] = {
+        {"a load of the tab shown", 0, true},
+        {"a change", -1, false},
+        {"a load of a tab not shown", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* tabs = new plat::TabBarController;
+        QList<plat::ViewController*> roots;
+        for (const char* name : {"T0", "T1", "T2"})
+            roots << new plat::NavigationController(new Recorder(name));
+        tabs->setViewControllers(roots);
+        window->setRootViewController(tabs);
+        auto root = [&](int tab) {
+            return static_cast<plat::NavigationController*>(roots[tab])->topViewController();
+        };
+        plat::ViewController* loader = c.loader >= 0 ? root(c.loader) : nullptr;
+        plat::ViewController::LoadTicket load, otherLoad;
+        {
+            plat::ViewController::LoadScope scope(loader);
+            load = plat::ViewController::currentLoad();
+        }
+        {
+            plat::ViewController::LoadScope scope(root(1));
+            otherLoad = plat::ViewController::currentLoad();
+        }
+        QPointer<plat::ProgressOverlay> overlay = plat::ProgressOverlay::showOn(window);
+        overlay->setLeavableScreen(loader);
+        ASSERT_TRUE(overlay->isUp());
+
+        tapOn(tabs->tabBar()->findChild<QWidget*>("tab1"));
+        EXPECT_EQ(tabs->selectedIndex(), c.lets ? 1 : 0);
+        EXPECT_EQ(overlay && overlay->isUp(), !c.lets) << "the overlay goes with the load";
+        EXPECT_EQ(load.isAbandoned(), c.lets);
+        EXPECT_FALSE(otherLoad.isAbandoned()) << "the tab come into view keeps its loads";
+        if (overlay)
+            overlay->dismiss(false);
+        window->setRootViewController(nullptr);
+        testsupport::spin(0);
+    }
 }
 
 TEST_F(NavigationTest, DismissFromInsideAPresentedNavigationClosesIt) {
