@@ -36,8 +36,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,8 +101,8 @@ Run runProcess(const std::vector<std::string>& args) {
     Run run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), childEnvironment.empty() ? environ : envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                                    childEnvironment.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -196,8 +196,8 @@ public:
         // Xvfb writes the display number it took to this descriptor, inherited without close-on-exec.
         const int childFd = fcntl(fds[1], F_DUPFD, 10);
         const std::string fdText = std::to_string(childFd);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-screen", "0", "375x667x24", "-nolisten",
-                                         "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fdText,      "-screen",
+                                         "0",    "375x667x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -282,8 +282,8 @@ bool timeRounds(const char* where, const Programs& p, int pairs) {
         clientRss.push_back(c.maxRssMiB);
         rssRatio.push_back(c.maxRssMiB / t.maxRssMiB);
     }
-    std::printf("start-up on %s, %d rounds (load average %.1f before, %.1f after)\n", where, pairs, loadBefore,
-                loadAverage());
+    std::printf("start-up on %s, %d rounds (load average %.1f before, %.1f after)\n", where, pairs,
+                loadBefore, loadAverage());
     std::printf("%-38s %10s %10s %10s\n", "", "min", "median", "max");
     printRow("text window to first paint", textMs, "ms wall");
     printRow("client to populated home page", clientMs, "ms wall");
@@ -351,8 +351,8 @@ int main(int argc, char** argv) {
         for (const char* name : {"QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                                  "TESSALY_CONFIG", baseVar.constData()})
             std::printf("export %s=%s\n", name, qgetenv(name).constData());
-        std::printf("# client: %s\n# yardstick: %s\n# window that paints nothing: %s\n", programs.probe.c_str(),
-                    programs.text.c_str(), programs.bare.c_str());
+        std::printf("# client: %s\n# yardstick: %s\n# window that paints nothing: %s\n",
+                    programs.probe.c_str(), programs.text.c_str(), programs.bare.c_str());
         std::printf("# on an X display: QT_QPA_PLATFORM=xcb and DISPLAY instead\n");
         std::fflush(stdout);
         // An event loop, not a sleep: the sandbox logs each request to a pipe that only the loop reads, and a

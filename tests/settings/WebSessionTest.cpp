@@ -9,6 +9,7 @@
 #include "app/QXMessageBoxView.h"
 #include "frame/TabBarViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/widgets/WebView.h"
 #include "settings/MyAboutKZViewController.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -51,6 +52,8 @@ class WebSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frameprobes::freshRun();
+        // Nothing of an earlier case's pages.
+        plat::clearWebSession();
         server.useAsApiBase();
         server.setFallback(ScriptedAnswer::json({{"code", 0}, {"CODE", 0}, {"RESULT", 0}}));
         server.answer("common/getAbout", testsupport::html(kRememberingPage));
@@ -130,10 +133,10 @@ TEST_F(WebSessionTest, ACookieAndWebStorageSetBeforeLogoutReachNothingOfTheNextW
 
         // The first worker's visits: the second one finds what the first left (the session works).
         const auto firstVisit = visitAbout();
-        EXPECT_EQ(firstVisit.queryValue("cookie"), "");
+        EXPECT_EQ(firstVisit.queryValue("cookie").toStdString(), "");
         const auto again = visitAbout();
-        EXPECT_EQ(again.queryValue("stored"), "first");
-        EXPECT_EQ(again.queryValue("cookie"), "worker=first");
+        EXPECT_EQ(again.queryValue("stored").toStdString(), "first");
+        EXPECT_EQ(again.queryValue("cookie").toStdString(), "worker=first");
         EXPECT_TRUE(server.lastRequest("common/getAbout").header("cookie").contains("worker=first"));
 
         server.clearRequests();
@@ -164,8 +167,9 @@ TEST_F(WebSessionTest, ACookieAndWebStorageSetBeforeLogoutReachNothingOfTheNextW
         ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }));
         openSettings();
         const auto afterLogout = visitAbout();
-        EXPECT_EQ(afterLogout.queryValue("cookie"), "") << "the page finds no cookie of the first worker";
-        EXPECT_EQ(afterLogout.queryValue("stored"), "") << "nor its web storage";
+        EXPECT_EQ(afterLogout.queryValue("cookie").toStdString(), "")
+            << "the page finds no cookie of the first worker";
+        EXPECT_EQ(afterLogout.queryValue("stored").toStdString(), "") << "nor its web storage";
         const QByteArray sent = server.lastRequest("common/getAbout").header("cookie");
         EXPECT_FALSE(sent.contains("worker=first")) << sent.constData();
         TearDown();

@@ -26,9 +26,10 @@ namespace {
 // The share of the window's pixels that are black, as the screen shows them.
 double blackShare(const QWidget& window) {
     const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-    const QImage shot =
-        window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+    const QImage shot = window.screen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     if (shot.isNull())
         return 0;
     qint64 black = 0;
