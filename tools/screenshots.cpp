@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
     settle(1500);
     failures += !shoot(dir, "detail");
 
-    // The order map from the hall's "地图", as it opens around the worker among the nearby orders, with the
-    // card of the pin nearest the middle (its bubble tapped).
+    // The order map from the hall's "地图", as it opens around the worker among the nearby orders, with the card
+    // of the pin nearest the middle (its bubble tapped).
     hall->navigationController()->popToRootViewController(false);
     hall->mapViewAction();
     settle(500);
