@@ -15,10 +15,10 @@
 //
 // The rounds run offscreen and then on an X display: the one DISPLAY names, else an Xvfb of the phone's size
 // that this program starts (and ends) itself. Without either, the display's part says why it was left out
-// and the run stays offscreen. "--platform offscreen" or "--platform xcb" runs only that part.
+// and the run stays offscreen. "--only offscreen" or "--only xcb" runs only that part.
 //
 //   build/bench/bench_startup [--pairs N] [--pin CPUS] [--idle SECONDS] [--serve SECONDS]
-//                             [--platform offscreen|xcb|both]
+//                             [--only offscreen|xcb]
 //
 // "--pairs N" is the number of rounds. "--pin 0" (or "0,1") keeps the benchmark and the programs it times to
 // those CPUs, as an outside timer that pins its commands does: the client's threads (the network's, the
@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
             idleSeconds = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--serve") == 0)
             serveSeconds = std::atof(argv[i + 1]);
-        if (std::strcmp(argv[i], "--platform") == 0) {
+        if (std::strcmp(argv[i], "--only") == 0) {
             offscreen = std::strcmp(argv[i + 1], "xcb") != 0;
             display = std::strcmp(argv[i + 1], "offscreen") != 0;
         }
