@@ -17,7 +17,6 @@
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 #include "platform/widgets/ScrollView.h"
-#include "platform/widgets/WebPage.h"
 #include "settings/HomeLessionViewController.h"
 #include "settings/MyFeedBackViewController.h"
 #include "settings/MyMoneyRecordViewController.h"
@@ -69,7 +68,6 @@ bool shoot(const QDir& dir, const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setApplicationVersion(TESSALY_VERSION);

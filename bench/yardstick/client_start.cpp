@@ -14,7 +14,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/widgets/TableView.h"
-#include "platform/widgets/WebPage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -74,7 +73,6 @@ int main(int argc, char** argv) {
     }
     // What src/frame/main.cpp does.
     plat::keepFreedMemoryForReuse();
-    plat::prepareApplicationForWebPages();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tessaly");
     QApplication::setOrganizationName("tessaly");

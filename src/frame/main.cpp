@@ -4,7 +4,6 @@
 #include "platform/foundation/Allocator.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "platform/widgets/WebPage.h"
 
 #include <QApplication>
 #include <sys/stat.h>
@@ -12,7 +11,6 @@
 int main(int argc, char** argv) {
     // While the process has one thread: the allocator's settings may not change beside another.
     plat::keepFreedMemoryForReuse();
-    plat::prepareApplicationForWebPages();
     // Every file and folder the client makes (settings, picture cache, web storage, photos) is its
     // owner's only.
     umask(S_IRWXG | S_IRWXO);

@@ -22,6 +22,7 @@
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
 #include "platform/widgets/RemoteImageCache.h"
+#include "platform/widgets/WebView.h"
 #include "settings/MyAboutKZViewController.h"
 #include "settings/MyTaskSettingTableViewCell.h"
 #include "settings/QXShareView.h"
@@ -228,6 +229,7 @@ void MySettingViewController::logOut() {
     pictures.removeWorkerPictures();
     for (const QUrl& url : ownPictures(QXUser::sharedUser()))
         pictures.remove(url);
+    plat::clearWebSession();
     QXUser::resetSharedUser();
     plat::UserDefaults& defaults = plat::UserDefaults::standard();
     defaults.remove(kUserPwdDefaultsKey);

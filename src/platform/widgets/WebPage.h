@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -35,13 +34,17 @@ public:
     std::function<void(LoadEnd end)> loadFinished;
 };
 
-inline constexpr char kWebPluginName[] = "tessaly-web";
+// The web pages' session: their cookies, web storage and HTTP cache, which the web plugin keeps in memory
+// only, for the whole process.
+class WebSession {
+public:
+    static constexpr char kFactoryName[] = "web-session";
+    virtual ~WebSession() = default;
+    // Forgets the session: a page still open loses its cookies and cache at once; a page made afterwards
+    // starts with none, and with empty web storage.
+    virtual void end() = 0;
+};
 
-// Call before the application object is made: the web engine, loaded later with the first page, renders
-// through an OpenGL context shared with the application's, which only an application made with this
-// attribute has (without it the first page crashes the engine).
-inline void prepareApplicationForWebPages() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
+inline constexpr char kWebPluginName[] = "tessaly-web";
 
 } // namespace plat

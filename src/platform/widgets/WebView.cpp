@@ -4,11 +4,37 @@
 #include "platform/widgets/WebPage.h"
 #include "platform/widgets/WidgetsLogging.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+QT_BEGIN_NAMESPACE
+// Qt Gui's own, as Qt's modules (the web engine among them) declare it.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
 namespace plat {
+
+namespace {
+
+// The web engine reads the OpenGL context the application shares with it as it starts (and crashes without
+// one). An application made with Qt::AA_ShareOpenGLContexts has one, but on a display that attribute makes
+// Qt load the whole GL stack (with a software driver: LLVM and eight renderer threads, ~120 ms and ~57 MiB)
+// at every start, whether a page ever opens or not. So the first page gives the application a shared context
+// that is never created: no GL is loaded, and the engine composites in software, as it does offscreen (the
+// web plugin has Qt Quick paint the page in software too). Before the plugin is loaded: the engine's library
+// looks for the context as it is loaded.
+void prepareForWebEngine() {
+    if (QOpenGLContext::globalShareContext())
+        return; // a real one, made by the application
+    auto* unused = new QOpenGLContext(QCoreApplication::instance());
+    QObject::connect(unused, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+    qt_gl_set_global_share_context(unused);
+}
+
+} // namespace
 
 WebView::WebView(QWidget* parent) : QWidget(parent), limit_(new QTimer(this)) {
     auto* layout = new QVBoxLayout(this);
@@ -26,6 +52,7 @@ WebPage* WebView::page() {
     if (page_)
         return page_.get();
     QString error;
+    prepareForWebEngine();
     page_ = PluginLoader::create<WebPage>(QString::fromLatin1(kWebPluginName), &error);
     if (!page_) {
         qCWarning(lcWidgets) << "no web engine:" << error;
@@ -132,6 +159,14 @@ void WebView::reload() {
 
 QUrl WebView::url() const {
     return page_ ? page_->url() : QUrl();
+}
+
+void clearWebSession() {
+    const QString plugin = QString::fromLatin1(kWebPluginName);
+    if (!PluginLoader::isLoaded(plugin))
+        return;
+    if (std::unique_ptr<WebSession> session = PluginLoader::create<WebSession>(plugin))
+        session->end();
 }
 
 } // namespace plat

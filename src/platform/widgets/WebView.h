@@ -66,4 +66,8 @@ private:
     int stopsPending_ = 0;
 };
 
+// Forgets the cookies, web storage and HTTP cache of every web page (a worker leaving hands nothing of theirs
+// to the next one's pages). Does nothing when no page was ever made: then there is nothing to forget.
+void clearWebSession();
+
 } // namespace plat

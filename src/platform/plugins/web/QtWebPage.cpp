@@ -1,18 +1,90 @@
-// Tessaly worker client — the web page on Qt WebEngine.
+// Tessaly worker client — the web page on Qt WebEngine, and the pages' session (cookies, web storage, cache).
 #include "platform/foundation/PluginFactories.h"
 #include "platform/widgets/WebPage.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
 
+// The engine shows a page through Qt Quick (a QQuickWidget). Without a working OpenGL context shared with
+// the application's (see plat::WebView: the application has none, so that no start loads the GL stack) the
+// engine composites in software, and Qt Quick must then paint into the page widget's own pixels as well: left
+// on OpenGL, it would load the GL stack with the first page and switch the whole window over to OpenGL,
+// which shows the window black until the GL stack is up. Decided once, before the first page's scene exists.
+void chooseRendering() {
+    static const bool chosen = [] {
+        const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+        if (!shared || !shared->isValid())
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(chosen);
+}
+
+// The pages of one worker share one profile that keeps nothing on disk (no storage name: cookies, web
+// storage and the HTTP cache live in memory). Ending the session clears that profile's cookies and cache at
+// once, for a page still open, and gives the pages made afterwards a profile of their own; the old one goes
+// with its last page, and its web storage with it.
+class Sessions {
+public:
+    static Sessions& instance() {
+        static Sessions sessions;
+        return sessions;
+    }
+
+    QWebEnginePage* newPage(QObject* parent) {
+        if (!current_)
+            // Owned by the application object, so a profile whose page outlives it is still ended in order.
+            current_ = new QWebEngineProfile(QCoreApplication::instance());
+        QWebEngineProfile* profile = current_;
+        auto* page = new QWebEnginePage(profile, parent);
+        ++pages_[profile];
+        QObject::connect(page, &QObject::destroyed, profile, [this, profile] { release(profile); });
+        return page;
+    }
+
+    void end() {
+        QWebEngineProfile* ended = current_;
+        current_ = nullptr;
+        if (!ended)
+            return;
+        ended->cookieStore()->deleteAllCookies();
+        ended->clearHttpCache();
+        if (pages_.value(ended) == 0) {
+            pages_.remove(ended);
+            ended->deleteLater();
+        }
+    }
+
+private:
+    void release(QWebEngineProfile* profile) {
+        if (--pages_[profile] > 0 || profile == current_)
+            return;
+        pages_.remove(profile);
+        // Not from inside the page's destruction.
+        profile->deleteLater();
+    }
+
+    QPointer<QWebEngineProfile> current_;
+    QHash<QWebEngineProfile*, int> pages_;
+};
+
 class QtWebPage : public plat::WebPage {
 public:
-    QtWebPage() : view_(new QWebEngineView) {
+    QtWebPage() {
+        chooseRendering();
+        view_ = new QWebEngineView;
+        view_->setPage(Sessions::instance().newPage(view_));
         QObject::connect(view_, &QWebEngineView::loadStarted, [this] {
             if (loadStarted)
                 loadStarted();
@@ -74,6 +146,12 @@ private:
     QMetaObject::Connection loading_;
 };
 
+class QtWebSession : public plat::WebSession {
+public:
+    void end() override { Sessions::instance().end(); }
+};
+
 } // namespace
 
 TESSALY_PLUGIN_FACTORY(plat::WebPage, QtWebPage)
+TESSALY_PLUGIN_FACTORY(plat::WebSession, QtWebSession)
