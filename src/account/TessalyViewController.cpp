@@ -6,9 +6,9 @@
 #include "core/util/Toast.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/widgets/WebView.h"
 
 namespace {

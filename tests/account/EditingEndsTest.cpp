@@ -23,15 +23,15 @@ using testsupport::machineTime;
 using testsupport::waitUntil;
 
 QJsonObject carJson() {
-    return {{"ID", "301"},     {"LICENCE_PLATE", "苏A1"}, {"TYPE", 1},       {"LENGTH", "4.2"},
-            {"WIDTH", "1.9"},  {"HEIGHT", "1.8"},        {"LOAD", "1.5"},   {"NSURANCE", 1},
-            {"CAR_COMPARTMENT", 1}, {"CAR_LICENCE_URL", ""}, {"CAR_IMG_URL", ""}};
+    return {{"ID", "301"},          {"LICENCE_PLATE", "苏A1"}, {"TYPE", 1},        {"LENGTH", "4.2"},
+            {"WIDTH", "1.9"},       {"HEIGHT", "1.8"},         {"LOAD", "1.5"},    {"NSURANCE", 1},
+            {"CAR_COMPARTMENT", 1}, {"CAR_LICENCE_URL", ""},   {"CAR_IMG_URL", ""}};
 }
 
 QJsonObject userInfo() {
-    const QJsonObject worker{{"ID", "1001"},         {"NAME", "demo"},      {"NICKNAME", "王师傅"},
-                             {"IS_APPROVE", 1},      {"SKILL", "2"},        {"PROVINCE", "江苏省"},
-                             {"CITY", "南京市"},     {"COUNTY", "玄武区"}, {"MARGIN", "0.00"}};
+    const QJsonObject worker{{"ID", "1001"},     {"NAME", "demo"},     {"NICKNAME", "王师傅"},
+                             {"IS_APPROVE", 1},  {"SKILL", "2"},       {"PROVINCE", "江苏省"},
+                             {"CITY", "南京市"}, {"COUNTY", "玄武区"}, {"MARGIN", "0.00"}};
     return answer({{"CODE", 0}, {"WORKER", worker}, {"CAR_LIST", QJsonArray{carJson()}}});
 }
 
@@ -40,7 +40,7 @@ struct Form {
     const char* name;
     std::function<plat::ViewController*()> make;
     std::function<UserDetailInformationTableViewCell*(plat::ViewController*)> cell;
-    QString saveRoute, part;
+    QString lastLoadRoute, saveRoute, part;
     QJsonObject saveAnswer;
 };
 
@@ -84,7 +84,7 @@ protected:
                                 : qobject_cast<UserDetailInformationTableViewCell*>(
                                       detail->layoutTableView()->cellForRowAtIndexPath({0, row}));
              },
-             "login/modifyWorker", "nickname", answer({{"RESULT", 3}})},
+             "login/getWorkerAppove", "login/modifyWorker", "nickname", answer({{"RESULT", 3}})},
             {"licence plate",
              [] {
                  auto* form = new MyTruckViewController;
@@ -97,7 +97,7 @@ protected:
                      static_cast<MyTruckViewController*>(s)->layoutTableView()->cellForRowAtIndexPath(
                          {0, MyTruckViewController::PlateRow}));
              },
-             "center/carInfo", "licencePlate", answer({{"CODE", 1}})},
+             "center/userInfo", "center/carInfo", "licencePlate", answer({{"CODE", 1}})},
         };
     }
 
@@ -110,37 +110,38 @@ protected:
 TEST_F(EditingEnds, TheFieldIsUpperCasedAndSavedAsShownHoweverItsEditingEnds) {
     struct Way {
         const char* name;
-        std::function<void(EditingEnds&, plat::ViewController*, UserDetailInformationTableViewCell*)> end;
+        std::function<void(plat::ViewController*, UserDetailInformationTableViewCell*)> end;
         bool screenStays = true;
     };
     const QList<Way> ways = {
-        {"return", [](EditingEnds&, plat::ViewController*,
-                      UserDetailInformationTableViewCell* c) { QTest::keyClick(c->userValue(), Qt::Key_Return); }},
-        {"tab", [](EditingEnds&, plat::ViewController*,
+        {"return",
+         [](plat::ViewController*, UserDetailInformationTableViewCell* c) {
+             QTest::keyClick(c->userValue(), Qt::Key_Return);
+         }},
+        {"tab", [](plat::ViewController*,
                    UserDetailInformationTableViewCell* c) { QTest::keyClick(c->userValue(), Qt::Key_Tab); }},
         {"a tap on the row's title",
-         [](EditingEnds& t, plat::ViewController*, UserDetailInformationTableViewCell* c) {
-             t.tapOn(c->userName());
-         }},
-        {"the tap on 保存 itself", [](EditingEnds&, plat::ViewController*, UserDetailInformationTableViewCell*) {}},
+         [this](plat::ViewController*, UserDetailInformationTableViewCell* c) { tapOn(c->userName()); }},
+        {"the tap on 保存 itself", [](plat::ViewController*, UserDetailInformationTableViewCell*) {}},
         {"covered by a pushed screen, then back",
-         [](EditingEnds& t, plat::ViewController*, UserDetailInformationTableViewCell*) {
-             t.nav->pushViewController(new plat::ViewController, false);
-             t.nav->popViewController(false);
+         [this](plat::ViewController*, UserDetailInformationTableViewCell*) {
+             nav->pushViewController(new plat::ViewController, false);
+             nav->popViewController(false);
          }},
         {"presented over, then dismissed",
-         [](EditingEnds&, plat::ViewController* s, UserDetailInformationTableViewCell*) {
-             s->presentViewController(new plat::ViewController, false);
-             s->dismissViewController(false);
+         [](plat::ViewController* s, UserDetailInformationTableViewCell*) {
+             auto* presented = new plat::ViewController;
+             s->presentViewController(presented, false);
+             presented->dismissViewController(false);
          }},
         {"another tab, then back",
-         [](EditingEnds& t, plat::ViewController*, UserDetailInformationTableViewCell*) {
-             t.tabs->setSelectedIndex(1);
-             t.tabs->setSelectedIndex(0);
+         [this](plat::ViewController*, UserDetailInformationTableViewCell*) {
+             tabs->setSelectedIndex(1);
+             tabs->setSelectedIndex(0);
          }},
         {"the screen left",
-         [](EditingEnds& t, plat::ViewController*, UserDetailInformationTableViewCell*) {
-             t.nav->popViewController(false);
+         [this](plat::ViewController*, UserDetailInformationTableViewCell*) {
+             nav->popViewController(false);
          },
          false},
     };
@@ -150,8 +151,12 @@ TEST_F(EditingEnds, TheFieldIsUpperCasedAndSavedAsShownHoweverItsEditingEnds) {
             frameprobes::restart();
             SetUp();
             plat::ViewController* screen = form.make();
+            screen->setHidesBottomBarWhenPushed(true); // as "我的" pushes it
             nav->pushViewController(screen, false);
-            ASSERT_TRUE(server.waitForRequests(1, machineTime(5000), "center/userInfo"));
+            ASSERT_TRUE(server.waitForRequests(1, machineTime(5000), form.lastLoadRoute));
+            // The load's overlay has gone.
+            ASSERT_TRUE(waitUntil([&] { return plat::ProgressOverlay::overlaysOn(window).isEmpty(); },
+                                  machineTime(5000)));
             UserDetailInformationTableViewCell* cell = nullptr;
             ASSERT_TRUE(waitUntil([&] { return (cell = form.cell(screen)) && cell->isVisible(); },
                                   machineTime(5000)));
@@ -164,15 +169,18 @@ TEST_F(EditingEnds, TheFieldIsUpperCasedAndSavedAsShownHoweverItsEditingEnds) {
             QTest::keyClicks(field, "abc");
             ASSERT_EQ(field->text(), "abc") << "typed as it is until its editing ends";
 
-            way.end(*this, screen, cell);
-            testsupport::spin(0);
+            way.end(screen, cell);
             ASSERT_TRUE(field);
-            if (std::string(way.name) != "the tap on 保存 itself")
+            if (std::string(way.name) != "the tap on 保存 itself") {
                 EXPECT_EQ(field->text(), "ABC");
+            }
             if (!way.screenStays)
                 continue;
+            testsupport::spin(0);
             // After a return of the screen (a reload included) the field still shows it.
-            testsupport::spin(100);
+            ASSERT_TRUE(waitUntil([&] { return plat::ProgressOverlay::overlaysOn(window).isEmpty(); },
+                                  machineTime(5000)));
+            testsupport::spin(50);
             field = form.cell(screen)->userValue();
 
             server.answerJson(form.saveRoute, form.saveAnswer);

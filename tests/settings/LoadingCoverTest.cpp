@@ -87,7 +87,8 @@ TEST_F(LoadingCover, AWhiteIndicatorAnimatesAtTheCentreOfTheGreyCoverWhileThePag
         plat::ViewController* screen = page.make();
         nav->pushViewController(screen, false);
         ASSERT_TRUE(server.waitForRequests(1, machineTime(20000), page.route));
-        ASSERT_TRUE(waitUntil([&] { return cover(screen) && cover(screen)->isVisible(); }, machineTime(10000)));
+        ASSERT_TRUE(
+            waitUntil([&] { return cover(screen) && cover(screen)->isVisible(); }, machineTime(10000)));
         QWidget* c = cover(screen);
         plat::WebView* web = page.webView(screen);
         ASSERT_NE(web, nullptr);
@@ -95,16 +96,19 @@ TEST_F(LoadingCover, AWhiteIndicatorAnimatesAtTheCentreOfTheGreyCoverWhileThePag
 
         // Grey 0.5 at alpha 0.5, everywhere the indicator is not.
         const QImage background = drawingOf(c, false);
-        for (const QPoint& p : {QPoint(2, 2), QPoint(c->width() - 3, c->height() - 3), QPoint(c->width() / 4, c->height() / 2)}) {
+        for (const QPoint& p : {QPoint(2, 2), QPoint(c->width() - 3, c->height() - 3),
+                                QPoint(c->width() / 4, c->height() / 2)}) {
             const QColor px = background.pixelColor(p);
-            SCOPED_TRACE(QString("at %1,%2: %3").arg(p.x()).arg(p.y()).arg(px.name(QColor::HexArgb)).toStdString());
+            SCOPED_TRACE(
+                QString("at %1,%2: %3").arg(p.x()).arg(p.y()).arg(px.name(QColor::HexArgb)).toStdString());
             EXPECT_NEAR(px.alpha(), 128, 2);
             EXPECT_NEAR(px.red(), 128, 2);
             EXPECT_EQ(px.red(), px.green());
             EXPECT_EQ(px.green(), px.blue());
         }
 
-        const QList<plat::ActivityIndicatorView*> indicators = c->findChildren<plat::ActivityIndicatorView*>();
+        const QList<plat::ActivityIndicatorView*> indicators =
+            c->findChildren<plat::ActivityIndicatorView*>();
         ASSERT_EQ(indicators.size(), 1);
         plat::ActivityIndicatorView* indicator = indicators.first();
         EXPECT_TRUE(indicator->isVisible());

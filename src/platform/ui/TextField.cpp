@@ -127,17 +127,11 @@ void TextField::setEditing(bool editing) {
 }
 
 bool TextField::focusNextPrevChild(bool next) {
-    const bool moved = QLineEdit::focusNextPrevChild(next);
-    // Tab with no other field to go to keeps the focus here; it still ends the editing.
+    QLineEdit::focusNextPrevChild(next);
+    // Tab with no other field to go to keeps the focus here; it still ends the editing, and is used up
+    // (passed on, it would bring the focus back here).
     endEditing();
-    return moved;
-}
-
-void TextField::hideEvent(QHideEvent* event) {
-    QLineEdit::hideEvent(event);
-    // A minimised window hides it spontaneously; its screen going out of sight does not.
-    if (!event->spontaneous())
-        endEditing();
+    return true;
 }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {

@@ -36,15 +36,15 @@ Q_SIGNALS:
     void textDidChange(const QString& text);
     void editingDidBegin();
     // Once for every editing, however it ends: the focus moving to another field, Tab (also when no
-    // other field takes the focus), a tap anywhere outside the field, or the field going out of sight
-    // with its screen (covered or left).
+    // other field takes the focus), a tap anywhere outside the field, or its screen going out of sight
+    // (covered or left: the screen gives up the focus it holds). A list reloading its rows leaves the
+    // editing as it is.
     void editingDidEnd();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -37,6 +37,9 @@ protected:
         for (QWidget* w : std::initializer_list<QWidget*>{field, other, button, label})
             w->show();
         testsupport::spin(0);
+        // The window's activation gives the first field the focus.
+        if (field->hasFocus())
+            field->clearFocus();
     }
 
     QPointer<plat::NavigationController> nav;
@@ -51,25 +54,23 @@ TEST_F(TextFieldEditing, EndsOnceHoweverItEnds) {
     struct Way {
         const char* name;
         bool otherField; // whether a second field stands on the screen
-        std::function<void(TextFieldEditing&)> end;
+        std::function<void()> end;
     };
     const QList<Way> ways = {
-        {"another field takes the focus", true, [](TextFieldEditing& t) { t.tapOn(t.other); }},
-        {"tab to another field", true,
-         [](TextFieldEditing& t) { QTest::keyClick(t.field, Qt::Key_Tab); }},
-        {"tab with no field to go to", false,
-         [](TextFieldEditing& t) { QTest::keyClick(t.field, Qt::Key_Tab); }},
+        {"another field takes the focus", true, [this] { tapOn(other); }},
+        {"tab to another field", true, [this] { QTest::keyClick(field, Qt::Key_Tab); }},
+        {"tab with no field to go to", false, [this] { QTest::keyClick(field, Qt::Key_Tab); }},
         {"backtab with no field to go to", false,
-         [](TextFieldEditing& t) { QTest::keyClick(t.field, Qt::Key_Backtab, Qt::ShiftModifier); }},
-        {"a tap on a button", false, [](TextFieldEditing& t) { t.tapOn(t.button); }},
-        {"a tap on a label", false, [](TextFieldEditing& t) { t.tapOn(t.label); }},
+         [this] { QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"a tap on a button", false, [this] { tapOn(button); }},
+        {"a tap on a label", false, [this] { tapOn(label); }},
         {"a tap on the screen's background", false,
-         [](TextFieldEditing& t) { t.tapAt(t.screen->view()->mapTo(t.window, QPoint(300, 400))); }},
+         [this] { tapAt(screen->view()->mapTo(window, QPoint(300, 400))); }},
         {"the screen covered by a pushed one", false,
-         [](TextFieldEditing& t) { t.nav->pushViewController(new plat::ViewController, false); }},
+         [this] { nav->pushViewController(new plat::ViewController, false); }},
         {"the screen presented over", false,
-         [](TextFieldEditing& t) { t.nav->presentViewController(new plat::ViewController, false); }},
-        {"the screen left", false, [](TextFieldEditing& t) { t.nav->popViewController(false); }},
+         [this] { nav->presentViewController(new plat::ViewController, false); }},
+        {"the screen left", false, [this] { nav->popViewController(false); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -78,7 +79,7 @@ TEST_F(TextFieldEditing, EndsOnceHoweverItEnds) {
         if (!way.otherField)
             delete other;
         int clicks = 0;
-        connect(button, &plat::Button::clicked, button, [&] { ++clicks; });
+        QObject::connect(button, &plat::Button::clicked, button, [&] { ++clicks; });
         QSignalSpy began(field.data(), &plat::TextField::editingDidBegin);
         QSignalSpy ended(field.data(), &plat::TextField::editingDidEnd);
         tapOn(field);
@@ -89,13 +90,17 @@ TEST_F(TextFieldEditing, EndsOnceHoweverItEnds) {
         tapOn(field); // a tap inside goes on with the editing
         EXPECT_EQ(ended.count(), 0);
 
-        way.end(*this);
-        testsupport::spin(0);
+        way.end();
         EXPECT_EQ(ended.count(), 1);
         EXPECT_FALSE(field->isEditing());
         EXPECT_FALSE(field->hasFocus()) << "no typing goes on into it";
-        if (std::string(way.name) == "a tap on a button")
+        testsupport::spin(0);
+        if (!field) // the screen left is gone
+            continue;
+        EXPECT_FALSE(field->isEditing());
+        if (std::string(way.name) == "a tap on a button") {
             EXPECT_EQ(clicks, 1) << "the tap still reaches the button";
+        }
         // Nothing more once it has ended.
         if (field && field->isVisible())
             tapOn(button);
