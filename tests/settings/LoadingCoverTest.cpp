@@ -42,7 +42,8 @@ QList<Page> pages() {
 QImage drawingOf(QWidget* w, bool children) {
     QImage image(w->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    QWidget::RenderFlags flags = QWidget::DrawWindowBackground;
+    // Its background as it fills it, once (the window background flag would paint it a second time).
+    QWidget::RenderFlags flags;
     if (children)
         flags |= QWidget::DrawChildren;
     w->render(&image, QPoint(), QRegion(), flags);
@@ -113,8 +114,9 @@ TEST_F(LoadingCover, AWhiteIndicatorAnimatesAtTheCentreOfTheGreyCoverWhileThePag
         plat::ActivityIndicatorView* indicator = indicators.first();
         EXPECT_TRUE(indicator->isVisible());
         EXPECT_EQ(indicator->size(), QSize(40, 40));
-        const QPoint centre = indicator->geometry().center();
-        EXPECT_LE((centre - c->rect().center()).manhattanLength(), 1) << "at the cover's centre";
+        const QPointF offCentre = QRectF(indicator->geometry()).center() - QRectF(c->rect()).center();
+        EXPECT_LE(qAbs(offCentre.x()), 1);
+        EXPECT_LE(qAbs(offCentre.y()), 1) << "at the cover's centre";
         EXPECT_TRUE(indicator->isAnimating());
         const QImage first = drawingOf(indicator, false);
         EXPECT_EQ(strongestInk(first), QColor(Qt::white)) << "white";
