@@ -171,7 +171,6 @@ plat::TableViewCell* MyTruckViewController::cellForRowAtIndexPath(plat::TableVie
         cell->setObjectName(QStringLiteral("Cell%1").arg(row));
         cell->userValue()->setTextColor(QColor(0x99, 0x99, 0x99));
         if (row == PlateRow) {
-            cell->setUpperCaseOnEnd(true);
             // An erased plate is empty, not the last typed value.
             connect(cell->userValue(), &plat::TextField::textDidChange, this,
                     [this](const QString& text) { cMessage_.licencePlate = text; });

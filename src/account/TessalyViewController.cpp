@@ -6,43 +6,16 @@
 #include "core/util/Toast.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Tags.h"
-#include "platform/foundation/Timer.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/widgets/WebView.h"
-
-#include <QPainter>
 
 namespace {
 
 const char* const kTitle = "用户注册协议";
 const char* const kAgreementPath = "common/getRegisterProtocol";
 constexpr int kIndicatorSize = 40;
-
-// A white spinning arc, as an activity indicator.
-class ActivityIndicator : public QWidget {
-public:
-    explicit ActivityIndicator(QWidget* parent) : QWidget(parent) {
-        setObjectName("activityIndicator");
-        setAttribute(Qt::WA_TranslucentBackground);
-        plat::Timer::scheduled(this, 0.08, true, [this](plat::Timer*) {
-            step_ = (step_ + 1) % 12;
-            update();
-        });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
-        p.drawArc(box, -step_ * 30 * 16, 270 * 16);
-    }
-
-private:
-    int step_ = 0;
-};
 
 } // namespace
 
@@ -100,9 +73,10 @@ void TessalyViewController::webViewDidStartLoad() {
     QPalette pal = loading->palette();
     pal.setColor(QPalette::Window, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.5f));
     loading->setPalette(pal);
-    auto* indicator = new ActivityIndicator(loading);
+    auto* indicator = new plat::ActivityIndicatorView(plat::ActivityIndicatorView::Style::White, loading);
     indicator->setGeometry((loading->width() - kIndicatorSize) / 2, (loading->height() - kIndicatorSize) / 2,
                            kIndicatorSize, kIndicatorSize);
+    indicator->startAnimating();
     loading->show();
     loading->raise();
 }

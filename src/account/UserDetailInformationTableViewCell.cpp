@@ -52,8 +52,6 @@ void UserDetailInformationTableViewCell::setArrowHidden(bool hidden) {
 }
 
 void UserDetailInformationTableViewCell::editingEnded() {
-    if (!upperCaseOnEnd_)
-        return;
     const QString upper = userValue_->text().toUpper();
     if (upper != userValue_->text())
         userValue_->setText(upper);

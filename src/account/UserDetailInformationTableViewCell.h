@@ -30,20 +30,17 @@ public:
     const plat::IndexPath& indexPath() const { return indexPath_; }
     void setIndexPath(const plat::IndexPath& indexPath) { indexPath_ = indexPath; }
 
-    // Whether the field's text is turned upper case when its editing ends or return is pressed (the
-    // licence plate, the nickname). Off by default.
-    void setUpperCaseOnEnd(bool upper) { upperCaseOnEnd_ = upper; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The field's text is turned upper case when its editing ends, however it ends, and when return is
+    // pressed (the nickname, the licence plate).
     void editingEnded();
 
     plat::Label* userName_ = nullptr;
     plat::TextField* userValue_ = nullptr;
     plat::ImageView* arrowImgView_ = nullptr;
     bool inputValid_ = false;
-    bool upperCaseOnEnd_ = false;
     plat::IndexPath indexPath_;
 };

@@ -148,7 +148,6 @@ UserDetailInformationTableViewCell* UserInformationDetailViewController::rowCell
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { typedNickname_ = text; });
         // The cell upper-cases the nickname when its editing ends (its own handler runs first, being
         // connected first); what the field then shows is what is kept, and what "保存" sends.
-        cell->setUpperCaseOnEnd(true);
         const auto keepShown = [this, field] {
             const std::optional<WORKER>& worker = QXUser::sharedUser().uWorker;
             if (typedNickname_ || field->text() != (worker ? worker->uNickName : QString()))

@@ -7,9 +7,9 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Tags.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/widgets/WebView.h"
 
-#include <QProgressBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -71,14 +71,12 @@ void MyAboutKZViewController::showLoadingView() {
     overlay->setGeometry(webView_->geometry());
     overlay->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 128);"));
     overlay->setAttribute(Qt::WA_StyledBackground);
+    // The layout keeps the indicator at the centre when the overlay follows the page's frame.
     auto* layout = new QVBoxLayout(overlay);
-    // A busy indicator (an endless progress bar) of the spinner's size.
-    auto* spinner = new QProgressBar(overlay);
-    spinner->setObjectName(QStringLiteral("activityIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(kSpinnerSide, kSpinnerSide / 4);
+    auto* spinner = new plat::ActivityIndicatorView(plat::ActivityIndicatorView::Style::White, overlay);
+    spinner->setFixedSize(kSpinnerSide, kSpinnerSide);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
+    spinner->startAnimating();
     overlay->show();
     overlay->raise();
 }

@@ -205,7 +205,7 @@ TEST_F(PersonalInformation, SaveSendsTheNicknameAsTypedAndTheAreaAppliesOnlyAfte
     const testsupport::RecordedRequest r = server.lastRequest("login/modifyWorker");
     EXPECT_EQ(accountprobes::partNames(r),
               (QStringList{"cityId", "countyId", "nickname", "provinceId", "workerId"}));
-    EXPECT_EQ(r.field("nickname"), "abc") << "still being edited: sent as the field holds it";
+    EXPECT_EQ(r.field("nickname"), "ABC") << "the tap on 保存 ends the editing: sent as the field shows it";
     EXPECT_EQ(r.field("cityId"), "3205");
     EXPECT_EQ(r.field("countyId"), "320505");
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3205");

@@ -148,7 +148,9 @@ TEST_F(RealName, SubmissionSendsWhatIsShownAsTheServerTakesIt) {
     server.answerJson("center/authentication", answer({{"RESULT", 0}, {"NEED_DEPOSIT", "N"}}));
     ASSERT_NO_FATAL_FAILURE(fill("王 建国", "32010219850101123"));
     ASSERT_NO_FATAL_FAILURE(takePhoto());
-    // The card field still has the focus: the last letter typed counts.
+    // Back in the card field after the photo (whose tap ended its editing), the card field has the focus
+    // when "submit" is tapped: the last letter typed counts.
+    screen->fieldsCell()->cardField()->setFocus();
     QTest::keyClicks(screen->fieldsCell()->cardField(), "X");
     ASSERT_TRUE(screen->fieldsCell()->cardField()->hasFocus());
     frameprobes::tap(screen->submitButton());

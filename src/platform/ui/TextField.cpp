@@ -1,6 +1,8 @@
 // Tessaly worker client — the text field and the text view with their change signals.
 #include "platform/ui/TextField.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -91,12 +93,56 @@ void TextField::setShouldChangeText(std::function<bool(const QString&)> check) {
 
 void TextField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    Q_EMIT editingDidBegin();
+    setEditing(true);
 }
 
 void TextField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    Q_EMIT editingDidEnd();
+    setEditing(false);
+}
+
+void TextField::endEditing() {
+    if (!editing_)
+        return;
+    // Without an active window there is no focus to give up, and no focus-out to end the editing.
+    if (hasFocus())
+        clearFocus();
+    setEditing(false);
+}
+
+void TextField::setEditing(bool editing) {
+    if (editing == editing_)
+        return;
+    editing_ = editing;
+    // Buttons, rows and bars take no focus, so a tap on them would leave the field focused: while it is
+    // edited, the field watches every press in the application for one outside itself.
+    if (editing)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    if (editing)
+        Q_EMIT editingDidBegin();
+    else
+        Q_EMIT editingDidEnd();
+}
+
+bool TextField::focusNextPrevChild(bool next) {
+    QLineEdit::focusNextPrevChild(next);
+    // Tab with no other field to go to keeps the focus here; it still ends the editing, and is used up
+    // (passed on, it would bring the focus back here).
+    endEditing();
+    return true;
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (editing_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) &&
+        watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        // The field's own menus open as popups; a press in one goes on with the editing.
+        if (target != this && !isAncestorOf(target) && target->window()->windowType() != Qt::Popup)
+            endEditing();
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {

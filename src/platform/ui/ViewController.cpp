@@ -2,6 +2,7 @@
 // navigation item, modal presentation and child controllers.
 #include "platform/ui/ViewController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPalette>
@@ -277,6 +278,11 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         if (appearance_ == Disappearing || appearance_ == Disappeared)
             return;
         appearance_ = Disappearing;
+        // A screen going out of sight (covered, left, another tab chosen) ends the editing in it first:
+        // its fields finish what their editing's end does before the screen hears that it disappears, and
+        // no typing goes on into a screen that is not shown.
+        if (QWidget* focused = QApplication::focusWidget(); focused && view_ && view_->isAncestorOf(focused))
+            focused->clearFocus();
         viewWillDisappear(animated);
     }
     for (ViewController* child : appearanceChildren())
