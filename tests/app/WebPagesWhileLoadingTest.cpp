@@ -182,7 +182,8 @@ protected:
             {"finance", "finance/",
              [this](WebPages&) -> plat::ViewController* {
                  auto* money = push(new MyMoneyRecordViewController);
-                 EXPECT_TRUE(server.waitForRequests(1, 5000, "center/getMoneyRecords"));
+                 EXPECT_TRUE(
+                     server.waitForRequests(1, testsupport::machineTime(5000), "center/getMoneyRecords"));
                  EXPECT_TRUE(waitUntil([] { return !anySpinnerUp(); })) << "the list has its answer";
                  server.clearRequests();
                  tapOn(money->withdrawButton());
@@ -216,8 +217,8 @@ TEST_F(WebPagesTable, AStalledPageIsLeftByItsBackButtonAndTheLoadIsAbandoned) {
         QPointer<plat::ViewController> screen = page.open(*this);
         ASSERT_TRUE(screen);
         ASSERT_EQ(home->topViewController(), screen.data());
-        ASSERT_TRUE(server.waitForRequests(1, 20000, page.route));
-        ASSERT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, 10000));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), page.route));
+        ASSERT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, testsupport::machineTime(10000)));
         QPointer<plat::WebView> web = page.webView(screen);
         ASSERT_TRUE(web && web->isLoading());
         QSignalSpy failed(web.data(), &plat::WebView::didFailLoad);
@@ -251,10 +252,12 @@ TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFai
             const int before = toasts->count("加载失败");
             QPointer<plat::ViewController> screen = page.open(*this);
             ASSERT_TRUE(screen);
-            ASSERT_TRUE(server.waitForRequests(1, 20000, "stalled")) << "the page went on by itself";
-            EXPECT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, 5000))
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "stalled"))
+                << "the page went on by itself";
+            EXPECT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, testsupport::machineTime(5000)))
                 << "its own navigation shows that it loads";
-            ASSERT_TRUE(waitUntil([&] { return toasts->count("加载失败") > before; }, kLimitMs + 5000))
+            ASSERT_TRUE(waitUntil([&] { return toasts->count("加载失败") > before; },
+                                  kLimitMs + testsupport::machineTime(5000)))
                 << "and ends within the limit";
             EXPECT_FALSE(loadingShown(page, screen));
             spin(kLimitMs + 500);
@@ -270,8 +273,8 @@ TEST_F(WebPages, APresentedBrowserClosesThroughTheWindowWhileItsPageStalls) {
     auto* browser = new QXWebViewController;
     browser->setWebUrl(server.baseUrl() + "browser");
     home->topViewController()->presentViewController(new plat::NavigationController(browser), false);
-    ASSERT_TRUE(server.waitForRequests(1, 20000, "browser"));
-    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, 10000));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "browser"));
+    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, testsupport::machineTime(10000)));
     plat::BarButtonItem* close = browser->navigationItem()->rightBarButtonItem();
     ASSERT_NE(close, nullptr);
     tapOn(close->customView());
@@ -290,8 +293,8 @@ TEST_F(WebPages, APageCoveredWhileItLoadsStopsAndLoadsAgainWhenShownAgain) {
     auto* browser = new QXWebViewController;
     browser->setWebUrl(server.baseUrl() + "browser");
     push(browser);
-    ASSERT_TRUE(server.waitForRequests(1, 20000, "browser"));
-    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, 10000));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "browser"));
+    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, testsupport::machineTime(10000)));
     auto* cover = new plat::ViewController;
     cover->setHidesBottomBarWhenPushed(true);
     home->pushViewController(cover, false);
@@ -303,8 +306,8 @@ TEST_F(WebPages, APageCoveredWhileItLoadsStopsAndLoadsAgainWhenShownAgain) {
     server.answer("browser", html("<p>ok</p>"));
     QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
     home->popViewController(false);
-    ASSERT_TRUE(server.waitForRequests(2, 10000, "browser"));
-    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 10000));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(10000), "browser"));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, testsupport::machineTime(10000)));
     EXPECT_FALSE(anySpinnerUp());
     EXPECT_EQ(toasts->count("加载失败"), 0);
 }
