@@ -151,7 +151,7 @@ protected:
         });
         EXPECT_EQ(calls, 0) << "called inside the call";
         // Well past the 0.5 s time-out, well short of the dripping answer's 8 s.
-        ASSERT_TRUE(waitUntil([&] { return calls > 0; }, testsupport::machineTime(6000)));
+        ASSERT_TRUE(waitUntil([&] { return calls > 0; }, 6000));
         testsupport::spin(50);
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(failed) << "the caller saw no failure";
