@@ -291,7 +291,7 @@ TEST(PictureCacheAtExit, AProcessThatQuitsWithADownloadOpenEndsCleanly) {
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PictureCacheAtExit.AProcessThatQuitsWithADownloadOpenEndsCleanly"});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(testsupport::machineTime(15000)));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(child.readAllStandardError());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(err);
