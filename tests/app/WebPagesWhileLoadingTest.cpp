@@ -128,6 +128,21 @@ protected:
         EXPECT_EQ(tabs->selectedIndex(), 0);
     }
 
+    // The web engine starts with the first page of a process, which may take long on a loaded machine:
+    // one page loaded under a long limit first, so a limit under test counts from its own load's start.
+    void startTheWebEngine() {
+        config::setOverride("net/timeout_ms", QString::number(testsupport::machineTime(15000)));
+        server.answer("first", html("<p>首页</p>"));
+        auto* browser = new QXWebViewController;
+        browser->setWebUrl(server.baseUrl() + "first");
+        push(browser);
+        ASSERT_NE(browser->webView(), nullptr);
+        QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }, testsupport::machineTime(15000)));
+        backToRootAndOtherTab();
+        config::setOverride("net/timeout_ms", QString::number(kLimitMs));
+    }
+
     testsupport::ScriptedServer server;
     plat::TabBarController* tabs = nullptr;
     plat::NavigationController* home = nullptr;
@@ -240,6 +255,7 @@ TEST_F(WebPagesTable, AStalledPageIsLeftByItsBackButtonAndTheLoadIsAbandoned) {
 }
 
 TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFailure) {
+    ASSERT_NO_FATAL_FAILURE(startTheWebEngine());
     const QStringList ways = {"link", "form", "script"};
     int row = 0;
     for (const Page& page : pages()) {
