@@ -27,7 +27,7 @@ inline plat::NavigationController* showStack() {
 }
 
 // The action sheet lying over the window, or null.
-inline plat::ActionSheet* openSheet(int timeoutMs = 2000) {
+inline plat::ActionSheet* openSheet(int timeoutMs = testsupport::machineTime(2000)) {
     plat::ActionSheet* sheet = nullptr;
     testsupport::waitUntil(
         [&] {

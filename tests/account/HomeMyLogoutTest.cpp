@@ -219,7 +219,7 @@ TEST_F(HomeMyLogoutTest, AfterALogoutNothingOfTheWorkerStaysThroughTheNextWorker
         const QString avatarFile = pictures.diskPath(QUrl(avatarOfA), plat::RemoteImageCache::Scope::Worker);
         ASSERT_TRUE(QFile::exists(avatarFile)) << "the avatar is kept as A's own";
         logOutBy(c.confirmBox);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
         UserLoginViewController* login = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (login = presentedLogin()) != nullptr; }));
         {
@@ -241,9 +241,10 @@ TEST_F(HomeMyLogoutTest, AfterALogoutNothingOfTheWorkerStaysThroughTheNextWorker
         ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }));
         tabs->tapTab(2);
         ASSERT_EQ(tabs->selectedIndex(), 2);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/index"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/index"));
         EXPECT_EQ(server.lastRequest("center/index").queryValue("workerId"), "2002");
-        ASSERT_TRUE(waitUntil([&] { return frameprobes::messageShown("网络访问失败，请重试。"); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return frameprobes::messageShown("网络访问失败，请重试。"); },
+                              testsupport::machineTime(8000)));
         {
             SCOPED_TRACE("after B's failed load");
             expectNoOneShown();
@@ -256,7 +257,8 @@ TEST_F(HomeMyLogoutTest, AfterALogoutNothingOfTheWorkerStaysThroughTheNextWorker
         server.answerJson("center/index", summaryOfB);
         tabs->tapTab(0);
         tabs->tapTab(2);
-        ASSERT_TRUE(waitUntil([&] { return nameLabel()->text() == "乙师傅"; }, 8000));
+        ASSERT_TRUE(
+            waitUntil([&] { return nameLabel()->text() == "乙师傅"; }, testsupport::machineTime(8000)));
         EXPECT_EQ(my->shownWorker(), "2002");
         auto* money = qobject_cast<HomeMyAccountTableViewCell*>(
             my->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{1, 0}));
@@ -278,7 +280,7 @@ TEST_F(HomeMyLogoutTest, ASummaryThatArrivesAfterItsWorkerLeftLandsNowhere) {
     ASSERT_EQ(myNav->topViewController(), my);
     server.clearRequests();
     my->getUserInformation();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/index"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/index"));
     // What the settings' logout does to the record, with the notification it posts.
     QXUser::resetSharedUser();
     plat::NotificationCenter::defaultCenter().post("KUSERINFORMATIONUPDATE");

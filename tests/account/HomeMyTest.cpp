@@ -75,7 +75,7 @@ protected:
 TEST_F(HomeMyTest, AppearanceLoadsTheSummaryIntoHeaderListAndCurrentWorker) {
     server.answerJson("center/index", centerIndex());
     show();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/index"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/index"));
     EXPECT_EQ(server.lastRequest("center/index").queryValue("workerId"), "1001");
     ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().LEVEL == "4"; }));
     EXPECT_TRUE(nav->isNavigationBarHidden());
@@ -233,7 +233,7 @@ TEST_F(HomeMyTest, DefaultTeamMayEditNeitherServiceTypeNorProfile) {
 TEST_F(HomeMyTest, EveryAppearanceReloadsAndTheUpdateNotificationOnlyMarks) {
     server.setFallback(ScriptedAnswer::json({{"code", 0}, {"CODE", 0}}));
     show();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/index"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/index"));
     plat::NotificationCenter::defaultCenter().post("KUSERINFORMATIONUPDATE");
     EXPECT_TRUE(my->isRefresh());
     testsupport::spin(50);
@@ -242,17 +242,17 @@ TEST_F(HomeMyTest, EveryAppearanceReloadsAndTheUpdateNotificationOnlyMarks) {
     auto* other = new plat::ViewController;
     nav->pushViewController(other, false);
     nav->popViewController(false);
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/index"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "center/index"));
 }
 
 TEST_F(HomeMyTest, PullReloadsUntilAMemoryWarning) {
     server.setFallback(ScriptedAnswer::json({{"code", 0}, {"CODE", 0}}));
     show();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/index"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/index"));
     plat::TableView* table = my->layoutTableView();
     ASSERT_TRUE(table->hasRefreshHeader());
     table->beginRefreshing();
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/index"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "center/index"));
     EXPECT_TRUE(table->isRefreshing());
     EXPECT_TRUE(testsupport::waitUntil([&] { return !table->isRefreshing(); }, 3000))
         << "the pull ends after a second";
@@ -300,8 +300,10 @@ TEST_F(HomeMyTest, APullStartedOnTheHeaderReloadsAndTheHeaderPictureFillsTheOpen
 
     QTest::mouseRelease(table->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                         table->mapTo(table->window(), QPoint(200, 320)));
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/index")) << "the pull reloads";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return table->contentOffset().y() == 0; }, 5000));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "center/index"))
+        << "the pull reloads";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return table->contentOffset().y() == 0; },
+                                       testsupport::machineTime(5000)));
     EXPECT_FALSE(strip->isVisible());
     EXPECT_FALSE(frameprobes::toastShown("默认团队不能编辑个人信息")) << "the pull is no tap on the header";
 }

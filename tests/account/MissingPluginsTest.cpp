@@ -92,7 +92,8 @@ void passwordsAreNeverSentWithoutTheCipher() {
         QXUser::sharedUser().uid = "1001";
         QXUser::sharedUser().phone = "13912345678";
         c.submit();
-        EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::messageShown(kNoCipher); }, 3000));
+        EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::messageShown(kNoCipher); },
+                                           testsupport::machineTime(3000)));
         testsupport::spin(100);
         EXPECT_EQ(server.requestCount(), 0) << "nothing is sent";
         EXPECT_TRUE(plat::UserDefaults::standard().stringValue("userpwd").isEmpty());

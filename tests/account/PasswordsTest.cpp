@@ -60,7 +60,7 @@ TEST_F(PasswordsTest, RegistrationStep3KeepsWhatWasTypedAndChecksTheName) {
         EXPECT_EQ(user.uNickName, "王师傅");
         EXPECT_EQ(user.uPwd, ThreeDES::encrypt3DES("abc123"));
         if (c.answer) {
-            ASSERT_TRUE(server.waitForRequests(1, 5000, "login/validateUser"));
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/validateUser"));
             EXPECT_EQ(server.lastRequest("login/validateUser").queryValue("name"), c.userName);
         }
         if (c.message.isEmpty()) {
@@ -121,7 +121,7 @@ TEST_F(PasswordsTest, ResetOutcomesAndWhatTheyStore) {
         typeInto(step, "pwd1Field", "new222");
         typeInto(step, "pwd2Field", "new222");
         tapNamed(step, "submitButton");
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/resetPwd"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/resetPwd"));
         const RecordedRequest r = server.lastRequest("login/resetPwd");
         EXPECT_EQ(r.queryValue("phone"), "13912345678");
         EXPECT_EQ(r.queryValue("newPwd"), ThreeDES::encrypt3DES("new222"));
@@ -165,11 +165,13 @@ TEST_F(PasswordsTest, SuccessPageButtonsReturnToTheLoginAndBackGoesOneStep) {
         auto* success = push(new UserFindPwdSuccessViewController);
         if (QString(button).isEmpty()) {
             success->backAction();
-            EXPECT_TRUE(waitUntil([&] { return top<UserFindPwd3ViewController>() == step3; }, 5000));
+            EXPECT_TRUE(waitUntil([&] { return top<UserFindPwd3ViewController>() == step3; },
+                                  testsupport::machineTime(5000)));
             nav->popToRootViewController(false);
         } else {
             tapNamed(success, button);
-            EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; }, 5000));
+            EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; },
+                                  testsupport::machineTime(5000)));
         }
     }
 }
@@ -223,7 +225,7 @@ TEST_F(PasswordsTest, ChangeOutcomesAndWhatTheyStore) {
         change->cNewPasswordTextfield()->setText("new222");
         change->cConfirmPasswordTextfield()->setText("new222");
         tapNamed(change, "confirmButton");
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyPwd"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/modifyPwd"));
         const RecordedRequest r = server.lastRequest("login/modifyPwd");
         EXPECT_EQ(r.queryValue("workerId"), "1001");
         EXPECT_EQ(r.queryValue("oldPwd"), ThreeDES::encrypt3DES("old111"));

@@ -63,7 +63,7 @@ protected:
         server.answerJson("login/getWorkerAppove", approve);
         detail = new UserInformationDetailViewController;
         nav->pushViewController(detail, false);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/getWorkerAppove"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/getWorkerAppove"));
         testsupport::spin(50);
     }
     QString value(const QString& title) {
@@ -182,7 +182,7 @@ TEST_F(PersonalInformation, SaveSendsTheNicknameAsTypedAndTheAreaAppliesOnlyAfte
     detail->selectPlacesDidFinish(place);
     EXPECT_EQ(value("服务区域"), "江苏省,苏州市,虎丘区");
     detail->getUserMoreInformation();
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "login/getWorkerAppove"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "login/getWorkerAppove"));
     testsupport::spin(200);
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3201") << "not before it is saved";
     EXPECT_EQ(cityPosts, 0);
@@ -211,7 +211,8 @@ TEST_F(PersonalInformation, SaveSendsTheNicknameAsTypedAndTheAreaAppliesOnlyAfte
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3205");
     EXPECT_EQ(cityPosts, 1);
     // The screen reloads after the save; the area shows once the reload has laid out its rows.
-    EXPECT_TRUE(waitUntil([&] { return value("服务区域") == "江苏省,苏州市,虎丘区"; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return value("服务区域") == "江苏省,苏州市,虎丘区"; },
+                          testsupport::machineTime(5000)))
         << value("服务区域").toStdString();
 }
 
@@ -273,12 +274,12 @@ TEST_F(PersonalInformation, LeavingAStoredNicknameUpperCasesWhatIsShownAndSent) 
     EXPECT_EQ(nickname->text(), "WANG");
     // What the field shows is what a reload keeps and "保存" sends.
     detail->getUserMoreInformation();
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/userInfo"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "center/userInfo"));
     testsupport::spin(100);
     EXPECT_EQ(value("昵称"), "WANG");
     server.answerJson("login/modifyWorker", answer({{"RESULT", 0}}));
     tapSave();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/modifyWorker"));
     EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "WANG");
 }
 
@@ -380,7 +381,7 @@ TEST_F(PersonalInformation, ATypedNicknameOutlivesTheReloadsAndIsWhatTheSaveSend
             plat::ActionSheet* sheet = accountprobes::openSheet();
             ASSERT_NE(sheet, nullptr);
             sheet->pressButton(0);
-            ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/modifyWorker"));
         }
         // The screen reloads the stored record (still the old nickname) and lays out its rows again.
         ASSERT_TRUE(waitUntil([&] { return server.requests("center/userInfo").size() > loads; }));
@@ -391,7 +392,7 @@ TEST_F(PersonalInformation, ATypedNicknameOutlivesTheReloadsAndIsWhatTheSaveSend
 
         server.clearRequests();
         tapSave();
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/modifyWorker"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/modifyWorker"));
         EXPECT_EQ(server.lastRequest("login/modifyWorker").field("nickname"), "李师傅")
             << "what the worker sees";
         ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("更新成功"); }));

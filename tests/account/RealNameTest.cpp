@@ -48,7 +48,7 @@ protected:
         server.answerJson("login/getWorkerAuth", answer(auth));
         screen = UserRealName1ViewController::showLoginView(nav->viewControllers().first());
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/getWorkerAuth"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/getWorkerAuth"));
         ASSERT_TRUE(waitUntil([&] { return screen->fieldsCell() && screen->photoCell(); }));
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     }
@@ -154,7 +154,7 @@ TEST_F(RealName, SubmissionSendsWhatIsShownAsTheServerTakesIt) {
     QTest::keyClicks(screen->fieldsCell()->cardField(), "X");
     ASSERT_TRUE(screen->fieldsCell()->cardField()->hasFocus());
     frameprobes::tap(screen->submitButton());
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/authentication"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/authentication"));
     const testsupport::RecordedRequest r = server.lastRequest("center/authentication");
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(accountprobes::partNames(r), (QStringList{"autonym", "cardId", "file:cardIdUrl", "workerId"}));
@@ -179,7 +179,8 @@ TEST_F(RealName, RefusedOrUnansweredSubmissionKeepsTheForm) {
         ASSERT_NO_FATAL_FAILURE(fill("王建国", kGoodCard));
         ASSERT_NO_FATAL_FAILURE(takePhoto());
         frameprobes::tap(screen->submitButton());
-        ASSERT_TRUE(waitUntil([] { return frameprobes::messageShown("用户资料提交失败请重试"); }, 35000));
+        ASSERT_TRUE(waitUntil([] { return frameprobes::messageShown("用户资料提交失败请重试"); },
+                              testsupport::machineTime(8000)));
         EXPECT_EQ(flowNav()->viewControllers().size(), 1);
         EXPECT_TRUE(screen->photo().isNew);
         EXPECT_EQ(screen->fieldsCell()->nameField()->text(), "王建国");
@@ -358,7 +359,8 @@ TEST_F(Deposit, PaymentOutcomes) {
         server.answer("common/toPay", c.answer);
         pay("123456");
         frameprobes::tap(deposit->okBtn());
-        ASSERT_TRUE(waitUntil([&] { return frameprobes::messageShown(c.message); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return frameprobes::messageShown(c.message); }, testsupport::machineTime(10000)));
         // Also when the connection closes unanswered: a payment is never sent again by itself.
         EXPECT_EQ(server.requests("common/toPay").size(), 1)
             << "a second tap while the first runs sends nothing";
@@ -410,7 +412,7 @@ TEST_F(Deposit, RefundOutcomes) {
         server.answer("center/toRefund", c.answer);
         frameprobes::tap(explain->refundButton());
         frameprobes::tap(explain->refundButton());
-        ASSERT_TRUE(waitUntil([&] { return !explain->isApplying(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !explain->isApplying(); }, testsupport::machineTime(10000)));
         testsupport::spin(20);
         // Also when the connection closes unanswered: the application is never sent again by itself.
         EXPECT_EQ(server.requests("center/toRefund").size(), 1)

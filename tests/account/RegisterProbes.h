@@ -103,7 +103,7 @@ protected:
         return screen;
     }
     template <class T> T* top() const { return qobject_cast<T*>(nav->topViewController()); }
-    template <class T> T* waitTop(int timeoutMs = 5000) const {
+    template <class T> T* waitTop(int timeoutMs = testsupport::machineTime(5000)) const {
         T* found = nullptr;
         testsupport::waitUntil([&] { return (found = top<T>()) != nullptr; }, timeoutMs);
         return found;
@@ -118,14 +118,16 @@ protected:
                 picker = top<SelectPlacesViewController>();
                 return picker && picker->tbView()->numberOfRowsInSection(0) > pick;
             },
-            5000));
+            testsupport::machineTime(5000)));
         EXPECT_FALSE(picker->isNest());
         EXPECT_EQ(picker->sType(), uint(row));
         tapRow(picker->tbView(), pick);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == screen; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == screen; },
+                                           testsupport::machineTime(5000)));
     }
     bool waitMessage(const QString& text) const {
-        return testsupport::waitUntil([&] { return frameprobes::messageShown(text); }, 5000);
+        return testsupport::waitUntil([&] { return frameprobes::messageShown(text); },
+                                      testsupport::machineTime(5000));
     }
 
     testsupport::ScriptedServer server;

@@ -31,7 +31,8 @@ protected:
     UserRegisterViewController* openStep1(quint64 useType) {
         QXUser::sharedUser().useType = useType;
         auto* step = push(new UserRegisterViewController);
-        EXPECT_TRUE(waitUntil([&] { return step->identifierString() == "aB3d"; }, 5000));
+        EXPECT_TRUE(
+            waitUntil([&] { return step->identifierString() == "aB3d"; }, testsupport::machineTime(5000)));
         return step;
     }
     UserRegister2ViewController* openStep2(quint64 useType, const QString& type) {
@@ -80,12 +81,14 @@ TEST_F(RegisterStepsTest, FailedCaptchaShowsRegetAndKeepsThePreviousOne) {
         server.answer("common/getVcode", failure);
         const int before = server.requests("common/getVcode").size();
         tapNamed(step, "regetIdentifierButton");
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "common/getVcode"));
-        ASSERT_TRUE(waitUntil([&] { return step->identifierView()->changeString() == "重新获取"; }, 8000));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "common/getVcode"));
+        ASSERT_TRUE(waitUntil([&] { return step->identifierView()->changeString() == "重新获取"; },
+                              testsupport::machineTime(8000)));
         EXPECT_EQ(step->identifierString(), "aB3d") << "the stored captcha stays";
         server.answer("common/getVcode", captcha("aB3d", "u-1"));
         tapNamed(step, "regetIdentifierButton");
-        ASSERT_TRUE(waitUntil([&] { return step->identifierView()->changeString() == "aB3d"; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return step->identifierView()->changeString() == "aB3d"; },
+                              testsupport::machineTime(5000)));
     }
 }
 
@@ -98,7 +101,7 @@ TEST_F(RegisterStepsTest, CaptchaMatchesWhateverTheLetterCase) {
         step->phoneField()->setText("13912345678");
         step->identifiField()->setText(typed);
         tapNamed(step, "getAgreeBtn");
-        ASSERT_TRUE(server.waitForRequests(++sent, 5000, "login/validatePhone"));
+        ASSERT_TRUE(server.waitForRequests(++sent, testsupport::machineTime(5000), "login/validatePhone"));
         EXPECT_EQ(server.lastRequest("login/validatePhone").queryValue("phone"), "13912345678");
         testsupport::spin(50);
     }
@@ -181,10 +184,10 @@ TEST_F(RegisterStepsTest, AgreementBoxEnablesNextAndTheLinkOpensTheAgreement) {
     EXPECT_EQ(page->title(), "用户注册协议");
     EXPECT_EQ(TessalyViewController::agreementUrl().toString(),
               server.baseUrl() + "common/getRegisterProtocol");
-    ASSERT_TRUE(server.waitForRequests(1, 15000, "common/getRegisterProtocol"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/getRegisterProtocol"));
     const RecordedRequest r = server.lastRequest("common/getRegisterProtocol");
     EXPECT_FALSE(r.hasQuery("reqEncStr")) << "a plain address, without signing fields";
-    EXPECT_TRUE(waitUntil([&] { return !page->isShowingLoading(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !page->isShowingLoading(); }, testsupport::machineTime(5000)));
 }
 
 TEST_F(RegisterStepsTest, Step2SendsAtOnceWithTheFlowsParameters) {
@@ -208,7 +211,7 @@ TEST_F(RegisterStepsTest, Step2SendsAtOnceWithTheFlowsParameters) {
         EXPECT_EQ(step->title(), c.title);
         EXPECT_EQ(step->phoneLabel()->text(), "已向 13912345678 发送短信验证码");
         EXPECT_EQ(step->identifierField()->keyboardType(), plat::TextField::NumberPad);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "common/getNoteMsg"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/getNoteMsg"));
         const RecordedRequest r = server.lastRequest("common/getNoteMsg");
         EXPECT_EQ(r.queryValue("uuid"), "u-1");
         EXPECT_EQ(r.queryValue("phone"), "13912345678");
@@ -226,7 +229,7 @@ TEST_F(RegisterStepsTest, CountdownRunsOnTheScreensTimerAndResendSendsAgain) {
     plat::Timer* timer = step->countdownTimer();
     ASSERT_NE(timer, nullptr);
     timer->pause(); // the test's fire() calls are the only ticks
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "common/getNoteMsg"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/getNoteMsg"));
     EXPECT_TRUE(timer->repeats());
     EXPECT_DOUBLE_EQ(timer->interval(), 1.0);
     for (int shown = 38; shown >= 1; --shown) {
@@ -246,7 +249,7 @@ TEST_F(RegisterStepsTest, CountdownRunsOnTheScreensTimerAndResendSendsAgain) {
     EXPECT_FALSE(step->identifierBtn()->isEnabled());
     ASSERT_NE(step->countdownTimer(), nullptr);
     step->countdownTimer()->pause();
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "common/getNoteMsg"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "common/getNoteMsg"));
 }
 
 TEST_F(RegisterStepsTest, FailedSendSaysSoAndTheCountdownRunsOn) {
@@ -270,7 +273,7 @@ TEST_F(RegisterStepsTest, TheCountdownStopsWithItsScreen) {
     QPointer<UserRegister2ViewController> screen = step;
     ASSERT_FALSE(timer.isNull());
     nav->popViewController(false);
-    EXPECT_TRUE(waitUntil([&] { return screen.isNull() && timer.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return screen.isNull() && timer.isNull(); }, testsupport::machineTime(5000)));
 }
 
 TEST_F(RegisterStepsTest, CodeCheckOutcomesOpenTheFlowsStep3) {
@@ -294,7 +297,7 @@ TEST_F(RegisterStepsTest, CodeCheckOutcomesOpenTheFlowsStep3) {
         UserRegister2ViewController* step = openStep2(c.useType, c.useType ? "" : "0");
         step->identifierField()->setText("5678");
         tapNamed(step, "nextButton");
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "common/checkNoteMsg"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/checkNoteMsg"));
         const RecordedRequest r = server.lastRequest("common/checkNoteMsg");
         EXPECT_EQ(r.queryValue("noteMsg"), "5678");
         EXPECT_EQ(r.queryValue("phone"), "13912345678");
@@ -323,7 +326,7 @@ TEST_F(RegisterStepsTest, AnAnswerAfterTheScreenClosedDoesNothing) {
     step->identifierField()->setText("5678");
     tapNamed(step, "nextButton");
     nav->popViewController(false);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "common/checkNoteMsg"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/checkNoteMsg"));
     testsupport::spin(600);
     EXPECT_EQ(nav->viewControllers().size(), 1);
     EXPECT_EQ(frameprobes::messageCount(), 0);

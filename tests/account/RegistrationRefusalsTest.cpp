@@ -36,10 +36,11 @@ public:
             server.answerJson("common/getVcode", {{"code", 0}, {"CODE", 1}});
         auto* step = push(new UserRegisterViewController);
         if (captchaArrives) {
-            ASSERT_TRUE(waitUntil([&] { return step->identifierString() == "aB3d"; }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return step->identifierString() == "aB3d"; },
+                                  testsupport::machineTime(5000)));
         } else {
-            ASSERT_TRUE(
-                waitUntil([&] { return step->identifierView()->changeString() == "重新获取"; }, 8000));
+            ASSERT_TRUE(waitUntil([&] { return step->identifierView()->changeString() == "重新获取"; },
+                                  testsupport::machineTime(8000)));
         }
         typeInto(step, "phoneField", phone);
         typeInto(step, "identifiField", typed);

@@ -167,7 +167,7 @@ TEST_F(SkillAreaTest, ThreeUsesSaveChangeAndGoWhereTheyShould) {
         tapRow(step->layoutTableView(), 3); // 保养
         pickFullArea(step);
         tapNamed(step, "saveBtn");
-        ASSERT_TRUE(server.waitForRequests(1, 5000, c.path));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), c.path));
         const RecordedRequest r = server.lastRequest(c.path);
         EXPECT_EQ(r.queryValue("skill"), "3");
         EXPECT_EQ(r.queryValue("provinceId"), "32");
@@ -179,7 +179,8 @@ TEST_F(SkillAreaTest, ThreeUsesSaveChangeAndGoWhereTheyShould) {
             EXPECT_EQ(r.queryValue("name"), "wang_01");
             EXPECT_EQ(r.queryValue("passwd"), ThreeDES::encrypt3DES("abc123"));
             EXPECT_TRUE(waitMessage("注册成功。"));
-            EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; }, 5000))
+            EXPECT_TRUE(
+                waitUntil([&] { return nav->viewControllers().size() == 1; }, testsupport::machineTime(5000)))
                 << "back to login";
             EXPECT_EQ(user.uid, "2001");
             EXPECT_EQ(plat::UserDefaults::standard().stringValue("username"), "13912345678");
@@ -189,16 +190,17 @@ TEST_F(SkillAreaTest, ThreeUsesSaveChangeAndGoWhereTheyShould) {
         } else {
             EXPECT_EQ(r.queryValue("workerId"), "1005");
             EXPECT_FALSE(r.hasQuery("passwd"));
-            ASSERT_TRUE(waitUntil([&] { return user.uSkill == "3"; }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return user.uSkill == "3"; }, testsupport::machineTime(5000)));
             EXPECT_EQ(user.CITY_ID, "3201");
             EXPECT_EQ(user.uProvince, "江苏省");
             EXPECT_EQ(user.uCity, "南京市");
             EXPECT_EQ(user.uCounty, "玄武区");
             if (c.use == 1) {
-                EXPECT_TRUE(waitUntil([&] { return realNameShown(); }, 5000))
+                EXPECT_TRUE(waitUntil([&] { return realNameShown(); }, testsupport::machineTime(5000)))
                     << "the real-name verification opens over the completed step";
             } else {
-                EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; }, 5000))
+                EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; },
+                                      testsupport::machineTime(5000)))
                     << "the change closes";
             }
             EXPECT_TRUE(server.requests("login/registerWorker").isEmpty());
@@ -213,12 +215,13 @@ TEST_F(SkillAreaTest, SpecialProvinceSavesWithoutCityAndCounty) {
     tapRow(step->layoutTableView(), 0);
     pickArea(step, 0, 1); // 香港
     tapNamed(step, "saveBtn");
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/completeWorker"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/completeWorker"));
     const RecordedRequest r = server.lastRequest("login/completeWorker");
     EXPECT_EQ(r.queryValue("provinceId"), "81");
     EXPECT_EQ(r.queryValue("cityId"), "");
     EXPECT_EQ(r.queryValue("countyId"), "");
-    EXPECT_TRUE(waitUntil([&] { return QXUser::sharedUser().uSkill == "0"; }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return QXUser::sharedUser().uSkill == "0"; }, testsupport::machineTime(5000)));
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "");
 }
 
@@ -291,7 +294,7 @@ TEST_F(SkillAreaInTabTest, ACompletionOpenedOutsideTheLoginOpensTheRealNameVerif
     pickPlace(step, step->layoutTableView(), 1, 1, 0);
     pickPlace(step, step->layoutTableView(), 1, 2, 1);
     tapNamed(step, "saveBtn");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return realNameShown(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return realNameShown(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(plat::Application::keyWindow()->rootViewController(), nav);
     EXPECT_EQ(QXUser::sharedUser().uSkill, "1");
     EXPECT_EQ(QXUser::sharedUser().uCounty, "秦淮区");

@@ -64,18 +64,18 @@ TEST_F(SmsSendOnOpening, TheStepIsKeptUntilTheSendIsAnsweredAndAFailureIsToldEve
         late.delayMs = 800;
         server.answer("common/getNoteMsg", late);
         QPointer<UserRegister2ViewController> step = openStep2();
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "common/getNoteMsg"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/getNoteMsg"));
         ASSERT_TRUE(spinnerUp());
         fingerTap(backButton(step));
         EXPECT_EQ(nav->topViewController(), step.data()) << "the back button waits for the send";
         if (c.screenGoes) {
             nav->popViewController(false);
-            ASSERT_TRUE(waitUntil([&] { return step.isNull(); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return step.isNull(); }, testsupport::machineTime(5000)));
         }
         EXPECT_TRUE(waitMessage(kSendFailed));
         EXPECT_EQ(server.requests("common/getNoteMsg").size(), 1);
         if (!c.screenGoes) {
-            ASSERT_TRUE(waitUntil([] { return !spinnerUp(); }, 5000));
+            ASSERT_TRUE(waitUntil([] { return !spinnerUp(); }, testsupport::machineTime(5000)));
             fingerTap(backButton(step));
             EXPECT_EQ(nav->topViewController(), root) << "answered, the step can be left";
         }

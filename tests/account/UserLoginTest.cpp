@@ -151,7 +151,7 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         type(login, c.account, c.password);
         tapLogin(login);
         if (c.answer) {
-            ASSERT_TRUE(server.waitForRequests(1, 5000, "login/index"));
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/index"));
             testsupport::spin(100);
         }
         if (c.answer)
@@ -162,7 +162,8 @@ TEST_F(UserLoginTest, ChecksAndRefusalsShowTheirTexts) {
         if (c.message.isEmpty())
             EXPECT_EQ(frameprobes::messageCount(), 0);
         else
-            EXPECT_TRUE(testsupport::waitUntil([&] { return frameprobes::messageShown(c.message); }, 5000));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return frameprobes::messageShown(c.message); },
+                                               testsupport::machineTime(5000)));
         EXPECT_EQ(login->pwdField()->text(), c.password) << "what was typed survives";
         EXPECT_TRUE(loginPresented()) << "the worker stays on the screen";
         EXPECT_EQ(login->uidField()->text(), c.account);
@@ -182,7 +183,7 @@ TEST_F(UserLoginTest, SuccessfulLoginSendsCipherTextKeepsCredentialsAndReportsTh
     UserLoginViewController* login = openLogin();
     type(login, " demo", "abc123");
     tapLogin(login);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
 
     const testsupport::RecordedRequest sent = server.lastRequest("login/index");
     EXPECT_EQ(sent.queryValue("name"), " demo") << "the account goes out as typed";
@@ -279,7 +280,7 @@ TEST_F(UserLoginTest, AnotherWorkerStartsFromAFreshRecord) {
     login = openLogin();
     type(login, "demo", "abc123");
     tapLogin(login);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
     EXPECT_EQ(user.AUTONYM, "王建国");
 }
 
@@ -301,7 +302,7 @@ TEST_F(UserLoginTest, SilentReLoginFillsTheWorkerButNotApprovalOrPassword) {
     login->userLogin();
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return !delegate.calls.isEmpty() && order.contains("update"); }));
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
 
     EXPECT_EQ(server.lastRequest("login/index").queryValue("passwd"), "CIPHERTEXT==") << "sent unchanged";
     EXPECT_EQ(delegate.calls.first(), qMakePair(true, QString()));
@@ -325,12 +326,13 @@ TEST_F(UserLoginTest, ReturnAndTapsSendOneLoginAtATime) {
     QTest::keyClick(login->pwdField(), Qt::Key_Return);
     QTest::keyClick(login->pwdField(), Qt::Key_Return);
     tapLogin(login);
-    ASSERT_TRUE(testsupport::waitUntil([] { return frameprobes::messageShown("用户名或密码错误。"); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([] { return frameprobes::messageShown("用户名或密码错误。"); },
+                                       testsupport::machineTime(5000)));
     testsupport::spin(100);
     EXPECT_EQ(server.requests("login/index").size(), 1);
     // Once answered, the next press sends the next login.
     QTest::keyClick(login->pwdField(), Qt::Key_Return);
-    EXPECT_TRUE(server.waitForRequests(2, 5000, "login/index"));
+    EXPECT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "login/index"));
 }
 
 TEST_F(UserLoginTest, FailedSilentReLoginOnlyTellsTheDelegate) {

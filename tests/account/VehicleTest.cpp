@@ -144,7 +144,7 @@ TEST_F(Vehicles, FormChecksInOrder) {
             testsupport::spin(30);
             EXPECT_EQ(server.requests("center/carInfo").size(), 0);
         } else {
-            EXPECT_TRUE(server.waitForRequests(1, 5000, "center/carInfo"));
+            EXPECT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/carInfo"));
         }
     }
 }
@@ -180,7 +180,7 @@ TEST_F(Vehicles, AStoredVehiclesSizesAreReadByTheirLeadingNumber) {
         server.answerJson("center/carInfo", answer({{"CODE", 0}}));
         MyTruckViewController* form = openForm(false, 0);
         ASSERT_TRUE(waitUntil([&] { return row<InputWithUnitCell>(form, MyTruckViewController::LoadRow); }));
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/userInfo"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/userInfo"));
         testsupport::spin(50);
         tapSave(form);
         if (c.refused) {
@@ -188,7 +188,7 @@ TEST_F(Vehicles, AStoredVehiclesSizesAreReadByTheirLeadingNumber) {
             testsupport::spin(30);
             EXPECT_EQ(server.requests("center/carInfo").size(), 0);
         } else {
-            ASSERT_TRUE(server.waitForRequests(1, 5000, "center/carInfo"));
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/carInfo"));
             EXPECT_EQ(server.lastRequest("center/carInfo").field("length"), c.length) << "sent as it is";
         }
     }
@@ -241,7 +241,7 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
     frameprobes::tap(popup->sureButton());
     server.answerJson("center/carInfo", answer({{"CODE", 0}}));
     tapSave(form);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/carInfo"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/carInfo"));
     testsupport::RecordedRequest r = server.lastRequest("center/carInfo");
     EXPECT_EQ(accountprobes::partNames(r),
               (QStringList{"carCompartment", "file:carImgUrl", "file:carLicenceUrl", "height", "length",
@@ -263,7 +263,7 @@ TEST_F(Vehicles, AddingCarriesThePhotosAndEditingDoesNot) {
     type(row<InputWithUnitCell>(form, MyTruckViewController::LoadRow)->userValue(), "2.5");
     server.answerJson("center/carInfo", answer({{"CODE", 0}}));
     tapSave(form);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/carInfo"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/carInfo"));
     r = server.lastRequest("center/carInfo");
     EXPECT_EQ(accountprobes::partNames(r),
               (QStringList{"carCompartment", "height", "id", "length", "licencePlate", "load", "nsurance",
@@ -281,7 +281,7 @@ TEST_F(Vehicles, ErasedFieldsAreEmptyAndTheEditedVehicleIsFoundByItsId) {
     server.answerJson("center/userInfo",
                       userInfo({carJson("302", "苏A2", "http://h/302.jpg"), carJson("301", "苏A1", "")}));
     MyTruckViewController* form = openForm(false, 1);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/userInfo"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/userInfo"));
     ASSERT_TRUE(waitUntil([&] { return form->cMessage().carLicenceUrl == "http://h/302.jpg"; }));
     EXPECT_EQ(form->cMessage().carId, "302");
     EXPECT_EQ(form->valueText(MyTruckViewController::LicencePhotoRow), "已上传");

@@ -95,7 +95,7 @@ TEST_F(FirstLaunchTest, LaterLaunchesHandOverFromTheSplashWithoutATap) {
     EXPECT_EQ(pageImages(first), QStringList({"firstlaunch_big"}));
     EXPECT_EQ(plat::viewWithTag(first->view(), 201), nullptr) << "no page control for one page";
     EXPECT_FALSE(first->didPresent()) << "the hand-over happens on the loop's next pass";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return first->didPresent(); }, 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first->didPresent(); }, testsupport::machineTime(1000)));
     EXPECT_EQ(first->presentedViewController(), first->tabbarVc());
 }
 

@@ -77,7 +77,7 @@ std::unique_ptr<AppDelegate> startAsReturningWorker(HomeViewController** homePag
                    dynamic_cast<GrabAtOnceCell*>(
                        home->tbView()->cellForRowAtIndexPath(plat::IndexPath::forRow(2, 0)));
         },
-        10000);
+        testsupport::machineTime(10000));
     EXPECT_TRUE(filled) << "the home page did not fill";
     if (homePage)
         *homePage = home;
@@ -93,7 +93,8 @@ void startThenOpenWebPageAndCamera() {
     auto delegate = startAsReturningWorker(&home);
     ASSERT_TRUE(delegate);
     // The banner pictures are JPEG: their decoding loads the JPEG reader and no other image plugin.
-    EXPECT_TRUE(testsupport::waitUntil([] { return !mapped("imageformats/libqjpeg").isEmpty(); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([] { return !mapped("imageformats/libqjpeg").isEmpty(); },
+                                       testsupport::machineTime(5000)));
     testsupport::spin(200);
     for (const char* part : {"imageformats/libqgif", "imageformats/libqico", "imageformats/libqsvg"})
         EXPECT_EQ(mapped(part), QStringList())
@@ -116,7 +117,7 @@ void startThenOpenWebPageAndCamera() {
     home->navigationController()->pushViewController(browser, false);
     ASSERT_NE(browser->webView(), nullptr);
     QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return loaded.count() > 0; }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return loaded.count() > 0; }, testsupport::machineTime(8000)));
     EXPECT_FALSE(mapped("libtessaly-web").isEmpty());
     EXPECT_FALSE(mapped("libQt6WebEngineCore").isEmpty());
     EXPECT_EQ(mapped("libQt6Multimedia"), QStringList()) << "a web page needs no media libraries";
@@ -206,7 +207,8 @@ TEST(FirstUseLoading, WithoutThePluginsThePageFailsAndTheCameraIsUnavailable) {
     browser->setWebUrl("http://127.0.0.1:1/page");
     nav->pushViewController(browser, false);
     ASSERT_NE(browser->webView(), nullptr);
-    EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::toastShown("加载失败"); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::toastShown("加载失败"); },
+                                       testsupport::machineTime(5000)));
     EXPECT_FALSE(browser->webView()->isLoading());
 
     EXPECT_FALSE(plat::Camera::isAvailable());
@@ -214,7 +216,8 @@ TEST(FirstUseLoading, WithoutThePluginsThePageFailsAndTheCameraIsUnavailable) {
     auto* camera = new plat::Camera;
     camera->delegate = &recorder;
     camera->present(plat::Application::keyWindow());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return recorder.cancelled == 1; }, 5000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return recorder.cancelled == 1; }, testsupport::machineTime(5000)));
     EXPECT_EQ(recorder.finished, 0);
     camera->dismiss();
 

@@ -36,7 +36,7 @@ TEST(NoticeTicker, ThreeItemsCycleAndTheVisibleOneIsCurrent) {
         EXPECT_EQ(cell.contentOffY(), MessageCell::kLineStep);
     }
     testsupport::waitUntil([&] { return cell.scrollView()->contentOffset().y() == MessageCell::kLineStep; },
-                           1000);
+                           testsupport::machineTime(1000));
     EXPECT_EQ(cell.scrollView()->contentOffset().y(), MessageCell::kLineStep);
 }
 

@@ -28,12 +28,12 @@ TEST(PlaceHolderTextView, ShowsThePlaceholderOnlyWhileEmptyAndFadesOnTypingAndSe
     EXPECT_EQ(view.placeholderAlpha(), 0) << "set while text is present it stays invisible";
 
     view.setText(QString());
-    EXPECT_TRUE(waitUntil([&] { return view.placeholderAlpha() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view.placeholderAlpha() == 1; }, testsupport::machineTime(2000)));
     view.setFocus();
     QTest::keyClicks(&view, "x");
-    EXPECT_TRUE(waitUntil([&] { return view.placeholderAlpha() == 0; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view.placeholderAlpha() == 0; }, testsupport::machineTime(2000)));
     QTest::keyClick(&view, Qt::Key_Backspace);
-    EXPECT_TRUE(waitUntil([&] { return view.placeholderAlpha() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view.placeholderAlpha() == 1; }, testsupport::machineTime(2000)));
 }
 
 TEST(DateView, ReportsThePickedDayWithThePickersTimeOrACancel) {

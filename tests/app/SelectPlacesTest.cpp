@@ -94,7 +94,7 @@ protected:
                 picker = top();
                 return picker && picker->tbView() && picker->tbView()->numberOfRowsInSection(0) == rows;
             },
-            5000));
+            testsupport::machineTime(5000)));
         return picker;
     }
     SelectPlacesViewController* pushNested(bool withDelegate) {
@@ -137,13 +137,13 @@ TEST_F(SelectPlacesTest, NestedFlowWalksThreeLevelsAndPopsBackOnce) {
 
     // Back from the city list, another province overwrites the first pick.
     cities->backAction();
-    ASSERT_TRUE(waitUntil([&] { return top() == provinces; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return top() == provinces; }, testsupport::machineTime(5000)));
     tapRow(provinces->tbView(), 1);
     cities = loadedTop(1);
     ASSERT_NE(cities, nullptr);
     EXPECT_EQ(PlaceData::shareInstance().provinceName, "浙江省");
     cities->backAction();
-    ASSERT_TRUE(waitUntil([&] { return top() == provinces; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return top() == provinces; }, testsupport::machineTime(5000)));
     tapRow(provinces->tbView(), 0);
     cities = loadedTop(2);
     ASSERT_NE(cities, nullptr);
@@ -214,7 +214,8 @@ TEST_F(SelectPlacesTest, SingleLevelHandsThePickOverAndPopsItself) {
         tapRow(picker->tbView(), 1); // a second tap before the screen is gone does nothing
         ASSERT_EQ(picks.size(), 1);
         EXPECT_EQ(picks.first().name, c.picked);
-        EXPECT_TRUE(waitUntil([&] { return nav->topViewController() == host; }, 5000));
+        EXPECT_TRUE(
+            waitUntil([&] { return nav->topViewController() == host; }, testsupport::machineTime(5000)));
         EXPECT_TRUE(PlaceData::shareInstance().provinceId.isNull()) << "a single pick is not stored";
     }
 }
@@ -250,7 +251,7 @@ TEST_F(SelectPlacesTest, FailedLoadSaysSoAndReloadsOnTap) {
         auto* picker = new SelectPlacesViewController;
         picker->setGetName([](const Places&) {});
         nav->pushViewController(picker, true);
-        ASSERT_TRUE(waitUntil([&] { return picker->loadFailed(); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return picker->loadFailed(); }, testsupport::machineTime(8000)));
         EXPECT_TRUE(frameprobes::toastShown("加载失败，请重试"));
         auto* reload = frameprobes::find<plat::Button>(picker->view(), "noDataButton");
         ASSERT_NE(reload, nullptr);
@@ -258,7 +259,8 @@ TEST_F(SelectPlacesTest, FailedLoadSaysSoAndReloadsOnTap) {
 
         server.handle("common/getProvinces", answerFor);
         frameprobes::tap(reload);
-        ASSERT_TRUE(waitUntil([&] { return picker->tbView()->numberOfRowsInSection(0) == 2; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return picker->tbView()->numberOfRowsInSection(0) == 2; },
+                              testsupport::machineTime(5000)));
         EXPECT_FALSE(picker->loadFailed());
         testsupport::spin(50);
         EXPECT_EQ(frameprobes::find<plat::Button>(picker->view(), "noDataButton"), nullptr);

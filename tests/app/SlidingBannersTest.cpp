@@ -65,9 +65,10 @@ TEST(SlidingBanners, TimerAdvancesEndlesslyAndTapsReportTheBanner) {
     for (int expected : {1, 2, 0, 1}) {
         SCOPED_TRACE(expected);
         pager->animationTimerDidFired();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return pager->currentPageIndex() == expected; }, 2000));
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return pager->scrollView()->contentOffset().x() == 375; }, 2000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pager->currentPageIndex() == expected; },
+                                           testsupport::machineTime(2000)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pager->scrollView()->contentOffset().x() == 375; },
+                                           testsupport::machineTime(2000)));
         EXPECT_EQ(strip.view->pageControl()->currentPage(), expected);
     }
     QTest::mouseClick(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
@@ -78,7 +79,8 @@ TEST(SlidingBanners, LongPressHoldsThePagerAndReleaseResumesAtOnce) {
     Strip strip(3);
     AutoSlideScrollView* pager = strip.pager();
     QTest::mousePress(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pager->animationTimer()->isPaused(); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pager->animationTimer()->isPaused(); },
+                                       testsupport::machineTime(2000)));
     QTest::mouseRelease(pager->scrollView(), Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_FALSE(pager->animationTimer()->isPaused());
     EXPECT_TRUE(testsupport::waitUntil([&] { return pager->currentPageIndex() == 1; }, 2000));
@@ -91,7 +93,8 @@ TEST(SlidingBanners, AHeldPressThatTurnsIntoADragLeavesTheNextTapATap) {
     AutoSlideScrollView* pager = strip.pager();
     plat::ScrollView* scroller = pager->scrollView();
     QTest::mousePress(scroller, Qt::LeftButton, {}, QPoint(200, 60));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pager->animationTimer()->isPaused(); }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pager->animationTimer()->isPaused(); },
+                                       testsupport::machineTime(2000)));
     for (int x : {180, 150}) {
         const QPoint local(x, 60);
         QMouseEvent move(QEvent::MouseMove, local, scroller->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
@@ -100,7 +103,8 @@ TEST(SlidingBanners, AHeldPressThatTurnsIntoADragLeavesTheNextTapATap) {
     }
     QTest::mouseRelease(scroller, Qt::LeftButton, {}, QPoint(150, 60));
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !scroller->isDecelerating() && scroller->contentOffset().x() == 375; }, 3000));
+        [&] { return !scroller->isDecelerating() && scroller->contentOffset().x() == 375; },
+        testsupport::machineTime(3000)));
     testsupport::spin(50);
     QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(100, 60));
     EXPECT_EQ(tapped, QString::number(pager->currentPageIndex() + 1));

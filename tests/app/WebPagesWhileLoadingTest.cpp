@@ -128,6 +128,21 @@ protected:
         EXPECT_EQ(tabs->selectedIndex(), 0);
     }
 
+    // The web engine starts with the first page of a process, which may take long on a loaded machine:
+    // one page loaded under a long limit first, so a limit under test counts from its own load's start.
+    void startTheWebEngine() {
+        config::setOverride("net/timeout_ms", QString::number(testsupport::machineTime(15000)));
+        server.answer("first", html("<p>首页</p>"));
+        auto* browser = new QXWebViewController;
+        browser->setWebUrl(server.baseUrl() + "first");
+        push(browser);
+        ASSERT_NE(browser->webView(), nullptr);
+        QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }, testsupport::machineTime(15000)));
+        backToRootAndOtherTab();
+        config::setOverride("net/timeout_ms", QString::number(kLimitMs));
+    }
+
     testsupport::ScriptedServer server;
     plat::TabBarController* tabs = nullptr;
     plat::NavigationController* home = nullptr;
@@ -182,7 +197,8 @@ protected:
             {"finance", "finance/",
              [this](WebPages&) -> plat::ViewController* {
                  auto* money = push(new MyMoneyRecordViewController);
-                 EXPECT_TRUE(server.waitForRequests(1, 5000, "center/getMoneyRecords"));
+                 EXPECT_TRUE(
+                     server.waitForRequests(1, testsupport::machineTime(5000), "center/getMoneyRecords"));
                  EXPECT_TRUE(waitUntil([] { return !anySpinnerUp(); })) << "the list has its answer";
                  server.clearRequests();
                  tapOn(money->withdrawButton());
@@ -216,8 +232,8 @@ TEST_F(WebPagesTable, AStalledPageIsLeftByItsBackButtonAndTheLoadIsAbandoned) {
         QPointer<plat::ViewController> screen = page.open(*this);
         ASSERT_TRUE(screen);
         ASSERT_EQ(home->topViewController(), screen.data());
-        ASSERT_TRUE(server.waitForRequests(1, 20000, page.route));
-        ASSERT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, 10000));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), page.route));
+        ASSERT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, testsupport::machineTime(10000)));
         QPointer<plat::WebView> web = page.webView(screen);
         ASSERT_TRUE(web && web->isLoading());
         QSignalSpy failed(web.data(), &plat::WebView::didFailLoad);
@@ -239,6 +255,7 @@ TEST_F(WebPagesTable, AStalledPageIsLeftByItsBackButtonAndTheLoadIsAbandoned) {
 }
 
 TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFailure) {
+    ASSERT_NO_FATAL_FAILURE(startTheWebEngine());
     const QStringList ways = {"link", "form", "script"};
     int row = 0;
     for (const Page& page : pages()) {
@@ -251,10 +268,12 @@ TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFai
             const int before = toasts->count("加载失败");
             QPointer<plat::ViewController> screen = page.open(*this);
             ASSERT_TRUE(screen);
-            ASSERT_TRUE(server.waitForRequests(1, 20000, "stalled")) << "the page went on by itself";
-            EXPECT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, 5000))
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "stalled"))
+                << "the page went on by itself";
+            EXPECT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, testsupport::machineTime(5000)))
                 << "its own navigation shows that it loads";
-            ASSERT_TRUE(waitUntil([&] { return toasts->count("加载失败") > before; }, kLimitMs + 5000))
+            ASSERT_TRUE(waitUntil([&] { return toasts->count("加载失败") > before; },
+                                  kLimitMs + testsupport::machineTime(5000)))
                 << "and ends within the limit";
             EXPECT_FALSE(loadingShown(page, screen));
             spin(kLimitMs + 500);
@@ -270,8 +289,8 @@ TEST_F(WebPages, APresentedBrowserClosesThroughTheWindowWhileItsPageStalls) {
     auto* browser = new QXWebViewController;
     browser->setWebUrl(server.baseUrl() + "browser");
     home->topViewController()->presentViewController(new plat::NavigationController(browser), false);
-    ASSERT_TRUE(server.waitForRequests(1, 20000, "browser"));
-    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, 10000));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "browser"));
+    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, testsupport::machineTime(10000)));
     plat::BarButtonItem* close = browser->navigationItem()->rightBarButtonItem();
     ASSERT_NE(close, nullptr);
     tapOn(close->customView());
@@ -290,8 +309,8 @@ TEST_F(WebPages, APageCoveredWhileItLoadsStopsAndLoadsAgainWhenShownAgain) {
     auto* browser = new QXWebViewController;
     browser->setWebUrl(server.baseUrl() + "browser");
     push(browser);
-    ASSERT_TRUE(server.waitForRequests(1, 20000, "browser"));
-    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, 10000));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "browser"));
+    ASSERT_TRUE(waitUntil([] { return hudShows("加载中..."); }, testsupport::machineTime(10000)));
     auto* cover = new plat::ViewController;
     cover->setHidesBottomBarWhenPushed(true);
     home->pushViewController(cover, false);
@@ -303,8 +322,8 @@ TEST_F(WebPages, APageCoveredWhileItLoadsStopsAndLoadsAgainWhenShownAgain) {
     server.answer("browser", html("<p>ok</p>"));
     QSignalSpy loaded(browser->webView(), &plat::WebView::didFinishLoad);
     home->popViewController(false);
-    ASSERT_TRUE(server.waitForRequests(2, 10000, "browser"));
-    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 10000));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(10000), "browser"));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, testsupport::machineTime(10000)));
     EXPECT_FALSE(anySpinnerUp());
     EXPECT_EQ(toasts->count("加载失败"), 0);
 }

@@ -78,7 +78,7 @@ template <class T> T* openPopup() {
                     popup = found;
             return popup != nullptr;
         },
-        5000);
+        testsupport::machineTime(5000));
     return popup;
 }
 
@@ -122,14 +122,16 @@ protected:
         delegate->didFinishLaunchingWithOptions();
         first = qobject_cast<FirstLaunchViewController*>(delegate->window()->rootViewController());
         ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return first->didPresent(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return first->didPresent(); }, testsupport::machineTime(5000)));
         if (account.isEmpty())
             return;
-        ASSERT_TRUE(waitUntil([&] { return (login = presentedLogin()) != nullptr; }, 5000));
+        ASSERT_TRUE(
+            waitUntil([&] { return (login = presentedLogin()) != nullptr; }, testsupport::machineTime(5000)));
         login->uidField()->setText(account);
         login->pwdField()->setText("123456");
         frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-        ASSERT_TRUE(waitUntil([&] { return !QXUser::sharedUser().uid.isEmpty(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !QXUser::sharedUser().uid.isEmpty(); }, testsupport::machineTime(10000)));
     }
     UserLoginViewController* presentedLogin() {
         for (plat::ViewController* p : presentedChain(first))
@@ -148,7 +150,7 @@ protected:
         frameprobes::tap(plat::viewWithTag(my->headView(), HomeMyViewController::kUpperAreaTag));
         UserInformationDetailViewController* detail = nullptr;
         waitUntil([&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; },
-                  5000);
+                  testsupport::machineTime(5000));
         return detail;
     }
     QString rowValue(UserInformationDetailViewController* detail, const QString& title) {
@@ -196,35 +198,36 @@ TEST_F(AccountJourney, AWorkerAwaitingVerificationIsVerifiedAfterPayingTheDeposi
                     return true;
             return false;
         },
-        5000));
-    ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return !realName->isLoading() && idle(); }, 10000));
+        testsupport::machineTime(5000)));
+    ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); },
+                          testsupport::machineTime(5000)));
+    ASSERT_TRUE(waitUntil([&] { return !realName->isLoading() && idle(); }, testsupport::machineTime(10000)));
     ASSERT_NO_FATAL_FAILURE(type(realName->fieldsCell()->nameField(), "钱 多多"));
     ASSERT_NO_FATAL_FAILURE(type(realName->fieldsCell()->cardField(), "32010219900101123X"));
     choosePhoto(0);
     frameprobes::tap(realName->photoCell()->cardBtn());
     ASSERT_NO_FATAL_FAILURE(tapSheet("手机相册"));
-    ASSERT_TRUE(waitUntil([&] { return realName->photo().isNew; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return realName->photo().isNew; }, testsupport::machineTime(5000)));
     frameprobes::tap(realName->submitButton());
 
     // The sandbox asks this worker for a deposit of 300.
     plat::NavigationController* flow = realName->navigationController();
     UserRealDepositViewController* deposit = nullptr;
-    ASSERT_TRUE(
-        waitUntil([&] { return (deposit = top<UserRealDepositViewController>(flow)) != nullptr; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return (deposit = top<UserRealDepositViewController>(flow)) != nullptr; },
+                          testsupport::machineTime(10000)))
         << sandbox.log().constData();
     EXPECT_EQ(deposit->moneyLabel()->text(), "300.00元");
     ASSERT_NO_FATAL_FAILURE(type(deposit->pwdTextField(), "123456"));
     frameprobes::tap(deposit->okBtn());
     UserRealNameSuccessViewController* waiting = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (waiting = top<UserRealNameSuccessViewController>(flow)) != nullptr; },
-                          10000));
+                          testsupport::machineTime(10000)));
     EXPECT_EQ(waiting->title(), "等待审核");
     frameprobes::tap(waiting->okButton());
-    ASSERT_TRUE(
-        waitUntil([&] { return presentedLogin() && login->presentedViewController() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return presentedLogin() && login->presentedViewController() == nullptr; },
+                          testsupport::machineTime(5000)));
     frameprobes::tap(login->navigationController()->view()->findChild<plat::Button*>("backButton"));
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, testsupport::machineTime(5000)));
 
     const QJsonObject stored = adminCall("/__admin/worker?workerId=1501");
     EXPECT_EQ(stored.value("AUTONYM").toString(), "钱多多");
@@ -234,29 +237,34 @@ TEST_F(AccountJourney, AWorkerAwaitingVerificationIsVerifiedAfterPayingTheDeposi
     // In review first; then the sandbox approves.
     UserInformationDetailViewController* detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rowValue(detail, "身份证信息") == "审核中"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowValue(detail, "身份证信息") == "审核中"; },
+                          testsupport::machineTime(10000)));
     EXPECT_EQ(rowValue(detail, "保证金"), "300.00元");
     EXPECT_EQ(adminCall("/__admin/approve?workerId=1501&state=1").value("IS_APPROVE").toInt(), 1);
     ASSERT_NO_FATAL_FAILURE(tapBack(myNav));
     detail = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return top<HomeMyViewController>(myNav) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return top<HomeMyViewController>(myNav) != nullptr; },
+                          testsupport::machineTime(5000)));
     detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return rowValue(detail, "身份证信息") == "已认证"; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return rowValue(detail, "身份证信息") == "已认证"; },
+                          testsupport::machineTime(10000)));
 }
 
 TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     ASSERT_NO_FATAL_FAILURE(start("demo"));
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, testsupport::machineTime(10000)));
     UserInformationDetailViewController* detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rowValue(detail, "昵称") == "王师傅"; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return rowValue(detail, "昵称") == "王师傅"; }, testsupport::machineTime(10000)));
 
     // The avatar goes up at once.
     choosePhoto(1);
     tapRow(detail->layoutTableView(), 0);
     ASSERT_NO_FATAL_FAILURE(tapSheet("从相册选择"));
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uHeadImage.contains("uploads?name="); }, 15000));
+    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uHeadImage.contains("uploads?name="); },
+                          testsupport::machineTime(5000)));
 
     // The nickname goes with "保存", as typed.
     auto* nickname = qobject_cast<UserDetailInformationTableViewCell*>(
@@ -264,17 +272,19 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     ASSERT_NE(nickname, nullptr);
     ASSERT_NO_FATAL_FAILURE(type(nickname->userValue(), "wang师傅"));
     frameprobes::tap(detail->view()->findChild<plat::Button*>("saveButton"));
-    ASSERT_TRUE(waitUntil([&] { return !detail->isSaving(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !detail->isSaving(); }, testsupport::machineTime(10000)));
     EXPECT_TRUE(frameprobes::toastShown("更新成功"));
 
     // A vehicle added with both photos.
     tapRow(detail->layoutTableView(), detail->rowOf("车辆信息"));
     MyCarListViewController* cars = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (cars = top<MyCarListViewController>(myNav)) != nullptr; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return cars->carList().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return (cars = top<MyCarListViewController>(myNav)) != nullptr; },
+                          testsupport::machineTime(5000)));
+    ASSERT_TRUE(waitUntil([&] { return cars->carList().size() == 1; }, testsupport::machineTime(10000)));
     frameprobes::tap(cars->addButton());
     MyTruckViewController* form = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (form = top<MyTruckViewController>(myNav)) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return (form = top<MyTruckViewController>(myNav)) != nullptr; },
+                          testsupport::machineTime(5000)));
     plat::TableView* table = form->layoutTableView();
     auto* plate = qobject_cast<UserDetailInformationTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(plate, nullptr);
@@ -283,7 +293,7 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     auto* options = openPopup<QXOptionView>();
     ASSERT_NE(options, nullptr);
     frameprobes::tap(qobject_cast<QXOptionCell*>(options->tbView()->cellForRowAtIndexPath({0, 2}))->button());
-    ASSERT_TRUE(waitUntil([&] { return form->cMessage().carType == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return form->cMessage().carType == 2; }, testsupport::machineTime(5000)));
     tapRow(table, MyTruckViewController::SizeRow);
     auto* sizes = openPopup<QXInputView>();
     ASSERT_NE(sizes, nullptr);
@@ -295,7 +305,7 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
         QTest::keyClicks(row->userValue(), values[i]);
     }
     frameprobes::tap(sizes->sureButton());
-    ASSERT_TRUE(waitUntil([&] { return form->cMessage().height == "1.8"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return form->cMessage().height == "1.8"; }, testsupport::machineTime(5000)));
     auto* load =
         qobject_cast<InputWithUnitCell*>(table->cellForRowAtIndexPath({0, MyTruckViewController::LoadRow}));
     ASSERT_NE(load, nullptr);
@@ -303,29 +313,33 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     QTest::keyClicks(load->userValue(), "1.5");
     tapRow(table, MyTruckViewController::LicencePhotoRow);
     MyTruckImageViewController* photos = nullptr;
-    ASSERT_TRUE(
-        waitUntil([&] { return (photos = top<MyTruckImageViewController>(myNav)) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return (photos = top<MyTruckImageViewController>(myNav)) != nullptr; },
+                          testsupport::machineTime(5000)));
     for (int section = 0; section < 2; ++section) {
         choosePhoto(section);
         tapRow(photos->layoutTableView(), 0, section);
         ASSERT_NO_FATAL_FAILURE(tapSheet("从相册选择"));
-        ASSERT_TRUE(waitUntil([&] { return photos->uploadImgParams()->size() == section + 1; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return photos->uploadImgParams()->size() == section + 1; },
+                              testsupport::machineTime(5000)));
     }
     frameprobes::tap(photos->view()->findChild<plat::Button*>("saveButton"));
-    ASSERT_TRUE(waitUntil([&] { return top<MyTruckViewController>(myNav) == form; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return top<MyTruckViewController>(myNav) == form; }, testsupport::machineTime(5000)));
     EXPECT_EQ(form->valueText(MyTruckViewController::LicencePhotoRow), "已选择");
     EXPECT_EQ(form->valueText(MyTruckViewController::CarPhotoRow), "已选择");
     frameprobes::tap(form->view()->findChild<plat::Button*>("saveButton"));
-    ASSERT_TRUE(waitUntil([&] { return top<MyCarListViewController>(myNav) == cars; }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return cars->carList().size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return top<MyCarListViewController>(myNav) == cars; },
+                          testsupport::machineTime(5000)));
+    ASSERT_TRUE(waitUntil([&] { return cars->carList().size() == 2; }, testsupport::machineTime(10000)));
     EXPECT_EQ(cars->carList().last().licencePlate, "苏B54321");
 
     // Edited: its photos show "已上传"; a new load is saved.
     tapRow(cars->tbView(), 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return (form = top<MyTruckViewController>(myNav)) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return (form = top<MyTruckViewController>(myNav)) != nullptr; },
+                          testsupport::machineTime(5000)));
     EXPECT_FALSE(form->add());
-    ASSERT_TRUE(
-        waitUntil([&] { return form->valueText(MyTruckViewController::CarPhotoRow) == "已上传"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return form->valueText(MyTruckViewController::CarPhotoRow) == "已上传"; },
+                          testsupport::machineTime(10000)));
     EXPECT_EQ(form->valueText(MyTruckViewController::LicencePhotoRow), "已上传");
     load = qobject_cast<InputWithUnitCell*>(
         form->layoutTableView()->cellForRowAtIndexPath({0, MyTruckViewController::LoadRow}));
@@ -333,26 +347,32 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     EXPECT_EQ(form->cMessage().load, "2.25");
     frameprobes::tap(form->view()->findChild<plat::Button*>("saveButton"));
     ASSERT_TRUE(form->isSubmitting());
-    ASSERT_TRUE(waitUntil([&] { return !form->isSubmitting(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !form->isSubmitting(); }, testsupport::machineTime(10000)));
     EXPECT_TRUE(frameprobes::toastShown("更新成功"));
     EXPECT_EQ(top<MyTruckViewController>(myNav), form) << "an edited vehicle's form stays open";
     ASSERT_NO_FATAL_FAILURE(tapBack(myNav));
-    ASSERT_TRUE(waitUntil([&] { return top<MyCarListViewController>(myNav) == cars; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return cars->carList().value(1).load == "2.25"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return top<MyCarListViewController>(myNav) == cars; },
+                          testsupport::machineTime(5000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return cars->carList().value(1).load == "2.25"; }, testsupport::machineTime(10000)));
     ASSERT_NO_FATAL_FAILURE(tapBack(myNav));
-    ASSERT_TRUE(waitUntil(
-        [&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return rowValue(detail, "车辆信息") == "已添加"; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return (detail = top<UserInformationDetailViewController>(myNav)) != nullptr; },
+                  testsupport::machineTime(5000)));
+    EXPECT_TRUE(
+        waitUntil([&] { return rowValue(detail, "车辆信息") == "已添加"; }, testsupport::machineTime(10000)));
 
     // Started again: the silent login, then what was changed comes back from the sandbox.
     const QString avatar = QXUser::sharedUser().uHeadImage;
     delegate.reset();
     frameprobes::restart();
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, testsupport::machineTime(10000)));
     detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return rowValue(detail, "昵称") == "wang师傅"; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return rowValue(detail, "昵称") == "wang师傅"; }, testsupport::machineTime(10000)))
         << "not upper-cased";
     EXPECT_EQ(QXUser::sharedUser().uHeadImage, avatar);
     EXPECT_EQ(QXUser::sharedUser().uCar_List.size(), 2);
@@ -360,20 +380,23 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
 
 TEST_F(AccountJourney, TheRefundIsAskedForOnce) {
     ASSERT_NO_FATAL_FAILURE(start("review"));
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, testsupport::machineTime(10000)));
     UserInformationDetailViewController* detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return detail->rowOf("保证金") > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return detail->rowOf("保证金") > 0; }, testsupport::machineTime(10000)));
     EXPECT_EQ(rowValue(detail, "保证金"), "200.00元");
     tapRow(detail->layoutTableView(), detail->rowOf("保证金"));
     DepositExplainViewController* explain = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (explain = top<DepositExplainViewController>(myNav)) != nullptr; },
+                          testsupport::machineTime(5000)));
+    frameprobes::tap(explain->refundButton());
     ASSERT_TRUE(
-        waitUntil([&] { return (explain = top<DepositExplainViewController>(myNav)) != nullptr; }, 5000));
+        waitUntil([] { return frameprobes::toastShown("申请成功"); }, testsupport::machineTime(10000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return explain->refundButton()->isEnabled(); }, testsupport::machineTime(5000)));
     frameprobes::tap(explain->refundButton());
-    ASSERT_TRUE(waitUntil([] { return frameprobes::toastShown("申请成功"); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return explain->refundButton()->isEnabled(); }, 5000));
-    frameprobes::tap(explain->refundButton());
-    EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("您已经申请过了"); }, 10000));
+    EXPECT_TRUE(
+        waitUntil([] { return frameprobes::toastShown("您已经申请过了"); }, testsupport::machineTime(10000)));
 }
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
             return nullptr;
         *nav = journey::tapTab(first, 1);
         auto* hall = journey::waitForTop<HomeTaskViewController>(*nav);
-        if (!hall || !waitUntil([&] { return !hall->taskList().isEmpty(); }, 10000))
+        if (!hall || !waitUntil([&] { return !hall->taskList().isEmpty(); }, testsupport::machineTime(10000)))
             return nullptr;
         return hall;
     }
@@ -63,11 +63,11 @@ TEST_F(GrabResultJourney, AGrabAnotherWorkerBeatEndsOnTheResultPageWhichReturnsT
     journey::tapRow(hall->tableView(), plat::IndexPath::forRow(row, 0));
     auto* detail = journey::waitForTop<TaskDetailViewController>(hallNav);
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(
-        waitUntil([&] { return detail->order() && detail->acceptOrderButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return detail->order() && detail->acceptOrderButton()->isVisible(); },
+                          testsupport::machineTime(10000)));
 
     frameprobes::tap(detail->acceptOrderButton());
-    auto* result = journey::waitForTop<TaskResultViewController>(hallNav, 10000);
+    auto* result = journey::waitForTop<TaskResultViewController>(hallNav, testsupport::machineTime(10000));
     ASSERT_NE(result, nullptr);
     QElapsedTimer shown;
     shown.start();
@@ -79,7 +79,8 @@ TEST_F(GrabResultJourney, AGrabAnotherWorkerBeatEndsOnTheResultPageWhichReturnsT
     EXPECT_TRUE(sandbox.log().contains("[grab] order " + kContested.toUtf8()));
 
     // Without a tap the page returns to the root of the tab, the hall, after its delay.
-    ASSERT_TRUE(waitUntil([&] { return hallNav->topViewController() == hall; }, 12000));
+    ASSERT_TRUE(
+        waitUntil([&] { return hallNav->topViewController() == hall; }, testsupport::machineTime(12000)));
     EXPECT_GE(shown.elapsed(), 4000) << "it waits before returning";
 }
 
@@ -111,7 +112,8 @@ TEST_F(GrabResultJourney, TheMapAroundTheDemoWorkersPositionShowsNearbyOrders) {
                 ++count;
         return count;
     };
-    EXPECT_TRUE(waitUntil([&] { return pinsInView() >= 3; }, 8000)) << pinsInView() << " pins in view";
+    EXPECT_TRUE(waitUntil([&] { return pinsInView() >= 3; }, testsupport::machineTime(8000)))
+        << pinsInView() << " pins in view";
 }
 
 } // namespace

@@ -52,8 +52,8 @@ int sandboxCount(const testsupport::SandboxProcess& sandbox, const char* route) 
 // The home page shows what the sandbox holds for the demo worker: banners, a running ticker, an offered
 // order counting down and the tiles.
 void expectFilledHomePage(HomeViewController* home) {
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return home->hMessage() && rowOf<GrabAtOnceCell>(home, 2); }, 8000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return home->hMessage() && rowOf<GrabAtOnceCell>(home, 2); },
+                                       testsupport::machineTime(8000)));
     auto* carousel =
         static_cast<QXBannarsView*>(plat::viewWithTag(rowOf(home, 0), HomeViewController::kCarouselTag));
     EXPECT_TRUE(carousel->isVisible());
@@ -94,11 +94,13 @@ TEST_F(HomeJourney, LoginFillsTheHomePageAndTheOfferedOrderIsGrabbed) {
     FirstLaunchViewController* first = start();
     frameprobes::tap(frameprobes::find<plat::Button>(first->view(), "guideEndButton"));
     UserLoginViewController* login = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; },
+                                       testsupport::machineTime(5000)));
     login->uidField()->setText("demo");
     login->pwdField()->setText("123456");
     frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; },
+                                       testsupport::machineTime(5000)));
 
     HomeViewController* home = homeOf(first);
     ASSERT_NE(home, nullptr);
@@ -110,21 +112,23 @@ TEST_F(HomeJourney, LoginFillsTheHomePageAndTheOfferedOrderIsGrabbed) {
     const QString grabbed = home->hMessage()->order->idStr;
     const int loadsBefore = sandboxCount(sandbox, "home/index");
     frameprobes::tap(rowOf<GrabAtOnceCell>(home, 2)->grabButton());
-    EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::toastShown("抢单成功"); }, 5000));
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return sandboxCount(sandbox, "home/index") > loadsBefore; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([] { return frameprobes::toastShown("抢单成功"); },
+                                       testsupport::machineTime(5000)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxCount(sandbox, "home/index") > loadsBefore; },
+                                       testsupport::machineTime(5000)));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             return home->hMessage() &&
                    (!home->hMessage()->order || home->hMessage()->order->idStr != grabbed);
         },
-        5000));
+        testsupport::machineTime(5000)));
 
     // Quit; the second start logs in silently and shows the filled home page without the login screen.
     delegate.reset();
     frameprobes::restart();
     first = start();
-    ASSERT_TRUE(testsupport::waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([] { return QXUser::sharedUser().uid == "1001"; },
+                                       testsupport::machineTime(5000)));
     home = homeOf(first);
     ASSERT_NE(home, nullptr);
     expectFilledHomePage(home);
@@ -140,11 +144,13 @@ TEST_F(HomeJourney, FailingSilentLoginLeavesAnEmptyHomePage) {
         plat::UserDefaults::standard().setValue("kFirstUse", true);
         FirstLaunchViewController* first = start();
         UserLoginViewController* login = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; },
+                                           testsupport::machineTime(5000)));
         login->uidField()->setText("demo");
         login->pwdField()->setText("123456");
         frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; },
+                                           testsupport::machineTime(5000)));
         delegate.reset();
     }
     for (const char* fault : {"status500", "close", "code:9"}) {
@@ -153,7 +159,8 @@ TEST_F(HomeJourney, FailingSilentLoginLeavesAnEmptyHomePage) {
         testsupport::SandboxProcess sandbox({"--fault", QString("login/index=") + fault});
         ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
         FirstLaunchViewController* first = start();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxCount(sandbox, "login/index") >= 1; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxCount(sandbox, "login/index") >= 1; },
+                                           testsupport::machineTime(5000)));
         testsupport::spin(300);
         HomeViewController* home = homeOf(first);
         ASSERT_NE(home, nullptr);
@@ -164,9 +171,11 @@ TEST_F(HomeJourney, FailingSilentLoginLeavesAnEmptyHomePage) {
         EXPECT_EQ(rowOf(home, 2)->reuseIdentifier(), "nodatacell");
         // A pull sends nothing and ends; the "我的" tab still leads to the login screen.
         home->tbView()->beginRefreshing();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !home->tbView()->isRefreshing(); }, 1000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !home->tbView()->isRefreshing(); },
+                                           testsupport::machineTime(1000)));
         first->tabbarVc()->tapTab(2);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) != nullptr; }, 3000));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) != nullptr; },
+                                           testsupport::machineTime(3000)));
         delegate.reset();
     }
 }

@@ -43,7 +43,7 @@ inline UserLoginViewController* presentedLogin(FirstLaunchViewController* first)
 
 // The action sheet on the key window, once it shows (null after five seconds without one).
 inline plat::ActionSheet* openSheet() {
-    return accountprobes::openSheet(5000);
+    return accountprobes::openSheet(testsupport::machineTime(5000));
 }
 
 // Types into a text field as the worker does.
@@ -62,16 +62,22 @@ inline FirstLaunchViewController* startAndLogIn(std::unique_ptr<AppDelegate>& de
     delegate->didFinishLaunchingWithOptions();
     FirstLaunchViewController* first = rootOf(*delegate);
     UserLoginViewController* login = nullptr;
-    if (!first || !testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 8000))
+    if (!first || !testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; },
+                                          testsupport::machineTime(8000)))
         return nullptr;
-    if (!testsupport::waitUntil([&] { return login->uidField() && login->pwdField(); }, 3000))
+    if (!testsupport::waitUntil([&] { return login->uidField() && login->pwdField(); },
+                                testsupport::machineTime(3000)))
         return nullptr;
     type(login->uidField(), account);
     type(login->pwdField(), password);
     frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-    if (!testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; }, 10000))
+    if (!testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; },
+                                testsupport::machineTime(10000)))
         return nullptr;
-    return testsupport::waitUntil([] { return !QXUser::sharedUser().uid.isEmpty(); }, 5000) ? first : nullptr;
+    return testsupport::waitUntil([] { return !QXUser::sharedUser().uid.isEmpty(); },
+                                  testsupport::machineTime(5000))
+               ? first
+               : nullptr;
 }
 
 // Taps tab `index` of the tab bar and returns that tab's navigation controller.
@@ -84,7 +90,8 @@ inline plat::NavigationController* tapTab(FirstLaunchViewController* first, int 
 }
 
 // The screen of class T on top of `nav`, once it is (null after timeoutMs).
-template <class T> T* waitForTop(plat::NavigationController* nav, int timeoutMs = 5000) {
+template <class T>
+T* waitForTop(plat::NavigationController* nav, int timeoutMs = testsupport::machineTime(5000)) {
     T* top = nullptr;
     testsupport::waitUntil(
         [&] { return nav && (top = qobject_cast<T*>(nav->topViewController())) != nullptr; }, timeoutMs);
@@ -99,12 +106,12 @@ inline void tapRow(plat::TableView* table, const plat::IndexPath& indexPath) {
     QTest::mouseClick(table, Qt::LeftButton, {}, rect.center() - table->contentOffset().toPoint());
 }
 
-inline bool toastShown(const QString& text, int timeoutMs = 5000) {
+inline bool toastShown(const QString& text, int timeoutMs = testsupport::machineTime(5000)) {
     return testsupport::waitUntil([&] { return frameprobes::toastShown(text); }, timeoutMs);
 }
 
 // The popup of class Popup presented on the key window, once it is (null after timeoutMs).
-template <class Popup> Popup* waitForPopup(int timeoutMs = 5000) {
+template <class Popup> Popup* waitForPopup(int timeoutMs = testsupport::machineTime(5000)) {
     Popup* popup = nullptr;
     testsupport::waitUntil(
         [&] {
@@ -126,7 +133,7 @@ inline QString customerCode(const testsupport::SandboxProcess& sandbox, const QS
                 code = match.captured(1);
             return !code.isEmpty();
         },
-        5000);
+        testsupport::machineTime(5000));
     return code;
 }
 
@@ -137,7 +144,7 @@ inline QJsonObject admin(const testsupport::SandboxProcess& sandbox, const QByte
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     request.setRawHeader("X-Tessaly-Admin", "1");
     QNetworkReply* reply = network.sendCustomRequest(request, method, method == "GET" ? QByteArray() : "x=1");
-    EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(5000)));
     const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
     delete reply;
     return object;

@@ -68,15 +68,18 @@ TEST_F(LoginJourney, GuideThenLoginThenHomeAndASilentSecondStart) {
 
     // The home page asks for a login; the demo worker logs in and lands on the home tab.
     UserLoginViewController* login = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; },
+                                       testsupport::machineTime(5000)));
     logIn(login, kDemoAccount, kDemoPassword);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presentedLogin(first) == nullptr; },
+                                       testsupport::machineTime(5000)));
     plat::TabBarController* tabs = first->tabbarVc();
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_NE(presentedRoot<HomeViewController>(tabs->selectedViewController()), nullptr);
     EXPECT_EQ(QXUser::sharedUser().uid, "1001");
     EXPECT_EQ(QXUser::sharedUser().uNickName, "王师傅");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/logState"); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/logState"); },
+                                       testsupport::machineTime(5000)));
     const plat::UserDefaults& defaults = plat::UserDefaults::standard();
     EXPECT_EQ(defaults.stringValue("username"), kDemoAccount);
     EXPECT_FALSE(defaults.stringValue("userpwd").isEmpty());
@@ -85,7 +88,8 @@ TEST_F(LoginJourney, GuideThenLoginThenHomeAndASilentSecondStart) {
     // The "我的" tab opens now that a worker is logged in.
     tabs->tapTab(2);
     EXPECT_EQ(tabs->selectedIndex(), 2);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().LEVEL == "4"; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().LEVEL == "4"; },
+                                       testsupport::machineTime(5000)));
 
     // Second start: no guide, no login screen; the stored worker is logged in silently.
     delegate.reset();
@@ -94,10 +98,12 @@ TEST_F(LoginJourney, GuideThenLoginThenHomeAndASilentSecondStart) {
     delegate->didFinishLaunchingWithOptions();
     first = rootOf(*delegate);
     EXPECT_EQ(frameprobes::find<plat::Button>(first->view(), "guideEndButton"), nullptr);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().uid == "1001"; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QXUser::sharedUser().uid == "1001"; },
+                                       testsupport::machineTime(5000)));
     EXPECT_TRUE(first->didPresent());
     EXPECT_EQ(presentedLogin(first), nullptr);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/logState", 2); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/logState", 2); },
+                                       testsupport::machineTime(5000)));
 }
 
 TEST_F(LoginJourney, FailingLoginServiceKeepsTheWorkerOnTheLoginScreen) {
@@ -111,11 +117,14 @@ TEST_F(LoginJourney, FailingLoginServiceKeepsTheWorkerOnTheLoginScreen) {
         delegate->didFinishLaunchingWithOptions();
         FirstLaunchViewController* first = rootOf(*delegate);
         UserLoginViewController* login = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 5000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (login = presentedLogin(first)) != nullptr; },
+                                           testsupport::machineTime(5000)));
         logIn(login, kDemoAccount, kDemoPassword);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/index"); }, 5000));
-        EXPECT_TRUE(testsupport::waitUntil(
-            [] { return frameprobes::messageShown("登录失败，请检查网络后重试"); }, 5000))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sandboxSaw(sandbox, "login/index"); },
+                                           testsupport::machineTime(5000)));
+        EXPECT_TRUE(
+            testsupport::waitUntil([] { return frameprobes::messageShown("登录失败，请检查网络后重试"); },
+                                   testsupport::machineTime(5000)))
             << "a login without an answer says so";
         testsupport::spin(300);
         EXPECT_EQ(presentedLogin(first), login) << "the worker stays on the login screen";

@@ -83,7 +83,8 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
     plat::NavigationController* hallNav = journey::tapTab(first, 1);
     auto* hall = journey::waitForTop<HomeTaskViewController>(hallNav);
     ASSERT_NE(hall, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return hall->menu() && !hall->taskList().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return hall->menu() && !hall->taskList().isEmpty(); },
+                          testsupport::machineTime(10000)));
     QTest::mouseClick(hall->menu()->findChild<QPushButton*>("columnButton0"), Qt::LeftButton);
     auto* list = hall->view()->findChild<QListWidget*>("dropDownList");
     ASSERT_NE(list, nullptr);
@@ -97,7 +98,7 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
                     return false;
             return true;
         },
-        10000));
+        testsupport::machineTime(10000)));
 
     // "地图": a pin in view, its bubble, the card, the detail.
     QWidget* mapButton = nullptr;
@@ -136,11 +137,12 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
     EXPECT_EQ(detail->orderId(), orderId);
 
     // Grab.
-    ASSERT_TRUE(
-        waitUntil([&] { return detail->order() && detail->acceptOrderButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return detail->order() && detail->acceptOrderButton()->isVisible(); },
+                          testsupport::machineTime(10000)));
     frameprobes::tap(detail->acceptOrderButton());
-    ASSERT_TRUE(journey::toastShown("抢单成功", 10000));
-    ASSERT_TRUE(waitUntil([&] { return hallNav->topViewController() != detail; }, 5000));
+    ASSERT_TRUE(journey::toastShown("抢单成功", testsupport::machineTime(10000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return hallNav->topViewController() != detail; }, testsupport::machineTime(5000)));
     const QString code = journey::customerCode(sandbox, orderId);
     ASSERT_EQ(code.size(), 4);
 
@@ -167,7 +169,7 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
                         section = i;
                 return section >= 0;
             },
-            10000);
+            testsupport::machineTime(10000));
         return section;
     };
     MyTaskFilterViewController* pickUp = openShortcut(100);
@@ -179,12 +181,14 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
     ASSERT_NE(detail, nullptr);
 
     // Pick-up.
-    ASSERT_TRUE(waitUntil([&] { return detail->order() && detail->deliveryButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return detail->order() && detail->deliveryButton()->isVisible(); },
+                          testsupport::machineTime(10000)));
     frameprobes::tap(detail->deliveryButton());
     auto* tip = journey::waitForPopup<CancelOrderTipView>();
     ASSERT_NE(tip, nullptr);
     frameprobes::tap(tip->backButton());
-    ASSERT_TRUE(waitUntil([&] { return detail->completeInstallButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return detail->completeInstallButton()->isVisible(); },
+                          testsupport::machineTime(10000)));
 
     // The customer's code.
     frameprobes::tap(detail->completeInstallButton());
@@ -192,7 +196,7 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
     ASSERT_NE(codeView, nullptr);
     journey::type(codeView->codeTextField(), code);
     frameprobes::tap(codeView->nextButton());
-    auto* upload = journey::waitForTop<UpLoadImageViewController>(myNav, 10000);
+    auto* upload = journey::waitForTop<UpLoadImageViewController>(myNav, testsupport::machineTime(10000));
     ASSERT_NE(upload, nullptr);
     EXPECT_EQ(upload->order().idStr, orderId);
 
@@ -222,23 +226,24 @@ TEST_F(MainRoad, FromAPinOnTheMapToAnOrderAwaitingReview) {
                     return false;
             return true;
         },
-        10000));
+        testsupport::machineTime(10000)));
 
     // The completion upload fails first: the worker is told and keeps the photos.
     setFault("center/finshOrder", "close");
     auto* save = upload->view()->findChild<plat::Button*>("saveButton");
     frameprobes::tap(save);
-    ASSERT_TRUE(journey::toastShown("上传失败，请重试", 35000));
+    ASSERT_TRUE(journey::toastShown("上传失败，请重试", testsupport::machineTime(8000)));
     EXPECT_EQ(myNav->topViewController(), upload);
     EXPECT_EQ(upload->selectedAssetURLs(), library.mid(0, 3));
 
     // Then it goes through.
     clearFault("center/finshOrder");
-    ASSERT_TRUE(waitUntil([&] { return !upload->isUploading() && save->isEnabled(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !upload->isUploading() && save->isEnabled(); },
+                          testsupport::machineTime(5000)));
     frameprobes::tap(save);
-    ASSERT_TRUE(journey::toastShown("上传成功", 35000));
-    ASSERT_TRUE(
-        waitUntil([&] { return journey::waitForTop<HomeMyViewController>(myNav, 0) != nullptr; }, 5000));
+    ASSERT_TRUE(journey::toastShown("上传成功", testsupport::machineTime(8000)));
+    ASSERT_TRUE(waitUntil([&] { return journey::waitForTop<HomeMyViewController>(myNav, 0) != nullptr; },
+                          testsupport::machineTime(5000)));
 
     // The order is listed among the worker's orders awaiting review.
     MyTaskFilterViewController* review = openShortcut(300);

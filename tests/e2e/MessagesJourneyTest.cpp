@@ -56,15 +56,17 @@ protected:
             return nullptr;
         };
         UserLoginViewController* login = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (login = presentedLogin()) != nullptr; }, 5000));
+        EXPECT_TRUE(
+            waitUntil([&] { return (login = presentedLogin()) != nullptr; }, testsupport::machineTime(5000)));
         if (!login)
             return nullptr;
         login->uidField()->setText("demo");
         login->pwdField()->setText("123456");
         frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-        EXPECT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, testsupport::machineTime(5000)));
         auto* home = presentedRoot<HomeViewController>(first->tabbarVc()->viewControllers().value(0));
-        EXPECT_TRUE(home && waitUntil([&] { return home->hMessage().has_value(); }, 8000));
+        EXPECT_TRUE(home &&
+                    waitUntil([&] { return home->hMessage().has_value(); }, testsupport::machineTime(8000)));
         return home;
     }
 
@@ -82,7 +84,8 @@ protected:
                 back = b;
         ASSERT_NE(back, nullptr);
         frameprobes::tap(back);
-        ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == depth - 1; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == depth - 1; },
+                              testsupport::machineTime(5000)));
     }
 
     testsupport::SandboxProcess sandbox;
@@ -97,7 +100,7 @@ TEST_F(MessagesJourney, NoticesFromTheNewsButtonAndTheTicker) {
     frameprobes::tap(frameprobes::find<plat::Button>(nav->view(), "newsButton"));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<NoticeViewController*>(nav->topViewController()); }));
     auto* list = qobject_cast<NoticeViewController*>(nav->topViewController());
-    ASSERT_TRUE(waitUntil([&] { return list->messageList().size() == 20; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return list->messageList().size() == 20; }, testsupport::machineTime(5000)));
     EXPECT_GE(list->carouselList().size(), 2) << "the seed's notices with pictures";
     for (const MessageItem& banner : list->carouselList())
         EXPECT_FALSE(banner.imgUrl.isEmpty());
@@ -141,10 +144,11 @@ TEST_F(MessagesJourney, TheMyTabLeadsToTheMessagesAndABindingAnswerStays) {
     ASSERT_TRUE(
         waitUntil([&] { return qobject_cast<MyMessageAndRemindViewController*>(nav->topViewController()); }));
     auto* centre = qobject_cast<MyMessageAndRemindViewController*>(nav->topViewController());
-    ASSERT_TRUE(waitUntil([&] { return centre->messageArray().size() >= 2; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return centre->messageArray().size() >= 2; }, testsupport::machineTime(5000)));
 
     frameprobes::tap(centre->MySegment()->segmentButton(1));
-    ASSERT_TRUE(waitUntil([&] { return !centre->remindArray().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !centre->remindArray().isEmpty(); }, testsupport::machineTime(5000)));
     int bindingRow = -1;
     for (int i = 0; i < centre->remindArray().size(); ++i)
         if (centre->remindArray().at(i).TYPE == 2)
@@ -159,11 +163,12 @@ TEST_F(MessagesJourney, TheMyTabLeadsToTheMessagesAndABindingAnswerStays) {
     ASSERT_TRUE(
         waitUntil([&] { return qobject_cast<MyMessageRemindViewController*>(nav->topViewController()); }));
     auto* detail = qobject_cast<MyMessageRemindViewController*>(nav->topViewController());
-    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(detail->title(), "提醒详情");
     ASSERT_TRUE(detail->agreeBtn()->isVisibleTo(detail->view()));
     frameprobes::tap(detail->agreeBtn());
-    ASSERT_TRUE(waitUntil([&] { return detail->agreeLabel()->isVisibleTo(detail->view()); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return detail->agreeLabel()->isVisibleTo(detail->view()); },
+                          testsupport::machineTime(5000)));
     EXPECT_EQ(detail->agreeLabel()->text(), "已同意");
 
     // Back and in again: the sandbox kept the answer.
@@ -176,7 +181,7 @@ TEST_F(MessagesJourney, TheMyTabLeadsToTheMessagesAndABindingAnswerStays) {
     ASSERT_TRUE(
         waitUntil([&] { return qobject_cast<MyMessageRemindViewController*>(nav->topViewController()); }));
     detail = qobject_cast<MyMessageRemindViewController*>(nav->topViewController());
-    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return detail->msgDetail().has_value(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(detail->agreeLabel()->text(), "已同意");
     EXPECT_FALSE(detail->agreeBtn()->isVisibleTo(detail->view()));
 }

@@ -49,7 +49,7 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
                    (tiles = dynamic_cast<HomeCell*>(home->tbView()->cellForRowAtIndexPath({0, 3}))) !=
                        nullptr;
         },
-        8000));
+        testsupport::machineTime(8000)));
     home->tbView()->scrollToRowAtIndexPath({0, 3}, plat::TableView::ScrollPosition::Top);
     testsupport::spin(0);
     plat::GridView* grid = tiles->findChild<plat::GridView*>();
@@ -61,7 +61,7 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
     auto* hallNav = qobject_cast<plat::NavigationController*>(tabs->selectedViewController());
     auto* hall = journey::waitForTop<HomeTaskViewController>(hallNav);
     ASSERT_NE(hall, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !hall->taskList().isEmpty(); }, testsupport::machineTime(8000)));
 
     // An order within the worker's skill (delivery, installation or both).
     int rowIndex = -1;
@@ -74,14 +74,15 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
     auto* detail = journey::waitForTop<TaskDetailViewController>(hallNav);
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), offered.idStr);
-    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return detail->order().has_value(); }, testsupport::machineTime(8000)));
     EXPECT_EQ(detail->currentBarView(), detail->orderView());
     EXPECT_TRUE(detail->hideProcess());
 
     // Grab: the detail closes and the hall shows again.
     frameprobes::tap(detail->acceptOrderButton());
     EXPECT_TRUE(journey::toastShown("抢单成功"));
-    ASSERT_TRUE(waitUntil([&] { return hallNav->topViewController() == hall; }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return hallNav->topViewController() == hall; }, testsupport::machineTime(5000)));
     const QString code = journey::customerCode(sandbox, offered.idStr);
     ASSERT_EQ(code.size(), 4);
 
@@ -96,7 +97,7 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
             return (shortcuts = dynamic_cast<HomeMyTaskTableViewCell*>(
                         my->layoutTableView()->cellForRowAtIndexPath({0, 0}))) != nullptr;
         },
-        5000));
+        testsupport::machineTime(5000)));
     frameprobes::tap(plat::viewWithTag(shortcuts, 100));
     auto* list = journey::waitForTop<MyTaskFilterViewController>(myNav);
     ASSERT_NE(list, nullptr);
@@ -108,12 +109,13 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
                     section = i;
             return section >= 0;
         },
-        8000));
+        testsupport::machineTime(8000)));
     journey::tapRow(list->layoutTableView(), plat::IndexPath::forRow(0, section));
     detail = journey::waitForTop<TaskDetailViewController>(myNav);
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), offered.idStr);
-    ASSERT_TRUE(waitUntil([&] { return detail->currentBarView() == detail->backOrderView(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return detail->currentBarView() == detail->backOrderView(); },
+                          testsupport::machineTime(8000)));
     EXPECT_FALSE(detail->hideProcess()) << "the worker's own order shows the contacts";
 
     // Pick-up confirmed: the detail shows the order awaiting completion.
@@ -122,7 +124,8 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
     ASSERT_NE(tip, nullptr);
     frameprobes::tap(tip->backButton());
     EXPECT_TRUE(journey::toastShown("更新成功"));
-    ASSERT_TRUE(waitUntil([&] { return detail->currentBarView() == detail->completeInstallView(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return detail->currentBarView() == detail->completeInstallView(); },
+                          testsupport::machineTime(8000)));
     EXPECT_EQ(detail->oState(), 1u);
 
     // The customer's code: a wrong one first, then the right one.
@@ -137,7 +140,7 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
     frameprobes::tap(popup->nextButton());
 
     // The proof-photo step opens for this order.
-    auto* photos = journey::waitForTop<UpLoadImageViewController>(myNav, 8000);
+    auto* photos = journey::waitForTop<UpLoadImageViewController>(myNav, testsupport::machineTime(8000));
     ASSERT_NE(photos, nullptr);
     EXPECT_EQ(photos->order().idStr, offered.idStr);
 
@@ -150,7 +153,7 @@ TEST_F(OrderDetailJourney, GrabFindTheOrderUnderMyOrdersPickUpAndCompleteWithThe
                     return false;
             return true;
         },
-        8000));
+        testsupport::machineTime(8000)));
 }
 
 } // namespace

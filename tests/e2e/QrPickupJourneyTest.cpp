@@ -84,7 +84,7 @@ protected:
                         return true;
                 return false;
             },
-            5000);
+            testsupport::machineTime(5000));
         if (!login)
             return QString();
         login->uidField()->setText("demo");
@@ -97,7 +97,7 @@ protected:
                         return false;
                 return true;
             },
-            5000);
+            testsupport::machineTime(5000));
 
         plat::TabBarController* tabs = first->tabbarVc();
         homeNav =
@@ -112,13 +112,13 @@ protected:
                     plat::IndexPath::forRow(HomeViewController::OrderRow, 0)));
                 return home->hMessage() && home->hMessage()->order && offered;
             },
-            8000);
+            testsupport::machineTime(8000));
         if (!offered)
             return QString();
         const QString id = home->hMessage()->order->idStr;
         orderTitle = home->hMessage()->order->title;
         frameprobes::tap(offered->grabButton());
-        if (!waitUntil([] { return frameprobes::toastShown("抢单成功"); }, 5000))
+        if (!waitUntil([] { return frameprobes::toastShown("抢单成功"); }, testsupport::machineTime(5000)))
             return QString();
         return id;
     }
@@ -130,30 +130,34 @@ protected:
             return nullptr;
         frameprobes::tap(scanButton);
         zpScanQCodeViewController* scan = nullptr;
-        waitUntil([&] { return (scan = topScreen<zpScanQCodeViewController>(homeNav)) != nullptr; }, 3000);
+        waitUntil([&] { return (scan = topScreen<zpScanQCodeViewController>(homeNav)) != nullptr; },
+                  testsupport::machineTime(3000));
         return scan;
     }
 
     // From the goods of `orderId` on "确认收货" through the confirmation to the detail and back home.
     void confirmAndReturn(const QString& orderId) {
         SureGetGoodsViewController* goods = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] { return (goods = topScreen<SureGetGoodsViewController>(homeNav)) != nullptr; }, 20000));
+        ASSERT_TRUE(
+            waitUntil([&] { return (goods = topScreen<SureGetGoodsViewController>(homeNav)) != nullptr; },
+                      testsupport::machineTime(5000)));
         EXPECT_EQ(goods->orderId(), orderId.toLongLong());
         EXPECT_EQ(goods->title(), "确认收货");
-        ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); },
+                              testsupport::machineTime(5000)));
         EXPECT_EQ(goods->goodsNameLabel()->text(), orderTitle);
         EXPECT_FALSE(goods->getGoodsAddressLabel()->text().isEmpty());
         EXPECT_FALSE(goods->goodsCountLabel()->text().isEmpty());
 
         frameprobes::tap(goods->getGoodsFinishBtn());
         TaskDetailViewController* detail = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] { return (detail = topScreen<TaskDetailViewController>(homeNav)) != nullptr; }, 5000));
+        ASSERT_TRUE(
+            waitUntil([&] { return (detail = topScreen<TaskDetailViewController>(homeNav)) != nullptr; },
+                      testsupport::machineTime(5000)));
         EXPECT_EQ(detail->orderId(), orderId);
         ASSERT_TRUE(waitUntil(
             [&] { return detail->order() && detail->currentBarView() == detail->completeInstallView(); },
-            5000));
+            testsupport::machineTime(5000)));
         EXPECT_EQ(detail->order()->state, 1u);
         EXPECT_EQ(homeNav->viewControllers().size(), 4); // home, scan, confirmation, detail
 
@@ -164,7 +168,8 @@ protected:
 
         // Back returns to the first screen of the tab.
         frameprobes::tap(barButton(homeNav, "leftBarButton"));
-        ASSERT_TRUE(waitUntil([&] { return homeNav->topViewController() == home; }, 3000));
+        ASSERT_TRUE(
+            waitUntil([&] { return homeNav->topViewController() == home; }, testsupport::machineTime(3000)));
         EXPECT_EQ(homeNav->viewControllers().size(), 1);
     }
 
@@ -182,7 +187,7 @@ TEST_F(QrPickupJourney, TheCameraSeesTheOrdersCode) {
     ASSERT_FALSE(orderId.isEmpty());
     // The warehouse's code of the grabbed order, as the sandbox wrote it, held up to the camera.
     const QString codeFile = QDir(photos.path()).filePath(QString("pickup-order-%1.png").arg(orderId));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(codeFile); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(codeFile); }, testsupport::machineTime(3000)));
     QImage frame(1280, 720, QImage::Format_RGB32);
     frame.fill(QColor(90, 90, 90));
     QPainter(&frame).drawImage(QPoint(420, 120), QImage(codeFile));
@@ -223,7 +228,7 @@ TEST_F(QrPickupJourney, ThePhotoLibraryHoldsTheOrdersCode) {
             grid = plat::Application::keyWindow()->findChild<QListWidget*>("photoGrid");
             return grid && grid->isVisible() && grid->count() > 0;
         },
-        5000));
+        testsupport::machineTime(5000)));
     const QUrl code =
         QUrl::fromLocalFile(QDir(photos.path()).filePath(QString("pickup-order-%1.png").arg(orderId)));
     QListWidgetItem* tile = nullptr;
@@ -234,7 +239,7 @@ TEST_F(QrPickupJourney, ThePhotoLibraryHoldsTheOrdersCode) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(tile).center());
     auto* done = plat::Application::keyWindow()->findChild<QPushButton*>("doneButton");
     ASSERT_NE(done, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return done->isEnabled(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return done->isEnabled(); }, testsupport::machineTime(2000)));
     frameprobes::tap(done);
 
     confirmAndReturn(orderId);

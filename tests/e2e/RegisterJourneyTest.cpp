@@ -83,7 +83,7 @@ void tapRow(plat::TableView* table, int row, int section = 0) {
 }
 
 bool messageShown(const QString& text) {
-    return waitUntil([&] { return frameprobes::messageShown(text); }, 8000);
+    return waitUntil([&] { return frameprobes::messageShown(text); }, testsupport::machineTime(8000));
 }
 
 class RegisterJourney : public ::testing::Test {
@@ -110,10 +110,12 @@ protected:
         if (end)
             frameprobes::tap(end);
         UserLoginViewController* login = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (login = presentedLogin(first)) != nullptr; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return (login = presentedLogin(first)) != nullptr; },
+                              testsupport::machineTime(8000)));
         return login;
     }
-    template <class T> T* topOf(plat::ViewController* screen, int timeoutMs = 8000) {
+    template <class T>
+    T* topOf(plat::ViewController* screen, int timeoutMs = testsupport::machineTime(8000)) {
         T* found = nullptr;
         waitUntil(
             [&] {
@@ -129,7 +131,8 @@ protected:
         return QString::fromUtf8(sandbox.log()).contains("[sms] code sent to " + phone.left(3));
     }
     void passStep1(UserRegisterViewController* step, const QString& phone) {
-        ASSERT_TRUE(waitUntil([&] { return !step->identifierString().isEmpty(); }, 8000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !step->identifierString().isEmpty(); }, testsupport::machineTime(8000)));
         type(step, "phoneField", phone);
         // A person reads the captcha off the view; case does not matter.
         type(step, "identifiField", step->identifierView()->changeString().toLower());
@@ -148,7 +151,7 @@ protected:
                         index = i;
                 return index >= 0;
             },
-            8000))
+            testsupport::machineTime(8000)))
             << qPrintable(name);
         tapRow(picker->tbView(), index);
         ASSERT_EQ(topOf<UserRegister4ViewController>(step), step);
@@ -216,7 +219,8 @@ TEST_F(RegisterJourney, RegisterThroughEveryStepThenLogInAsTheNewWorker) {
     const QString newId = QXUser::sharedUser().uid;
     EXPECT_FALSE(newId.isEmpty());
     logIn(login, "abc123");
-    ASSERT_TRUE(waitUntil([&] { return QXUser::sharedUser().uCounty == "秦淮区"; }, 8000));
+    ASSERT_TRUE(
+        waitUntil([&] { return QXUser::sharedUser().uCounty == "秦淮区"; }, testsupport::machineTime(8000)));
     EXPECT_EQ(QXUser::sharedUser().uid, newId);
     EXPECT_EQ(QXUser::sharedUser().phone, phone);
     EXPECT_EQ(QXUser::sharedUser().uSkill, "1");
@@ -258,14 +262,14 @@ TEST_F(RegisterJourney, RecoverThePasswordThenLogInWithItAndStartSilently) {
     logIn(login, "123456");
     EXPECT_TRUE(messageShown("用户名或密码错误。"));
     logIn(login, "xyz789");
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin(first) == nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return presentedLogin(first) == nullptr; }, testsupport::machineTime(8000)));
     EXPECT_EQ(QXUser::sharedUser().uid, "1006");
 
     // The next start logs in silently with what the recovery stored.
     delegate.reset();
     frameprobes::restart();
     first = start();
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1006"; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1006"; }, testsupport::machineTime(8000)));
     EXPECT_EQ(presentedLogin(first), nullptr);
 }
 
@@ -294,7 +298,7 @@ TEST_F(RegisterJourney, RecoveryAloneIsEnoughForTheNextSilentStart) {
     delegate.reset();
     frameprobes::restart();
     first = start();
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, testsupport::machineTime(8000)));
     EXPECT_EQ(presentedLogin(first), nullptr);
 }
 
@@ -310,7 +314,7 @@ TEST_F(RegisterJourney, AWorkerWithoutSkillCompletesTheAccountAfterLogin) {
     chooseSkillAndArea(step, 0, "南京市", "玄武区");
     tap(step, "saveBtn");
     // The real-name verification comes next, over the completed step.
-    ASSERT_TRUE(waitUntil([&] { return realNameShown(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return realNameShown(); }, testsupport::machineTime(8000)));
     EXPECT_EQ(QXUser::sharedUser().uSkill, "0");
     EXPECT_EQ(QXUser::sharedUser().CITY_ID, "3201");
 
@@ -318,7 +322,7 @@ TEST_F(RegisterJourney, AWorkerWithoutSkillCompletesTheAccountAfterLogin) {
     delegate.reset();
     frameprobes::restart();
     first = start();
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1005"; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1005"; }, testsupport::machineTime(8000)));
     EXPECT_EQ(QXUser::sharedUser().uSkill, "0");
     EXPECT_EQ(QXUser::sharedUser().uCounty, "玄武区");
 }
@@ -328,12 +332,12 @@ TEST_F(RegisterJourney, TheMyTabsSkillRowChangesSkillAndCity) {
     ASSERT_NE(login, nullptr);
     login->uidField()->setText("demo");
     logIn(login, "123456");
-    ASSERT_TRUE(waitUntil([&] { return presentedLogin(first) == nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return presentedLogin(first) == nullptr; }, testsupport::machineTime(8000)));
     plat::TabBarController* tabs = first->tabbarVc();
     tabs->tapTab(2);
     auto* my = presentedRoot<HomeMyViewController>(tabs->selectedViewController());
     ASSERT_NE(my, nullptr);
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().LEVEL == "4"; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().LEVEL == "4"; }, testsupport::machineTime(8000)));
     tapRow(my->layoutTableView(), 0, 2);
     auto* step = topOf<UserRegister4ViewController>(my);
     ASSERT_NE(step, nullptr);
@@ -402,9 +406,12 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     // Not verified yet: the login leads to the real-name verification.
     logIn(login, "abc123");
     UserRealName1ViewController* realName = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (realName = presentedRealName()) != nullptr; }, 8000));
-    ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return !realName->isLoading() && noSpinner(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return (realName = presentedRealName()) != nullptr; },
+                          testsupport::machineTime(8000)));
+    ASSERT_TRUE(waitUntil([&] { return realName->fieldsCell() && realName->photoCell(); },
+                          testsupport::machineTime(5000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return !realName->isLoading() && noSpinner(); }, testsupport::machineTime(8000)));
     commit(realName->fieldsCell()->nameField(), "钱多多");
     commit(realName->fieldsCell()->cardField(), "32010219900101123X");
     plat::PhotoLibrary::shared().setRootPath(QDir(TESSALY_SOURCE_DIR).filePath("sandbox/data/photos"));
@@ -418,7 +425,7 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     for (plat::Button* b : sheet->buttonWidgets())
         if (b->title() == "手机相册")
             frameprobes::tap(b);
-    ASSERT_TRUE(waitUntil([&] { return realName->photo().isNew; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return realName->photo().isNew; }, testsupport::machineTime(5000)));
     plat::ImagePicker::setResponderForTesting({});
     frameprobes::tap(realName->submitButton());
 
@@ -430,7 +437,7 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
             return (deposit = qobject_cast<UserRealDepositViewController*>(flow->topViewController())) !=
                    nullptr;
         },
-        8000))
+        testsupport::machineTime(8000)))
         << sandbox.log().right(800).constData();
     EXPECT_EQ(deposit->moneyLabel()->text(), "300.00元");
     commit(deposit->pwdTextField(), "abc123");
@@ -441,11 +448,11 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
             return (waiting = qobject_cast<UserRealNameSuccessViewController*>(flow->topViewController())) !=
                    nullptr;
         },
-        8000));
+        testsupport::machineTime(8000)));
 
     // Back from the waiting page ends the flow: the payment is not shown again.
     QPointer<UserRealDepositViewController> paid(deposit);
-    ASSERT_TRUE(waitUntil(noSpinner, 5000));
+    ASSERT_TRUE(waitUntil(noSpinner, testsupport::machineTime(5000)));
     plat::Button* back = nullptr;
     for (plat::Button* b : flow->view()->findChildren<plat::Button*>("leftBarButton"))
         if (b->isVisible())
@@ -453,7 +460,7 @@ TEST_F(RegisterJourney, ANewWorkerPaysTheDepositOnceAfterTheRealNameAndIsApprove
     ASSERT_NE(back, nullptr);
     frameprobes::tap(back);
     EXPECT_FALSE(paid && flow->topViewController() == paid.data());
-    ASSERT_TRUE(waitUntil([&] { return presentedRealName() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return presentedRealName() == nullptr; }, testsupport::machineTime(5000)));
     EXPECT_FALSE(frameprobes::presentedOverKeyWindow<UserRealDepositViewController>());
 
     // The sandbox approves; it holds one payment of 300.00 for this worker.

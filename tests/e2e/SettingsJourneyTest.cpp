@@ -77,7 +77,7 @@ protected:
                     journey::tapRow(table, path);
                 return false;
             },
-            8000);
+            testsupport::machineTime(8000));
         return screen;
     }
     MySettingViewController* openSettings() {
@@ -109,7 +109,7 @@ TEST_F(SettingsJourney, MoneyRecordsARecordsDetailAndTheWithdrawalPage) {
     auto* my = qobject_cast<HomeMyViewController*>(myNav->topViewController());
     auto* money = tapRowFor<MyMoneyRecordViewController>(my->layoutTableView(), {1, 0});
     ASSERT_NE(money, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !money->recordList().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !money->recordList().isEmpty(); }, testsupport::machineTime(8000)));
     int income = -1;
     for (int i = 0; i < money->recordList().size() && income < 0; ++i)
         if (money->recordList().at(i).type == 1)
@@ -117,18 +117,20 @@ TEST_F(SettingsJourney, MoneyRecordsARecordsDetailAndTheWithdrawalPage) {
     ASSERT_GE(income, 0) << "the demo worker has an order income";
     auto* detail = tapRowFor<MyMoneyRecordDetailViewController>(money->tableView(), {0, income});
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return detail->detail().has_value(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return detail->detail().has_value(); }, testsupport::machineTime(8000)));
     EXPECT_EQ(detail->navigationItem()->title(), "资金详情");
     EXPECT_FALSE(detail->detail()->money.isEmpty());
 
     ASSERT_NO_FATAL_FAILURE(tapBack());
     ASSERT_TRUE(waitUntil([&] { return myNav->topViewController() == money; }));
-    ASSERT_TRUE(waitUntil(idle, 8000));
+    ASSERT_TRUE(waitUntil(idle, testsupport::machineTime(8000)));
     frameprobes::tap(money->withdrawButton());
     auto* browser = journey::waitForTop<QXWebViewController>(myNav);
     ASSERT_NE(browser, nullptr) << "no finance app here: its web page";
-    ASSERT_TRUE(waitUntil([&] { return QString::fromUtf8(sandbox.log()).contains("/finance"); }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return browser->webView() && !browser->webView()->isLoading(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return QString::fromUtf8(sandbox.log()).contains("/finance"); },
+                          testsupport::machineTime(5000)));
+    ASSERT_TRUE(waitUntil([&] { return browser->webView() && !browser->webView()->isLoading(); },
+                          testsupport::machineTime(5000)));
 }
 
 TEST_F(SettingsJourney, FeedbackIsSentAndStoredByTheService) {
@@ -141,7 +143,7 @@ TEST_F(SettingsJourney, FeedbackIsSentAndStoredByTheService) {
     feedback->textView()->insertPlainText(text);
     ASSERT_TRUE(feedback->submitButton()->isEnabled());
     frameprobes::tap(feedback->submitButton());
-    ASSERT_TRUE(journey::toastShown("提交成功", 8000));
+    ASSERT_TRUE(journey::toastShown("提交成功", testsupport::machineTime(8000)));
     const QJsonArray stored = admin("feedback").value("feedback").toArray();
     ASSERT_EQ(stored.size(), 1);
     const QJsonObject f = stored.first().toObject();
@@ -156,13 +158,14 @@ TEST_F(SettingsJourney, MessageSwitchPasswordChangeAndLogoutThenTheNextStartAsks
     ASSERT_NE(settings, nullptr);
 
     // The message switch turns pushes off at the push service.
-    ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::clientId().isEmpty(); }, 8000));
+    ASSERT_TRUE(
+        waitUntil([] { return !plat::PushSdk::clientId().isEmpty(); }, testsupport::machineTime(8000)));
     auto* row = qobject_cast<MyTaskSettingTableViewCell*>(
         settings->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{0, 1}));
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->messageSwitch()->isOn());
     frameprobes::tap(row->messageSwitch());
-    ASSERT_TRUE(waitUntil([&] { return !settings->isChangingPushMode(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !settings->isChangingPushMode(); }, testsupport::machineTime(8000)));
     EXPECT_FALSE(settings->messageOn());
     const QJsonArray clients = admin("push").value("clients").toArray();
     ASSERT_FALSE(clients.isEmpty());
@@ -175,22 +178,25 @@ TEST_F(SettingsJourney, MessageSwitchPasswordChangeAndLogoutThenTheNextStartAsks
     change->cNewPasswordTextfield()->insert("abc654321");
     change->cConfirmPasswordTextfield()->insert("abc654321");
     ASSERT_TRUE(change->confirmButton()->isEnabled());
-    ASSERT_TRUE(waitUntil(idle, 8000));
+    ASSERT_TRUE(waitUntil(idle, testsupport::machineTime(8000)));
     frameprobes::tap(change->confirmButton());
-    ASSERT_TRUE(waitUntil([] { return frameprobes::messageShown("密码重置成功"); }, 8000))
+    ASSERT_TRUE(
+        waitUntil([] { return frameprobes::messageShown("密码重置成功"); }, testsupport::machineTime(8000)))
         << sandbox.log().right(600).constData();
     ASSERT_NO_FATAL_FAILURE(tapBack());
-    ASSERT_TRUE(waitUntil([&] { return myNav->topViewController() == settings; }, 8000));
+    ASSERT_TRUE(
+        waitUntil([&] { return myNav->topViewController() == settings; }, testsupport::machineTime(8000)));
 
     // "退出", confirmed.
-    ASSERT_TRUE(waitUntil(idle, 8000));
+    ASSERT_TRUE(waitUntil(idle, testsupport::machineTime(8000)));
     journey::tapRow(settings->layoutTableView(), {2, 1});
     QXMessageBoxView* box = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (box = settings->findChild<QXMessageBoxView*>()) != nullptr; }));
     frameprobes::tap(box->okButton());
-    ASSERT_TRUE(waitUntil([&] { return journey::presentedLogin(first) != nullptr; }, 5000));
     ASSERT_TRUE(
-        waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 0; }, 8000));
+        waitUntil([&] { return journey::presentedLogin(first) != nullptr; }, testsupport::machineTime(5000)));
+    ASSERT_TRUE(waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 0; },
+                          testsupport::machineTime(8000)));
     EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty());
 
     // The next start: no silent login; the login comes up with the user name filled, and the new
@@ -203,15 +209,16 @@ TEST_F(SettingsJourney, MessageSwitchPasswordChangeAndLogoutThenTheNextStartAsks
     first = journey::rootOf(*delegate);
     ASSERT_NE(first, nullptr);
     UserLoginViewController* login = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (login = journey::presentedLogin(first)) != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return (login = journey::presentedLogin(first)) != nullptr; },
+                          testsupport::machineTime(8000)));
     ASSERT_TRUE(waitUntil([&] { return login->uidField() != nullptr; }));
     EXPECT_EQ(login->uidField()->text(), "demo");
     EXPECT_EQ(QString::fromUtf8(sandbox.log()).count("/login/index"), loginsBefore);
     login->pwdField()->insert("abc654321");
     frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, 8000));
-    EXPECT_TRUE(
-        waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 1; }, 8000));
+    ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uid == "1001"; }, testsupport::machineTime(8000)));
+    EXPECT_TRUE(waitUntil([&] { return admin("login-state?workerId=1001").value("state").toInt(-1) == 1; },
+                          testsupport::machineTime(8000)));
 }
 
 } // namespace

@@ -62,7 +62,8 @@ TEST_F(UpgradeJourney, AnOptionalUpgradeOffersCancelAndUpdate) {
     testsupport::SandboxProcess sandbox({"--client-version", "optional"});
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
     start();
-    ASSERT_TRUE(testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, 8000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, testsupport::machineTime(8000)));
     EXPECT_NE(qobject_cast<FirstLaunchViewController*>(delegate->window()->rootViewController()), nullptr)
         << "the alert comes over the first screen";
     plat::AlertView* alert = upgradeAlert();
@@ -74,7 +75,8 @@ TEST_F(UpgradeJourney, AnOptionalUpgradeOffersCancelAndUpdate) {
     ASSERT_TRUE(testsupport::waitUntil([] { return upgradeAlert() == nullptr; }));
     EXPECT_TRUE(plat::UrlOpener::opened().isEmpty());
     bringToFront();
-    ASSERT_TRUE(testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, 8000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, testsupport::machineTime(8000)));
     frameprobes::tap(upgradeAlert()->buttonWidgets().at(1));
     ASSERT_TRUE(testsupport::waitUntil([] { return !plat::UrlOpener::opened().isEmpty(); }));
     EXPECT_EQ(plat::UrlOpener::opened().first().host(), "itunes.apple.com");
@@ -84,14 +86,16 @@ TEST_F(UpgradeJourney, ACompulsoryUpgradeSetAtRunTimeOffersOnlyUpdate) {
     testsupport::SandboxProcess sandbox;
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
     start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return versionChecks(sandbox) >= 1; }, 8000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return versionChecks(sandbox) >= 1; }, testsupport::machineTime(8000)));
     testsupport::spin(200);
     EXPECT_EQ(upgradeAlert(), nullptr) << "the installed client is current";
 
     QByteArray body;
     ASSERT_EQ(sandbox.admin("POST", "client-version?kind=compulsory", &body), 200) << body.constData();
     bringToFront();
-    ASSERT_TRUE(testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, 8000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([] { return upgradeAlert() != nullptr; }, testsupport::machineTime(8000)));
     EXPECT_EQ(buttonTitles(upgradeAlert()), QStringList{"更新"});
     frameprobes::tap(upgradeAlert()->buttonWidgets().at(0));
     ASSERT_TRUE(testsupport::waitUntil([] { return !plat::UrlOpener::opened().isEmpty(); }));
@@ -102,7 +106,8 @@ TEST_F(UpgradeJourney, AnUnreadableVersionAnswerOffersNoAlert) {
         {"--client-version", "optional", "--fault", "common/clientVersion=badtypes"});
     ASSERT_TRUE(sandbox.isRunning()) << sandbox.log().constData();
     start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return versionChecks(sandbox) >= 1; }, 8000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return versionChecks(sandbox) >= 1; }, testsupport::machineTime(8000)));
     testsupport::spin(300);
     EXPECT_EQ(upgradeAlert(), nullptr);
 }

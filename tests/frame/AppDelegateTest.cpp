@@ -91,10 +91,10 @@ TEST_F(AppDelegateTest, EveryActivationRunsTheUpgradeCheck) {
     app->setActive(false);
     server.clearRequests();
     app->setActive(true);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "common/clientVersion"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "common/clientVersion"));
     app->setActive(false);
     app->setActive(true);
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "common/clientVersion"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "common/clientVersion"));
     EXPECT_EQ(server.lastRequest("common/clientVersion").queryValue("code"), "4");
 }
 

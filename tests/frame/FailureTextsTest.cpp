@@ -282,7 +282,7 @@ TEST_F(FailureTexts, EachRouteSaysItsFailureAndTheScreenStays) {
                 return row.shows == Shows::Toast ? frameprobes::toastShown(row.text)
                                                  : frameprobes::messageShown(row.text);
             },
-            15000);
+            testsupport::machineTime(5000));
         EXPECT_TRUE(shown) << row.text.toStdString();
         // The screen stays where it was, on top of its stack.
         ASSERT_NE(screen->navigationController(), nullptr);
@@ -346,8 +346,9 @@ TEST_F(FailureTexts, WebPagesEndWithinTheRequestLimit) {
             server.answer(page.route, fault.answer);
             plat::ViewController* screen = page.open(*this);
             // Far below the stall, which lasts until the client leaves.
-            EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("加载失败"); }, 20000));
-            EXPECT_TRUE(waitUntil([&] { return !page.loading(screen); }, 2000));
+            EXPECT_TRUE(waitUntil([] { return frameprobes::toastShown("加载失败"); },
+                                  testsupport::machineTime(5000)));
+            EXPECT_TRUE(waitUntil([&] { return !page.loading(screen); }, testsupport::machineTime(2000)));
             EXPECT_EQ(nav->topViewController(), screen);
         }
     }

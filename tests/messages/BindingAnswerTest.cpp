@@ -79,7 +79,7 @@ TEST(BindingAnswer, EveryAnswerShowsTheLabelTheServersMessageOrTheFailure) {
         ASSERT_TRUE(waitUntil([&] { return detail->agreeBtn()->isVisibleTo(detail->view()); }));
 
         frameprobes::tap(detail->agreeBtn());
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/bindConfirm"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/bindConfirm"));
         switch (c.shows) {
         case Shows::Label:
             ASSERT_TRUE(waitUntil([&] { return detail->agreeLabel()->isVisibleTo(detail->view()); }));

@@ -94,7 +94,7 @@ TEST_F(MessageCentre, SegmentsAskForTheirTypeAndEntriesLandByTheirOwnType) {
     EXPECT_TRUE(row(0)->deleteBtn()->isVisibleTo(row(0)));
 
     frameprobes::tap(centre->MySegment()->segmentButton(1));
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/userMsgs"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "center/userMsgs"));
     EXPECT_EQ(server.lastRequest("center/userMsgs").queryValue("type"), "2");
     EXPECT_EQ(server.lastRequest("center/userMsgs").queryValue("currPage"), "1");
     ASSERT_TRUE(waitUntil([&] { return centre->remindArray().size() == 2; }))
@@ -127,7 +127,7 @@ TEST_F(MessageCentre, AFailedPageCountsForNothingAndAStaleAnswerIsDropped) {
     EXPECT_EQ(centre->currPage(), 2);
     // No end of data: the next pull asks for page 3.
     table->beginLoadingMore();
-    ASSERT_TRUE(server.waitForRequests(4, 5000, "center/userMsgs"));
+    ASSERT_TRUE(server.waitForRequests(4, testsupport::machineTime(5000), "center/userMsgs"));
     EXPECT_EQ(server.lastRequest("center/userMsgs").queryValue("currPage"), "3");
     ASSERT_TRUE(waitUntil([&] { return centre->messageArray().size() == 30; }));
 
@@ -143,7 +143,7 @@ TEST_F(MessageCentre, AFailedPageCountsForNothingAndAStaleAnswerIsDropped) {
     });
     const int before = int(server.requests("center/userMsgs").size());
     table->beginRefreshing();
-    ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/userMsgs"));
+    ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/userMsgs"));
     EXPECT_EQ(centre->messageArray().size(), 30) << "a pull-down empties the list only when page 1 arrives";
     frameprobes::tap(centre->MySegment()->segmentButton(1));
     ASSERT_TRUE(waitUntil([&] { return centre->remindArray().size() == 1; }));
@@ -164,7 +164,7 @@ TEST_F(MessageCentre, DeleteReloadsTheSegmentOrShowsTheRefusal) {
     plat::NotificationCenter::defaultCenter().addObserver(&observer, "KUSERINFORMATIONUPDATE",
                                                           [&](const plat::Notification&) { ++updates; });
     frameprobes::tap(row(0)->deleteBtn());
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/deleteUserMsg"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/deleteUserMsg"));
     EXPECT_EQ(server.lastRequest("center/deleteUserMsg").queryValue("id"), "1");
     EXPECT_TRUE(waitUntil([] { return frameprobes::messageShown("3"); }));
     EXPECT_EQ(centre->messageArray().first().ID, "1") << "a refused delete changes nothing";

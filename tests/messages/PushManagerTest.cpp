@@ -162,7 +162,7 @@ TEST_F(PushManagerTest, LookingAtAMessageOpensTheCentreUnderItsDetailInTheMyTab)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->msgID(), "88");
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
-    EXPECT_TRUE(server.waitForRequests(1, 5000, "center/userMsgDetail"));
+    EXPECT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/userMsgDetail"));
     EXPECT_EQ(server.lastRequest("center/userMsgDetail").queryValue("id"), "88");
 
     // Two payloads give two questions, one after the other; each routes its own, popping the tab to its
@@ -375,9 +375,10 @@ TEST_F(PushManagerTest, APushDeliveredAgainAsksOnceAndAFloodAsksAFewQuestions) {
     plat::PushSdk::start("Tq3Vx8Lm2Rk7Ws5Yn9Pb4C", "key", "secret", &push);
     // Every push handed on is acknowledged by push handling: the first one and the fifty of the flood,
     // once each although the second stream delivers them all again.
-    ASSERT_TRUE(waitUntil([&] { return acknowledgements() == 51 && service.streamsOpened() >= 2; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return acknowledgements() == 51 && service.streamsOpened() >= 2; },
+                          testsupport::machineTime(5000)))
         << acknowledgements();
-    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, testsupport::machineTime(10000)));
     testsupport::spin(500);
     EXPECT_EQ(acknowledgements(), 51);
     testsupport::spin(100);

@@ -34,12 +34,12 @@ inline void clearToasts() {
     testsupport::spin(0);
 }
 
-inline bool waitForToast(const QString& text, int timeoutMs = 3000) {
+inline bool waitForToast(const QString& text, int timeoutMs = testsupport::machineTime(3000)) {
     return testsupport::waitUntil([&] { return toastTexts().contains(text); }, timeoutMs);
 }
 
 // The popup of class Popup presented on the key window, once it is (null after timeoutMs).
-template <class Popup> Popup* waitForPopup(int timeoutMs = 3000) {
+template <class Popup> Popup* waitForPopup(int timeoutMs = testsupport::machineTime(3000)) {
     Popup* popup = nullptr;
     testsupport::waitUntil(
         [&] {

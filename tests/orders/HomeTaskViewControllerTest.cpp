@@ -75,7 +75,7 @@ protected:
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "home/toOrders"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/toOrders"));
     }
 
     // Shows the hall and waits for its first page and its counties.
@@ -143,7 +143,7 @@ TEST_F(Hall, EachFilterChoiceSendsItsQueryForPageOne) {
         SCOPED_TRACE(c.name);
         const int before = int(server.requests("home/toOrders").size());
         choose(c.column, c.row);
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "home/toOrders"));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "home/toOrders"));
         const auto request = server.lastRequest("home/toOrders");
         EXPECT_EQ(request.queryValue("currPage"), "1");
         EXPECT_EQ(request.queryValue("orderType"), c.orderType);
@@ -196,7 +196,7 @@ TEST_F(Hall, AnAnswerOvertakenByANewerRequestIsDropped) {
         return slow;
     });
     hall->tableView()->beginRefreshing(); // unfiltered page 1, slow
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "home/toOrders"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "home/toOrders"));
     choose(0, 4); // "保养": filtered page 1, fast
     ASSERT_TRUE(waitUntil([&] { return hall->taskList().size() == 3; }));
     testsupport::spin(900); // the slow answer arrives and must change nothing
@@ -218,7 +218,7 @@ TEST_F(Hall, ACityChangeRebuildsOneMenuResetsTheCountyAndReloads) {
     plat::NotificationCenter::defaultCenter().post("kNotifyCityDidChange");
     ASSERT_TRUE(waitUntil([&] { return hall->data2() == QStringList({"全部", "黄浦区"}); }));
     EXPECT_EQ(server.lastRequest("common/getCounties").queryValue("cityId"), "310100");
-    ASSERT_TRUE(server.waitForRequests(loads + 1, 5000, "home/toOrders"));
+    ASSERT_TRUE(server.waitForRequests(loads + 1, testsupport::machineTime(5000), "home/toOrders"));
     const auto request = server.lastRequest("home/toOrders");
     EXPECT_FALSE(request.hasQuery("getCountyId")) << "the county of the earlier city is not sent";
     EXPECT_EQ(request.queryValue("currPage"), "1");

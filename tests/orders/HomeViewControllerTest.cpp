@@ -114,7 +114,7 @@ protected:
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
         if (waitForLoad) {
-            ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index"));
+            ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/index"));
             ASSERT_TRUE(waitUntil([&] { return home->hMessage().has_value(); }));
         }
     }
@@ -282,7 +282,7 @@ TEST_F(HomePage, NoOrderNoBannersAndAFailedLoad) {
     idless.insert("ORDER", QJsonObject{{"TITLE", "x"}});
     server.answerJson("home/index", idless);
     home->requestData();
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "home/index"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "home/index"));
     ASSERT_TRUE(waitUntil([&] { return home->hMessage() && home->hMessage()->order; }));
     testsupport::spin(0);
     EXPECT_EQ(row(2)->reuseIdentifier(), "nodatacell");
@@ -347,13 +347,13 @@ TEST_F(HomePage, GrabOutcomesBecomeToastsAndReloadThePage) {
         auto* cell = row<GrabAtOnceCell>(2);
         ASSERT_NE(cell, nullptr);
         frameprobes::tap(cell->grabButton());
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/grabOrder"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/grabOrder"));
         const auto grab = server.lastRequest("center/grabOrder");
         EXPECT_EQ(grab.queryValue("orderId"), "2001");
         EXPECT_EQ(grab.queryValue("workerId"), "1001");
         EXPECT_EQ(grab.queryValue("state"), "0");
         // Every outcome loads the page again.
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/index"));
         testsupport::spin(50);
         EXPECT_EQ(server.requests("center/grabOrder").size(), 1)
             << "one grab per tap, whatever the network does";
@@ -374,7 +374,7 @@ TEST_F(HomePage, PullWhileLoggedOutEndsAtOnceAndSendsNothing) {
     testsupport::spin(100);
     server.clearRequests();
     home->tbView()->beginRefreshing();
-    EXPECT_TRUE(waitUntil([&] { return !home->tbView()->isRefreshing(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !home->tbView()->isRefreshing(); }, testsupport::machineTime(1000)));
     testsupport::spin(100);
     EXPECT_EQ(server.requests("home/index").size(), 0);
     EXPECT_FALSE(home->hMessage().has_value());
@@ -382,7 +382,7 @@ TEST_F(HomePage, PullWhileLoggedOutEndsAtOnceAndSendsNothing) {
     // Logged in, a pull loads and ends when the answer is in.
     QXUser::sharedUser().uid = "1001";
     home->tbView()->beginRefreshing();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/index"));
     EXPECT_TRUE(waitUntil([&] { return !home->tbView()->isRefreshing() && home->hMessage(); }));
 }
 
@@ -465,7 +465,7 @@ TEST_F(HomePage, FirstAppearanceDecidesTheLoginOnce) {
             frameprobes::presentedRoot<UserLoginViewController>(tabs->presentedViewController());
         EXPECT_EQ(presented, c.presentsLogin);
         if (!c.presentsLogin) {
-            EXPECT_TRUE(server.waitForRequests(1, 5000, "login/index"));
+            EXPECT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/index"));
         }
         if (presented) {
             tabs->dismissViewController(false);
@@ -489,8 +489,10 @@ TEST_F(HomePage, AVerticalDragStartedOnTheBannerPullsThePage) {
     server.clearRequests();
 
     widgetstest::windowDrag(table, middle, middle + QPoint(6, 250), 9);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index")) << "the page reloads";
-    EXPECT_TRUE(waitUntil([&] { return !table->isRefreshing() && table->contentOffset().y() == 0; }, 5000));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/index"))
+        << "the page reloads";
+    EXPECT_TRUE(waitUntil([&] { return !table->isRefreshing() && table->contentOffset().y() == 0; },
+                          testsupport::machineTime(5000)));
 }
 
 } // namespace
@@ -508,8 +510,9 @@ TEST_F(HomePage, ASidewaysDragOnTheBannerShowsTheNextBanner) {
     const int before = slide->currentPageIndex();
     const QPoint middle = carousel->mapTo(table, carousel->rect().center());
     widgetstest::windowDrag(table, middle, middle - QPoint(250, 4), 9);
-    testsupport::spin(1500);
-    EXPECT_EQ(slide->currentPageIndex(), (before + 1) % int(carousel->bannerList().size()));
+    const int next = (before + 1) % int(carousel->bannerList().size());
+    waitUntil([&] { return slide->currentPageIndex() == next; }, testsupport::machineTime(1500));
+    EXPECT_EQ(slide->currentPageIndex(), next);
     EXPECT_EQ(carousel->pageControl()->currentPage(), slide->currentPageIndex());
 }
 

@@ -78,7 +78,7 @@ protected:
         list->setOState(state);
         list->setTaskType(MyTaskFilterViewController::kTaskTypeAlone);
         show(list);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/toOrders"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/toOrders"));
     }
 
     ScriptedServer server;
@@ -89,7 +89,7 @@ protected:
 TEST_F(MyOrders, EachTabAsksForItsStateAndNoTabAsksForAwaitingRating) {
     auto* container = new MyTaskContainerViewController;
     show(container);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/toOrders"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/toOrders"));
     EXPECT_EQ(container->navigationItem()->title(), "我的订单");
     const QList<plat::Button*> buttons = container->container()->menuButtons();
     ASSERT_EQ(buttons.size(), 6);
@@ -109,7 +109,8 @@ TEST_F(MyOrders, EachTabAsksForItsStateAndNoTabAsksForAwaitingRating) {
         if (c.tab > 0) {
             const int before = int(server.requests("center/toOrders").size());
             frameprobes::tap(buttons.at(c.tab));
-            ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/toOrders"));
+            ASSERT_TRUE(
+                server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/toOrders"));
         }
         const RecordedRequest r = server.lastRequest("center/toOrders");
         EXPECT_EQ(r.queryValue("workerId"), "7");
@@ -130,7 +131,7 @@ TEST_F(MyOrders, EachTabAsksForItsStateAndNoTabAsksForAwaitingRating) {
     testsupport::spin(200);
     EXPECT_EQ(server.requests("center/toOrders").size(), before);
     frameprobes::tap(buttons.at(0));
-    ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/toOrders"));
+    ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/toOrders"));
     EXPECT_FALSE(server.lastRequest("center/toOrders").hasQuery("state"));
     EXPECT_FALSE(container->tab(2)->isAppearing()) << "only the tab shown appears";
 }
@@ -291,7 +292,7 @@ TEST_F(MyOrders, ARowOpensItsDetailAndComingBackListsPageOneAfresh) {
     // The detail may have changed the order's state: the tab lists page 1 again, nothing doubled.
     const int before = int(server.requests("center/toOrders").size());
     nav->popViewController(false);
-    ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/toOrders"));
+    ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/toOrders"));
     EXPECT_EQ(server.lastRequest("center/toOrders").queryValue("currPage"), "1");
     EXPECT_EQ(server.lastRequest("center/toOrders").queryValue("state"), "1");
     ASSERT_TRUE(waitUntil([&] { return tab->taskList().size() == 20 && tab->curPage() == 1; }));

@@ -81,7 +81,7 @@ TEST_F(OddNumberTexts, TheHallListsAnOrderWithAnOddFloorText) {
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(new plat::NavigationController(hall));
         window->makeKeyAndVisible();
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "home/toOrders"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/toOrders"));
         if (c.loads) {
             ASSERT_TRUE(waitUntil([&] { return hall->taskList().size() == 3; }));
             EXPECT_EQ(hall->taskList().at(1).floor, c.read);
@@ -118,7 +118,7 @@ TEST_F(OddNumberTexts, TheHomePageOffersAnOrderWithAnOddFloorText) {
         plat::Window* window = plat::Application::keyWindow();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "home/index"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "home/index"));
         if (c.loads) {
             ASSERT_TRUE(waitUntil([&] { return home->hMessage().has_value(); }));
             ASSERT_TRUE(home->hMessage()->order.has_value());

@@ -119,7 +119,7 @@ TEST_F(CodeFixture, OutcomesOfTheCheck) {
         server.clearRequests();
         server.answer("center/checkNoteMsg", c.answer);
         detailtest::tap(popup->nextButton());
-        ASSERT_TRUE(server.waitForRequests(1, 3000, "center/checkNoteMsg"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/checkNoteMsg"));
         const testsupport::RecordedRequest sent = server.lastRequest("center/checkNoteMsg");
         EXPECT_EQ(sent.queryValue("orderId"), "2001");
         EXPECT_EQ(sent.queryValue("noteMsg"), "4821");
@@ -128,7 +128,8 @@ TEST_F(CodeFixture, OutcomesOfTheCheck) {
         }
         EXPECT_EQ(server.requests("center/checkNoteMsg").size(), 1);
         if (c.accepted) {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return !accepted.isEmpty(); }, 3000));
+            EXPECT_TRUE(
+                testsupport::waitUntil([&] { return !accepted.isEmpty(); }, testsupport::machineTime(3000)));
             EXPECT_EQ(accepted, QStringList{"4821"});
         } else {
             testsupport::spin(150);
@@ -146,7 +147,7 @@ TEST_F(CodeFixture, AnswerAfterThePopupClosedDoesNothing) {
     server.answer("center/checkNoteMsg", slow);
     popup->codeTextField()->setText("4821");
     detailtest::tap(popup->nextButton());
-    ASSERT_TRUE(server.waitForRequests(1, 3000));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000)));
     // A tap outside closes it before the answer.
     plat::PopupPresenter::dismiss(popup);
     testsupport::spin(600);

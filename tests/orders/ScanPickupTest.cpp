@@ -204,7 +204,8 @@ struct ScanFixture : ::testing::Test {
     void feedFrame(zpScanQCodeViewController* scan) {
         const int before = scan->readview()->scanner()->framesDecoded();
         ASSERT_TRUE(source->emitNext());
-        ASSERT_TRUE(waitUntil([&] { return scan->readview()->scanner()->framesDecoded() > before; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return scan->readview()->scanner()->framesDecoded() > before; },
+                              testsupport::machineTime(5000)));
         testsupport::spin(0);
     }
     QString writePhoto(const QString& name, const QImage& image) {
@@ -271,7 +272,7 @@ TEST_F(ScanFixture, ARefusedCodesMessageStaysItsSecondAndTheResumeLeavesItAlone)
             detailtest::tap(scan->readview()->photoButton());
         else
             feedFrame(scan);
-        ASSERT_TRUE(detailtest::waitForToast(message, 20000));
+        ASSERT_TRUE(detailtest::waitForToast(message, testsupport::machineTime(5000)));
         ASSERT_EQ(delayed.size(), 1);
         EXPECT_DOUBLE_EQ(delayed[0].seconds, 1.5);
         EXPECT_FALSE(scan->readview()->isRunning());
@@ -284,7 +285,8 @@ TEST_F(ScanFixture, ARefusedCodesMessageStaysItsSecondAndTheResumeLeavesItAlone)
         EXPECT_TRUE(scan->readview()->isRunning());
         testsupport::spin(0);
         EXPECT_EQ(detailtest::toastTexts(), QStringList{message}) << "the resume took the message away";
-        EXPECT_TRUE(waitUntil([&] { return detailtest::toastTexts().isEmpty(); }, 3000));
+        EXPECT_TRUE(
+            waitUntil([&] { return detailtest::toastTexts().isEmpty(); }, testsupport::machineTime(3000)));
         EXPECT_GE(sinceCode.elapsed(), 950);
         stack.nav->popViewController(false);
         testsupport::spin(10);
@@ -299,7 +301,7 @@ TEST_F(ScanFixture, AStoppedScanLineFinishesItsPassAtTheBottom) {
     EXPECT_FALSE(reader->is_AnmotionFinished());
     EXPECT_EQ(reader->readLineView()->width(), square.width());
     reader->setIs_Anmotion(true);
-    ASSERT_TRUE(waitUntil([&] { return reader->is_AnmotionFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return reader->is_AnmotionFinished(); }, testsupport::machineTime(10000)));
     EXPECT_EQ(reader->readLineView()->geometry(),
               QRect(square.x(), square.bottom() + 1 - 5, square.width(), 2));
     // A resume starts a new pass from the top.
@@ -360,7 +362,8 @@ TEST_F(ScanFixture, UsableCodeOpensTheConfirmationAndLeavesTheScannerStopped) {
     EXPECT_TRUE(goods->hidesBottomBarWhenPushed());
     EXPECT_FALSE(scan->readview()->isRunning());
     EXPECT_TRUE(delayed.isEmpty());
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/getRaiseGoodsInfoByOrderId"));
+    ASSERT_TRUE(
+        server.waitForRequests(1, testsupport::machineTime(5000), "center/getRaiseGoodsInfoByOrderId"));
     EXPECT_EQ(server.lastRequest("center/getRaiseGoodsInfoByOrderId").queryValue("orderId"), "1024");
     // Back on the scan screen (its own back button), scanning does not resume by itself: only the first
     // appearance and the picker's return do.
@@ -430,7 +433,7 @@ TEST_F(ScanFixture, WithoutACameraTheScreenSaysSoAndThePhotoRoadStaysOpen) {
         EXPECT_TRUE(status->isVisible());
         EXPECT_TRUE(status->text().startsWith(QString::fromUtf8(c.says))) << status->text().toStdString();
         detailtest::tap(scan->readview()->photoButton());
-        EXPECT_TRUE(detailtest::waitForToast("照片里的码", 20000));
+        EXPECT_TRUE(detailtest::waitForToast("照片里的码", testsupport::machineTime(5000)));
         stack.nav->popViewController(false);
     }
 }
@@ -455,7 +458,7 @@ TEST_F(ScanFixture, PhotoWithACodeOpensTheConfirmation) {
             return (goods = qobject_cast<SureGetGoodsViewController*>(stack.nav->topViewController())) !=
                    nullptr;
         },
-        20000));
+        testsupport::machineTime(5000)));
     EXPECT_EQ(goods->orderId(), 2077);
     EXPECT_EQ(plat::SoundEffect::played(), QStringList{"noticeMusic"});
 }
@@ -475,7 +478,7 @@ TEST_F(ScanFixture, PhotoWithoutACodeSaysSoAndScanningResumes) {
             alert = open.isEmpty() ? nullptr : open.last();
             return alert != nullptr;
         },
-        20000));
+        testsupport::machineTime(5000)));
     EXPECT_EQ(alert->title(), "提示");
     EXPECT_EQ(alert->message(), "该图片没有包含一个二维码！");
     EXPECT_EQ(alert->buttonTitle(alert->cancelButtonIndex()), "确定");
@@ -637,7 +640,7 @@ TEST_F(GoodsFixture, ConfirmationOutcomes) {
         SureGetGoodsViewController* goods = openGoods();
         server.clearRequests();
         detailtest::tap(goods->getGoodsFinishBtn());
-        EXPECT_TRUE(detailtest::waitForToast(QString::fromUtf8(c.toast), 35000));
+        EXPECT_TRUE(detailtest::waitForToast(QString::fromUtf8(c.toast), testsupport::machineTime(8000)));
         EXPECT_EQ(server.requests("center/raiseGoodsDone").size(), 1);
         EXPECT_EQ(stack.nav->topViewController(), goods);
         EXPECT_FALSE(goods->isFinishing());
@@ -650,7 +653,7 @@ TEST_F(GoodsFixture, FailedLoadSaysSoAndTheWorkerCanStillConfirm) {
     server.answerJson("center/raiseGoodsDone", {{"code", 0}});
     server.answerJson("center/orderDetails", detailtest::detailAnswer("2077", 1, 0));
     SureGetGoodsViewController* goods = openGoods();
-    EXPECT_TRUE(detailtest::waitForToast("提交失败", 10000));
+    EXPECT_TRUE(detailtest::waitForToast("提交失败", testsupport::machineTime(10000)));
     EXPECT_TRUE(goods->orderNumberLabel()->text().isEmpty());
     detailtest::tap(goods->getGoodsFinishBtn());
     ASSERT_TRUE(

@@ -163,7 +163,7 @@ TEST_F(DetailFixture, GrabOutcomes) {
         detailtest::clearToasts();
         server.answer("center/grabOrder", c.answer);
         detailtest::tap(detail->acceptOrderButton());
-        ASSERT_TRUE(server.waitForRequests(1, 3000, "center/grabOrder"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/grabOrder"));
         const testsupport::RecordedRequest sent = server.lastRequest("center/grabOrder");
         EXPECT_EQ(sent.queryValue("orderId"), "2001");
         EXPECT_EQ(sent.queryValue("workerId"), "1001");
@@ -243,7 +243,7 @@ TEST_F(DetailFixture, PickUpConfirmedShowsTheOrderAwaitingCompletion) {
     tip = detailtest::waitForPopup<CancelOrderTipView>();
     ASSERT_TRUE(tip);
     detailtest::tap(tip->backButton());
-    ASSERT_TRUE(server.waitForRequests(1, 3000, "center/updateCargoTime"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/updateCargoTime"));
     EXPECT_EQ(server.lastRequest("center/updateCargoTime").queryValue("workerId"), "1001");
     EXPECT_EQ(server.lastRequest("center/updateCargoTime").queryValue("orderId"), "2001");
     EXPECT_TRUE(detailtest::waitForToast("更新成功"));
@@ -277,7 +277,7 @@ TEST_F(DetailFixture, PickUpOtherOutcomes) {
         CancelOrderTipView* tip = detailtest::waitForPopup<CancelOrderTipView>();
         ASSERT_TRUE(tip);
         detailtest::tap(tip->backButton());
-        ASSERT_TRUE(server.waitForRequests(1, 3000, "center/updateCargoTime"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/updateCargoTime"));
         if (!c.toast.isEmpty()) {
             EXPECT_TRUE(detailtest::waitForToast(c.toast));
         }
@@ -320,7 +320,7 @@ TEST_F(DetailFixture, CancelOutcomes) {
         ASSERT_TRUE(tip);
         EXPECT_NE(tip->backButton()->title(), "提货");
         detailtest::tap(tip->backButton());
-        ASSERT_TRUE(server.waitForRequests(1, 3000, "center/cancelOrder"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/cancelOrder"));
         EXPECT_EQ(server.lastRequest("center/cancelOrder").queryValue("workerId"), "1001");
         EXPECT_TRUE(detailtest::waitForToast(c.toast));
         EXPECT_EQ(server.requests("center/cancelOrder").size(), 1);
@@ -436,7 +436,7 @@ TEST_F(DetailFixture, ClosingTheScreenStopsItsCountdown) {
     const QPointer<plat::Timer> timer = header->findChild<plat::Timer*>();
     ASSERT_TRUE(timer);
     detail->backAction();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return timer.isNull(); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return timer.isNull(); }, testsupport::machineTime(2000)));
 }
 
 TEST_F(DetailFixture, BackFromTheQrPickUpGoesToTheRoot) {
@@ -464,7 +464,7 @@ TEST_F(DetailFixture, LateAnswersTouchNoOtherScreen) {
     slow.delayMs = 300;
     server.answer("center/grabOrder", slow);
     detailtest::tap(detail->acceptOrderButton());
-    ASSERT_TRUE(server.waitForRequests(1, 3000, "center/grabOrder"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/grabOrder"));
     stack.nav->popViewController(false);
     auto* other = new plat::ViewController;
     stack.push(other);
@@ -477,10 +477,11 @@ TEST_F(DetailFixture, LateAnswersTouchNoOtherScreen) {
     detail = openDetail(6);
     server.clearRequests();
     detailtest::tap(detail->acceptOrderButton());
-    ASSERT_TRUE(server.waitForRequests(1, 3000, "center/grabOrder"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/grabOrder"));
     auto* above = new plat::ViewController;
     stack.push(above);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 2; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 2; },
+                                       testsupport::machineTime(2000)));
     EXPECT_EQ(stack.nav->topViewController(), above);
     EXPECT_EQ(stack.nav->viewControllers().first(), stack.root);
 }
@@ -531,7 +532,8 @@ TEST_F(DetailFixture, TheBackButtonLeavesALoadButNotAChangeOnItsWay) {
             server.answer("center/grabOrder", slow);
             fingerTap(detail->acceptOrderButton());
         }
-        ASSERT_TRUE(server.waitForRequests(1, 3000, c.load ? "center/orderDetails" : "center/grabOrder"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000),
+                                           c.load ? "center/orderDetails" : "center/grabOrder"));
         ASSERT_TRUE(spinnerUp());
         const auto items = detail->navigationItem()->leftBarButtonItems();
         ASSERT_FALSE(items.isEmpty());
@@ -545,7 +547,7 @@ TEST_F(DetailFixture, TheBackButtonLeavesALoadButNotAChangeOnItsWay) {
                 << "the abandoned load's completion never ran";
         } else {
             EXPECT_EQ(stack.nav->topViewController(), detail.data()) << "a change keeps its screen";
-            EXPECT_TRUE(detailtest::waitForToast(c.late, 4000));
+            EXPECT_TRUE(detailtest::waitForToast(c.late, testsupport::machineTime(4000)));
             EXPECT_EQ(stack.nav->topViewController(), detail.data());
             ASSERT_TRUE(testsupport::waitUntil([] { return !spinnerUp(); }));
             fingerTap(items.last()->customView());
@@ -568,7 +570,7 @@ TEST_F(DetailFixture, APickUpWhoseRefreshFailsKeepsTheOrderAndItsBar) {
     ASSERT_TRUE(tip);
     detailtest::tap(tip->backButton());
     EXPECT_TRUE(detailtest::waitForToast("更新成功"));
-    ASSERT_TRUE(server.waitForRequests(1, 3000, "center/orderDetails"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), "center/orderDetails"));
     testsupport::spin(300);
     EXPECT_FALSE(detailtest::toastTexts().contains("加载失败"));
     ASSERT_TRUE(detail->order().has_value());

@@ -232,7 +232,7 @@ TEST_F(OrderMap, ABubbleOpensTheCardAndTheCardTheOrdersDetail) {
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->orderId(), "13");
     EXPECT_EQ(detail->oState(), Order::kStateProvisional);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/orderDetails"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/orderDetails"));
     EXPECT_EQ(server.lastRequest("center/orderDetails").queryValue("orderId"), "13");
 
     // Back from the detail, "列表" returns to the hall.

@@ -59,7 +59,8 @@ TEST_F(ResultFixture, Forms) {
 TEST_F(ResultFixture, FailureReturnsToTheRootOnItsOwn) {
     pushResult(false);
     EXPECT_EQ(stack.nav->viewControllers().size(), 3);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 1; }, 3000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 1; },
+                                       testsupport::machineTime(3000)));
     EXPECT_EQ(stack.nav->topViewController(), stack.root);
 }
 
@@ -77,7 +78,8 @@ TEST_F(ResultFixture, TapReturnsAtOnceAndOnlyOnce) {
 
 TEST_F(ResultFixture, SuccessPopsOnlyItself) {
     pushResult(true);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 2; }, 3000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stack.nav->viewControllers().size() == 2; },
+                                       testsupport::machineTime(3000)));
     EXPECT_EQ(stack.nav->topViewController(), middle);
     testsupport::spin(int(kShortDelay * 1000) + 100);
     EXPECT_EQ(stack.nav->topViewController(), middle);

@@ -124,7 +124,7 @@ protected:
                         return true;
                 return false;
             },
-            2000);
+            testsupport::machineTime(2000));
         return sheet;
     }
 
@@ -204,7 +204,8 @@ TEST_F(ProofPhotos, ADeviceWithoutACameraSaysSo) {
     plat::ActionSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->pressButton(0);
-    ASSERT_TRUE(waitUntil([] { return !plat::AlertView::openAlerts().isEmpty(); }, 2000));
+    ASSERT_TRUE(
+        waitUntil([] { return !plat::AlertView::openAlerts().isEmpty(); }, testsupport::machineTime(2000)));
     EXPECT_EQ(plat::AlertView::openAlerts().last()->message(), "该设备不支持拍照");
     EXPECT_TRUE(screen->photos().isEmpty());
 }
@@ -240,7 +241,7 @@ TEST_F(ProofPhotos, SaveRefusesWithFewerThanTwoLoadedPhotosOrWhileOneIsLoading) 
         if (c.waitForLoads)
             testsupport::spin(50);
         tapSave();
-        EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, testsupport::machineTime(2000)));
         testsupport::spin(50);
     }
     EXPECT_EQ(server.requests("center/finshOrder").size(), 0);
@@ -277,7 +278,7 @@ TEST_F(ProofPhotos, AnUnreadablePhotoShowsOnItsTileAndHoldsTheSaveUntilRemovedOr
     EXPECT_TRUE(tile(1)->failedLabel()->isVisible());
     EXPECT_FALSE(tile(0)->failedLabel()->isVisible());
     tapSave();
-    EXPECT_TRUE(waitUntil([&] { return toastShown(refusal); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return toastShown(refusal); }, testsupport::machineTime(2000)));
     testsupport::spin(50);
     EXPECT_EQ(server.requests("center/finshOrder").size(), 0) << "never uploaded without it";
 
@@ -288,13 +289,14 @@ TEST_F(ProofPhotos, AnUnreadablePhotoShowsOnItsTileAndHoldsTheSaveUntilRemovedOr
         return image;
     });
     QTest::mouseClick(grid, Qt::LeftButton, {}, tile(1)->mapTo(grid, QPoint(20, tile(1)->height() - 20)));
-    ASSERT_TRUE(waitUntil([&] { return screen->photos().at(1)->state == ProofPhoto::State::Loaded; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return screen->photos().at(1)->state == ProofPhoto::State::Loaded; },
+                          testsupport::machineTime(3000)));
     EXPECT_FALSE(tile(1)->failedLabel()->isVisible());
     EXPECT_EQ(screen->selectedAssetURLs(), QList<QUrl>({photoUrl(1), missing, photoUrl(2)}));
     tapSave();
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/finshOrder"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/finshOrder"));
     EXPECT_EQ(server.lastRequest("center/finshOrder").partsNamed("finishImgUrls").size(), 3);
-    ASSERT_TRUE(waitUntil([&] { return !screen->isUploading(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isUploading(); }, testsupport::machineTime(5000)));
 
     // Or removed: the others go without it.
     plat::PhotoLibrary::shared().setImageSourceForTesting([](const QUrl& url) {
@@ -309,7 +311,7 @@ TEST_F(ProofPhotos, AnUnreadablePhotoShowsOnItsTileAndHoldsTheSaveUntilRemovedOr
     ASSERT_TRUE(tile(2)->failedLabel()->isVisible());
     QTest::mouseClick(tile(2)->deleteButton(), Qt::LeftButton);
     tapSave();
-    ASSERT_TRUE(server.waitForRequests(2, 5000, "center/finshOrder"));
+    ASSERT_TRUE(server.waitForRequests(2, testsupport::machineTime(5000), "center/finshOrder"));
     EXPECT_EQ(server.lastRequest("center/finshOrder").partsNamed("finishImgUrls").size(), 2);
 }
 
@@ -318,7 +320,7 @@ TEST_F(ProofPhotos, TheUploadSendsEveryPhotoAsAJpegPartWithTheOrder) {
     choosePhotos(photoUrls(3));
     tapSave();
     tapSave(); // taken once while the upload runs
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/finshOrder"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/finshOrder"));
     testsupport::spin(100);
     ASSERT_EQ(server.requests("center/finshOrder").size(), 1);
     const auto request = server.lastRequest("center/finshOrder");
@@ -359,11 +361,12 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         server.answer("center/finshOrder", c.answer);
         const int before = int(server.requests("center/finshOrder").size());
         tapSave();
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/finshOrder"));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/finshOrder"));
         // A successful upload pops the screen, which is then deleted: only a guarded pointer may ask it.
         const QPointer<UpLoadImageViewController> guard(screen);
-        ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isUploading(); }, 35000));
-        EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, 2000));
+        ASSERT_TRUE(
+            waitUntil([&] { return !guard || !guard->isUploading(); }, testsupport::machineTime(8000)));
+        EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, testsupport::machineTime(2000)));
         EXPECT_EQ(server.requests("center/finshOrder").size(), before + 1);
         if (c.popsToRoot) {
             EXPECT_TRUE(waitUntil([&] { return nav->topViewController() == root; }));

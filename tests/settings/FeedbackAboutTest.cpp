@@ -96,7 +96,7 @@ TEST_F(Feedback, TheChosenTypeIsSentAndCancelKeepsIt) {
         const int before = int(server.requests("center/feedback").size());
         feedback->textView()->setText("   ");
         frameprobes::tap(feedback->submitButton());
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "center/feedback"));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/feedback"));
         const auto r = server.lastRequest("center/feedback");
         EXPECT_EQ(r.queryValue("type"), c.sent);
         EXPECT_EQ(r.queryValue("content"), "   ") << "blanks are sent unchanged";
@@ -131,7 +131,8 @@ TEST_F(Feedback, OutcomesOfTheSubmission) {
         type("改进建议");
         frameprobes::tap(feedback->submitButton());
         frameprobes::tap(feedback->submitButton()); // a second tap while it runs sends nothing more
-        EXPECT_TRUE(waitUntil([&] { return frameprobes::toastShown(c.toast); }, 8000));
+        EXPECT_TRUE(
+            waitUntil([&] { return frameprobes::toastShown(c.toast); }, testsupport::machineTime(8000)));
         testsupport::spin(50);
         // Once, also when the connection closes unanswered.
         EXPECT_EQ(server.requests("center/feedback").size(), 1);

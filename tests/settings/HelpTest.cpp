@@ -45,7 +45,7 @@ protected:
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         nav->pushViewController(help, false);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/getHelp"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/getHelp"));
     }
 
     // The header of a section in view.

@@ -61,7 +61,7 @@ protected:
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         nav->pushViewController(money, false);
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "center/getMoneyRecords"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/getMoneyRecords"));
     }
 
     testsupport::ScriptedServer server;
@@ -186,7 +186,7 @@ TEST_F(Money, AnOrderIncomeOpensItsDetailAWithdrawalNothing) {
     frameprobes::tap(money->tableView()->cellForRowAtIndexPath(plat::IndexPath::forRow(1, 0)));
     auto* detail = qobject_cast<MyMoneyRecordDetailViewController*>(nav->topViewController());
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "center/getRecordDetail"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/getRecordDetail"));
     EXPECT_EQ(server.lastRequest("center/getRecordDetail").queryValue("id"), "8");
     ASSERT_TRUE(waitUntil([&] { return detail->detail().has_value(); }));
     EXPECT_EQ(detail->navigationItem()->title(), "资金详情");

@@ -187,7 +187,7 @@ TEST_F(SettingsTest, LoggingOutReportsStateZeroForgetsTheWorkerAndShowsTheLoginO
             TearDown();
             continue;
         }
-        ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
         const auto report = server.lastRequest("login/logState");
         EXPECT_EQ(report.queryValue("state"), "0");
         EXPECT_EQ(report.queryValue("workerId"), "1001");
@@ -338,7 +338,7 @@ TEST_F(SettingsTest, LoggingOutLeavesEveryTabAtItsRootAndForgetsTheWorkersPictur
     }
 
     tapRow(settings->layoutTableView(), {1, 1}); // "更换帐号"
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "login/logState"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/logState"));
     ASSERT_TRUE(loginPresented());
     for (int tab = 0; tab < tabs->viewControllers().size(); ++tab) {
         SCOPED_TRACE(tab);
@@ -387,7 +387,7 @@ TEST_F(SettingsTest, TheMessageSwitchShowsWhatThePushServiceAnswers) {
         row = cell(0, 1);
         frameprobes::tap(row->messageSwitch());
         EXPECT_FALSE(row->messageSwitch()->isEnabled()) << "one change at a time";
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "push/mode"));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "push/mode"));
         ASSERT_TRUE(waitUntil([&] { return !settings->isChangingPushMode(); }));
         EXPECT_NE(server.lastRequest("push/mode").header("X-Push-Form").indexOf("off=" + c.sentOff.toUtf8()),
                   -1);
@@ -436,7 +436,7 @@ TEST_F(SettingsTest, TheVersionCheckOffersANewerVersionOnlyAndNeverWaitsOnTheMai
         const int before = int(server.requests("store/lookup").size());
         settings->checkAppUpgrade();
         EXPECT_TRUE(plat::AlertView::openAlerts().isEmpty()) << "nothing happens inside the call";
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "store/lookup"));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "store/lookup"));
         EXPECT_EQ(server.lastRequest("store/lookup").queryValue("id"), "5208316947");
         if (c.message.isEmpty()) {
             testsupport::spin(100);

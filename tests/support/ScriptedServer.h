@@ -1,6 +1,8 @@
 // Tessaly tests — a scripted HTTP server on 127.0.0.1 that answers per path and records every request.
 #pragma once
 
+#include "support/Wait.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,7 +120,8 @@ public:
     // The last request (to a route); a default-constructed one when there is none.
     RecordedRequest lastRequest(const QString& route = QString()) const;
     // Runs the event loop until at least `count` requests (to `route`, when given) have arrived.
-    bool waitForRequests(int count, int timeoutMs = 5000, const QString& route = QString()) const;
+    bool waitForRequests(int count, int timeoutMs = machineTime(5000),
+                         const QString& route = QString()) const;
     void clearRequests();
 
 private:

@@ -5,15 +5,15 @@
 
 namespace testsupport {
 
-// Runs the event loop until `condition` holds or `timeoutMs` has passed; true when it held.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
-
-// Runs the event loop for `ms` milliseconds (lets queued completions and timers fire).
-void spin(int ms = 0);
-
 // A wait that bounds a fault, not a speed: `ms` as a quiet machine needs it, stretched for a loaded
 // machine (and again under the sanitizers). For waits on a process to start, a first web page, an
 // answer or an acknowledgement to arrive; never for a limit that is itself the behaviour under test.
 int machineTime(int ms);
+
+// Runs the event loop until `condition` holds or `timeoutMs` has passed; true when it held.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = machineTime(5000));
+
+// Runs the event loop for `ms` milliseconds (lets queued completions and timers fire).
+void spin(int ms = 0);
 
 } // namespace testsupport

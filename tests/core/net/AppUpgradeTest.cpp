@@ -40,7 +40,8 @@ struct AppUpgradeTest : ::testing::Test {
     void check() {
         const int before = server.requestCount();
         AppUpgrade::shareInstance().checkUpgrade();
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, "common/clientVersion"));
+        ASSERT_TRUE(
+            server.waitForRequests(before + 1, testsupport::machineTime(5000), "common/clientVersion"));
         testsupport::spin(100);
     }
 };

@@ -102,7 +102,7 @@ TEST(ChangeWhileLoading, TheWayBackIsTakenOnlyFromALoad) {
             plat::ViewController::LoadScope load(screen);
             c.send();
         }
-        ASSERT_TRUE(server.waitForRequests(before + 1, 5000, c.route));
+        ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), c.route));
         ASSERT_TRUE(hudUp());
         ASSERT_NE(nav->navigationBar()->backButton(), nullptr);
         fingerTap(nav->navigationBar()->backButton());
@@ -110,7 +110,7 @@ TEST(ChangeWhileLoading, TheWayBackIsTakenOnlyFromALoad) {
             EXPECT_EQ(nav->topViewController(), root) << "a load is left";
         } else {
             EXPECT_EQ(nav->topViewController(), screen.data()) << "a change keeps its screen";
-            ASSERT_TRUE(waitUntil([] { return !hudUp(); }, 5000));
+            ASSERT_TRUE(waitUntil([] { return !hudUp(); }, testsupport::machineTime(5000)));
             fingerTap(nav->navigationBar()->backButton());
             EXPECT_EQ(nav->topViewController(), root) << "until it is answered";
         }

@@ -203,7 +203,7 @@ TEST_F(HostileAnswers, TheSameShapesStillSucceedOnAWholeAnswer) {
             server.answerJson(shape.route, c.answer);
             std::optional<bool> failed;
             shape.call([&](bool f) { failed = f; });
-            ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }, 25000));
+            ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }, testsupport::machineTime(8000)));
             EXPECT_FALSE(*failed);
         }
     }

@@ -121,7 +121,7 @@ TEST_F(OncePerTap, EachStateChangingOperationReachesTheServerOnceAndFails) {
             ++outcome->calls;
             outcome->error = error;
         });
-        ASSERT_TRUE(waitUntil([&] { return outcome->calls == 1; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return outcome->calls == 1; }, testsupport::machineTime(8000)));
         testsupport::spin(100);
         EXPECT_TRUE(outcome->error.has_value());
         const QList<RecordedRequest> sent = server.requests(c.route);

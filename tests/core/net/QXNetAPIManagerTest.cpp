@@ -178,7 +178,7 @@ TEST_F(ApiManagerTest, EachTypedOperationSendsItsPathAndParameters) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         c.call();
-        ASSERT_TRUE(server.waitForRequests(1, 5000, c.route));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), c.route));
         const testsupport::RecordedRequest request = server.lastRequest(c.route);
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(sentTo(c.route), c.params);

@@ -108,9 +108,10 @@ TEST_F(RequestCost, OverlayBlocksAtOnceAndIsPaintedOnlyForARequestOutlastingTheG
         tap();
         EXPECT_EQ(taps, 0) << "and takes the taps at once";
         if (c.painted) {
-            EXPECT_TRUE(waitUntil([] { return upHud() && upHud()->isPainted(); }, 5000));
+            EXPECT_TRUE(
+                waitUntil([] { return upHud() && upHud()->isPainted(); }, testsupport::machineTime(5000)));
         }
-        ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000)));
         testsupport::spin(50);
         EXPECT_EQ(upHud(), nullptr) << "never left behind";
         EXPECT_EQ(paints.count > 0, c.painted) << paints.count << " paints";
@@ -135,10 +136,12 @@ TEST_F(RequestCost, SigningFollowsAChangedSettingAndConfigFile) {
         QSettings file(config::configFilePath(), QSettings::IniFormat);
         file.setValue("sign/constant", "00000000000000bb");
     }
-    EXPECT_TRUE(waitUntil([&] { return Sha1Sign::creatSign("a1") == expected("00000000000000bb"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return Sha1Sign::creatSign("a1") == expected("00000000000000bb"); },
+                          testsupport::machineTime(5000)));
     QFile::remove(config::configFilePath());
     EXPECT_TRUE(waitUntil(
-        [&] { return Sha1Sign::creatSign("a1") == expected(config::defaultValue("sign/constant")); }, 5000));
+        [&] { return Sha1Sign::creatSign("a1") == expected(config::defaultValue("sign/constant")); },
+        testsupport::machineTime(5000)));
 }
 
 } // namespace

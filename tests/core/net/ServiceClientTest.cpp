@@ -130,7 +130,7 @@ TEST_F(ServiceClient, AnswersReachTheCallerAsDescribed) {
         server.answer("case", c.answer);
         auto [outcome, block] = recorder();
         client().requestJsonDataWithPath("case", {}, 0, block);
-        ASSERT_TRUE(waitUntil([&] { return outcome->calls > 0; }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return outcome->calls > 0; }, testsupport::machineTime(8000)));
         testsupport::spin(20);
         EXPECT_EQ(outcome->calls, 1);
         EXPECT_EQ(!outcome->answer.isUndefined(), c.answerDefined);

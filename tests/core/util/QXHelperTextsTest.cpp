@@ -161,8 +161,8 @@ TEST(QXHelperTexts, MessageBoxFadesAboveTheMiddleOfTheKeyWindow) {
     EXPECT_EQ(box->height(), label->height() + 10);
     EXPECT_LE(box->geometry().bottom(), screen.height() / 2);
     EXPECT_NEAR(box->geometry().center().x(), screen.width() / 2, 1);
-    EXPECT_TRUE(
-        testsupport::waitUntil([&] { return window->findChildren<QWidget*>("messageBox").isEmpty(); }, 4000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window->findChildren<QWidget*>("messageBox").isEmpty(); },
+                                       testsupport::machineTime(4000)));
 }
 
 QImage noise(int width, int height) {

@@ -34,10 +34,12 @@ TEST_F(ToastTest, ToastsShowTheirTextAndEachGoesAfterItsOwnSecond) {
     testsupport::spin(400);
     showToast("第二条");
     EXPECT_EQ(overlayTexts(), QStringList({"toast:第一条", "toast:第二条"}));
-    EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().size() == 1; }, 3000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([] { return overlayTexts().size() == 1; }, testsupport::machineTime(3000)));
     EXPECT_GE(clock.elapsed(), 950);
     EXPECT_EQ(overlayTexts(), QStringList({"toast:第二条"}));
-    EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, 3000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, testsupport::machineTime(3000)));
 }
 
 TEST_F(ToastTest, OneHiddenHUDRemovesEveryTaggedOverlayButNotToasts) {
@@ -49,7 +51,8 @@ TEST_F(ToastTest, OneHiddenHUDRemovesEveryTaggedOverlayButNotToasts) {
     EXPECT_EQ(overlayTexts(), QStringList({"hud:正在获取数据...", "hud:正在上传....", "toast:已保存"}));
     hiddenHUD();
     EXPECT_EQ(overlayTexts(), QStringList({"toast:已保存"}));
-    EXPECT_TRUE(testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, 3000))
+    EXPECT_TRUE(
+        testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, testsupport::machineTime(3000)))
         << "the toast still goes by itself";
 }
 
@@ -150,11 +153,11 @@ TEST(TimerAdditionTest, PauseThenResumeAfterThreeSecondsScale) {
     EXPECT_TRUE(at.isEmpty());
     clock.start();
     TimerAddition::resumeTimerAfterTimeInterval(timer, 0.3);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 2; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 2; }, testsupport::machineTime(2000)));
     EXPECT_GE(at[0], 290);
     EXPECT_LT(at[1] - at[0], 200);
     TimerAddition::resumeTimer(timer);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 3; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 3; }, testsupport::machineTime(2000)));
     timer->invalidate();
     TimerAddition::pauseTimer(timer); // left alone, no crash
 }

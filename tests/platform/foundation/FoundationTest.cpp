@@ -57,7 +57,7 @@ TEST(TimerTest, RepeatsAndStopsWithItsOwner) {
     auto* owner = new QObject;
     int fired = 0;
     QPointer<plat::Timer> timer = plat::Timer::scheduled(owner, 0.02, true, [&](plat::Timer*) { ++fired; });
-    EXPECT_TRUE(testsupport::waitUntil([&] { return fired >= 3; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fired >= 3; }, testsupport::machineTime(2000)));
     delete owner;
     EXPECT_TRUE(timer.isNull());
     const int before = fired;
@@ -77,7 +77,7 @@ TEST(TimerTest, PauseThenResumeAfterMovesTheNextFireOnly) {
     EXPECT_TRUE(at.isEmpty()) << "paused timers do not fire";
     clock.restart();
     timer->resumeAfter(0.15);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 2; }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return at.size() >= 2; }, testsupport::machineTime(2000)));
     EXPECT_GE(at[0], 140);
     EXPECT_GE(at[1] - at[0], 40) << "then the normal interval again";
     EXPECT_LT(at[1] - at[0], 140);

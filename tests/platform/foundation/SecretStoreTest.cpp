@@ -30,7 +30,7 @@ public:
         QFile::setPermissions(dir_.filePath("run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus_.waitForReadyRead(10000)) {
+        if (!bus_.waitForReadyRead(testsupport::machineTime(10000))) {
             *why = "dbus-daemon did not start: " + QString::fromLocal8Bit(bus_.readAllStandardError());
             return false;
         }
@@ -42,13 +42,14 @@ public:
         env.insert("HOME", dir_.path());
         keyring_.setProcessEnvironment(env);
         keyring_.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
-        if (!keyring_.waitForStarted(10000)) {
+        if (!keyring_.waitForStarted(testsupport::machineTime(10000))) {
             *why = "gnome-keyring-daemon did not start";
             return false;
         }
         keyring_.write("test-password");
         keyring_.closeWriteChannel();
-        const bool serving = testsupport::waitUntil([&] { return storeOnBus(); }, 15000);
+        const bool serving =
+            testsupport::waitUntil([&] { return storeOnBus(); }, testsupport::machineTime(5000));
         if (!serving) {
             *why = "gnome-keyring-daemon did not serve the secret store: " +
                    QString::fromLocal8Bit(keyring_.readAllStandardError());
@@ -96,7 +97,7 @@ std::optional<QString> inStore() {
     bool done = false;
     QObject::connect(&job, &QKeychain::Job::finished, [&] { done = true; });
     job.start();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, testsupport::machineTime(10000)));
     return job.error() == QKeychain::NoError ? std::optional<QString>(job.textData()) : std::nullopt;
 }
 

@@ -116,7 +116,7 @@ TEST_F(LocationServiceTest, AnNmeaLogIsReplayed) {
     LocationService service;
     service.setDelegate(&listener);
     service.startUserLocationService();
-    ASSERT_TRUE(waitUntil([&] { return !listener.positions.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !listener.positions.isEmpty(); }, testsupport::machineTime(5000)));
     EXPECT_NEAR(listener.positions.first().coordinate().latitude(), 32.0603, 1e-4);
     EXPECT_NEAR(listener.positions.first().coordinate().longitude(), 118.7969, 1e-4);
 

@@ -371,8 +371,9 @@ TEST(MapTiles, TheTilesInViewAreFetchedOnceFromTheTemplate) {
     for (int x = int((centre.x() - 150) / 256); x <= int((centre.x() + 150) / 256); ++x)
         for (int y = int((centre.y() - 150) / 256); y <= int((centre.y() + 150) / 256); ++y)
             expected.insert(QString("18/%1/%2.png").arg(x).arg(y));
-    ASSERT_TRUE(server.waitForRequests(int(expected.size()), 10000));
-    ASSERT_TRUE(waitUntil([&] { return map.tileSource()->pendingCount() == 0; }, 10000));
+    ASSERT_TRUE(server.waitForRequests(int(expected.size()), testsupport::machineTime(10000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return map.tileSource()->pendingCount() == 0; }, testsupport::machineTime(10000)));
     QSet<QString> asked;
     for (const auto& r : server.requests())
         asked.insert(r.route);

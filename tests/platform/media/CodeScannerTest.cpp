@@ -110,7 +110,8 @@ TEST_F(ScannerFixture, ReportsOnTheMainThreadOneFrameAtATime) {
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(source.emitNext());
     EXPECT_TRUE(scanner.isDecoding());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !scanner.isDecoding(); }, 20000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !scanner.isDecoding(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(scanner.framesDecoded(), 2);
     EXPECT_EQ(scanner.framesSkipped(), 8);
     EXPECT_EQ(reports.size(), 2);
@@ -128,13 +129,14 @@ TEST_F(ScannerFixture, StopDropsWhatIsStillUnderWayAndStartResumes) {
     ASSERT_TRUE(source.emitNext());
     scanner.stop();
     EXPECT_FALSE(source.isActive());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !scanner.isDecoding(); }, 20000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !scanner.isDecoding(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(reports, 0);
     // Frames of a stopped source do not come; started again, they are read.
     EXPECT_FALSE(source.emitNext());
     scanner.start();
     ASSERT_TRUE(source.emitNext());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return reports == 1; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reports == 1; }, testsupport::machineTime(5000)));
 }
 
 TEST_F(ScannerFixture, FramesWithoutCodesReportNothing) {
@@ -144,7 +146,8 @@ TEST_F(ScannerFixture, FramesWithoutCodesReportNothing) {
     QObject::connect(&scanner, &plat::CodeScanner::codesRecognised, [&] { ++reports; });
     scanner.start();
     ASSERT_TRUE(source.emitNext());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return scanner.framesDecoded() == 1; }, 20000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return scanner.framesDecoded() == 1; }, testsupport::machineTime(5000)));
     EXPECT_EQ(reports, 0);
 }
 
@@ -154,7 +157,7 @@ TEST(DecodeCodesAsync, AnswersOnTheMainThreadUnlessTheContextIsGone) {
     QObject context;
     plat::decodeCodesAsync(qr, plat::CodeKind::QRCode, &context, [&](QStringList texts) { answer = texts; });
     EXPECT_FALSE(answer.has_value()); // never inside the call
-    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.has_value(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.has_value(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(*answer, QStringList{"photo"});
 
     bool called = false;

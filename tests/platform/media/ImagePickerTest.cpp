@@ -96,7 +96,7 @@ TEST_F(Picker, ACameraShotIsWrittenToTheAlbumAndReportedLater) {
         reported = true;
     });
     EXPECT_FALSE(reported) << "reported from the event loop, not inside the call";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, testsupport::machineTime(2000)));
     ASSERT_TRUE(written.isLocalFile());
     EXPECT_EQ(QImage(written.toLocalFile()).size(), QSize(200, 100));
     EXPECT_TRUE(plat::PhotoLibrary::shared().assetURLs().contains(written));
@@ -106,7 +106,7 @@ TEST_F(Picker, ACameraShotIsWrittenToTheAlbumAndReportedLater) {
         written = url;
         reported = true;
     });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reported; }, testsupport::machineTime(2000)));
     EXPECT_TRUE(written.isEmpty()) << "nothing written, no address";
 }
 

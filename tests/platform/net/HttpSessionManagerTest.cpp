@@ -36,7 +36,7 @@ Outcome get(plat::HttpSessionManager& session, const QString& path, const QVaria
             outcome->error = error;
         });
     EXPECT_FALSE(outcome->done) << "callback ran inside the call";
-    EXPECT_TRUE(waitUntil([&] { return outcome->done; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return outcome->done; }, testsupport::machineTime(8000)));
     return *outcome;
 }
 
@@ -134,7 +134,7 @@ TEST(HttpSessionManager, AtMostOnceRequestsReachTheServerOnceWhenTheConnectionCl
             session.PUT(path, params, ok, failed, delivery);
         else
             session.DELETE(path, params, ok, failed, delivery);
-        EXPECT_TRUE(waitUntil([&] { return outcome->done; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return outcome->done; }, testsupport::machineTime(8000)));
         return *outcome;
     };
     for (const Case& c : cases) {

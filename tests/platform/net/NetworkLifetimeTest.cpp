@@ -56,9 +56,10 @@ TEST(NetworkLifetime, RequestsDeliveredAtMostOnceShareTheSessionsThreadButNotIts
         else
             session.GET("change", {{"n", i}}, ok, failed, plat::Delivery::AtMostOnce);
     }
-    ASSERT_TRUE(server.waitForRequests(kChanges, 5000, "change"));
+    ASSERT_TRUE(server.waitForRequests(kChanges, testsupport::machineTime(5000), "change"));
     EXPECT_EQ(networkThreads(), before + 1) << "no thread of their own";
-    ASSERT_TRUE(waitUntil([&] { return ends->done + ends->failed == 1 + kChanges; }, 8000));
+    ASSERT_TRUE(
+        waitUntil([&] { return ends->done + ends->failed == 1 + kChanges; }, testsupport::machineTime(8000)));
     EXPECT_EQ(ends->failed, 0);
     QSet<int> ports;
     for (const testsupport::RecordedRequest& r : server.requests("change"))
@@ -87,9 +88,9 @@ TEST(NetworkLifetime, UploadsShareOneThread) {
         plat::UrlSession::upload(
             request, [ends](const QByteArray&, int, const std::optional<plat::NetError>&) { ++*ends; });
     }
-    ASSERT_TRUE(server.waitForRequests(4, 5000, "up"));
+    ASSERT_TRUE(server.waitForRequests(4, testsupport::machineTime(5000), "up"));
     EXPECT_LE(networkThreads(), before + 1);
-    ASSERT_TRUE(waitUntil([&] { return *ends == 4; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return *ends == 4; }, testsupport::machineTime(8000)));
     QSet<int> ports;
     for (const testsupport::RecordedRequest& r : server.requests("up"))
         ports.insert(r.remotePort);
@@ -113,7 +114,8 @@ TEST(NetworkLifetime, AnEndedManagerDropsItsOpenRepliesAndItsThread) {
     EXPECT_TRUE(manager.hasEnded());
     EXPECT_TRUE(open.isNull()) << "the open reply is gone";
     // Joined already; the kernel lets its task go a moment later.
-    EXPECT_TRUE(waitUntil([&] { return networkThreads() == before; }, 2000)) << "and so is the HTTP thread";
+    EXPECT_TRUE(waitUntil([&] { return networkThreads() == before; }, testsupport::machineTime(2000)))
+        << "and so is the HTTP thread";
     testsupport::spin(50);
     EXPECT_EQ(finished, 0) << "without a completion";
 

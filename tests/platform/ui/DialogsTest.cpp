@@ -121,8 +121,8 @@ TEST_F(DialogsTest, SpinnerOverlayTakesTapsAndTextOverlayLetsThemThrough) {
     tapAt(centre);
     EXPECT_EQ(taps, 2);
     text->dismissAfter(0.05);
-    EXPECT_TRUE(
-        testsupport::waitUntil([&] { return plat::ProgressOverlay::overlaysOn(window).isEmpty(); }, 2000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return plat::ProgressOverlay::overlaysOn(window).isEmpty(); },
+                                       testsupport::machineTime(2000)));
 }
 
 TEST_F(DialogsTest, OverlaysStayAbovePresentedScreens) {
@@ -132,7 +132,8 @@ TEST_F(DialogsTest, OverlaysStayAbovePresentedScreens) {
     auto* hud = plat::ProgressOverlay::showOn(window);
     auto* modal = new plat::ViewController;
     root->presentViewController(modal, false);
-    const bool painted = testsupport::waitUntil([&] { return hud->isPainted(); }, 5000);
+    const bool painted =
+        testsupport::waitUntil([&] { return hud->isPainted(); }, testsupport::machineTime(5000));
     plat::ProgressOverlay::setGraceTime(300);
     ASSERT_TRUE(painted);
     QWidget* topAtCentre = window->childAt(QPoint(187, 333));

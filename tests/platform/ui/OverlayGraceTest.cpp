@@ -62,7 +62,7 @@ TEST_F(OverlayGraceTest, SpinnerBlocksAtOnceButIsPaintedOnlyAfterTheGraceTime) {
     EXPECT_EQ(again, hud);
     tap();
     EXPECT_EQ(taps, 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, testsupport::machineTime(5000)));
     const QRgb painted = centrePixel();
     EXPECT_NE(painted, bare) << "the box is drawn over the window's centre";
     EXPECT_LT(qGray(painted), qGray(bare)) << "a dark box";
@@ -82,7 +82,7 @@ TEST_F(OverlayGraceTest, AnAlertPutUpInTheGraceTimeStaysAboveTheSpinnerOnceItIsP
     auto* alert = new plat::AlertView("提示", "", "确定");
     alert->setDelegate([&](plat::AlertView*, int index) { pressed = index; });
     alert->show();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, testsupport::machineTime(5000)));
     tap();
     EXPECT_EQ(taps, 0) << "the screen below is still blocked";
     auto* ok = alert->findChild<QWidget*>("alertButton0");
@@ -118,7 +118,7 @@ TEST_F(OverlayGraceTest, TextsChangedDuringTheGraceTimeSizeTheBoxWhenItIsPainted
     const QRect spinnerOnly = hud->boxRect();
     const QString text = QStringLiteral("正在上传图片，请稍候...");
     hud->setLabelText(text);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(hud->geometry(), hud->boxRect());
     EXPECT_GT(hud->boxRect().width(), spinnerOnly.width());
     EXPECT_GT(hud->boxRect().height(), spinnerOnly.height()) << "room for the text under the spinner";
@@ -130,7 +130,7 @@ TEST_F(OverlayGraceTest, TextsChangedDuringTheGraceTimeSizeTheBoxWhenItIsPainted
     hud->setLabelText(QStringLiteral("加载中"));
     auto* again = plat::ProgressOverlay::showReusedOn(window, plat::ProgressOverlay::Indeterminate, "hud");
     ASSERT_EQ(again, hud);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hud->isPainted(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(hud->geometry(), hud->boxRect());
     EXPECT_LT(hud->boxRect().width(), QFontMetrics(plat::boldSystemFont(16)).horizontalAdvance(text));
     hud->dismiss(false);

@@ -215,6 +215,7 @@ TEST_F(ViewsTest, AScreenPresentedBeforeTheFirstExposureIsPaintedOnce) {
     // As at a start: the screen is presented from the event loop while the window's exposure is pending.
     QTimer::singleShot(0, window, [this, layer] { window->addPresentationLayer(layer); });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    testsupport::waitUntil([&] { return child->paints > 0; });
     testsupport::spin(100);
     EXPECT_EQ(child->paints, 1);
 }

@@ -70,7 +70,7 @@ TEST(DropDownMenu, TappingARowClosesTheListRenamesTheColumnAndTellsTheDelegate) 
     EXPECT_EQ(s.menus.chosen[0].row, 2);
     EXPECT_EQ(s.button(1)->text(), "西城区");
     EXPECT_EQ(s.menu->openColumn(), -1);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return s.list() == nullptr; }, 1000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return s.list() == nullptr; }, testsupport::machineTime(1000)));
 
     // Opened again, the chosen row is the marked one.
     QTest::mouseClick(s.button(1), Qt::LeftButton);
@@ -103,8 +103,9 @@ TEST(DropDownMenu, ADeletedMenuTakesItsOpenListAlong) {
     QTest::mouseClick(s.button(1), Qt::LeftButton);
     ASSERT_NE(s.list(), nullptr);
     delete s.menu;
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return s.host.findChild<QWidget*>("dropDownBackground") == nullptr; }, 1000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return s.host.findChild<QWidget*>("dropDownBackground") == nullptr; },
+                               testsupport::machineTime(1000)));
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(PictureCacheOnDisk, AWorkersPictureOnItsWayAtLogoutIsDeliveredButNotKept)
             done = true;
         },
         Scope::Worker);
-    ASSERT_TRUE(server.waitForRequests(1, 5000, "/slow.png"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "/slow.png"));
     cache->removeWorkerPictures();
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_TRUE(ok);
@@ -213,7 +213,7 @@ TEST_F(PictureCacheOnDisk, APruneDropsPicturesPastTheAgeThenTheLeastRecentlyUsed
 
     QSignalSpy pruned(cache.get(), &RemoteImageCache::diskPruned);
     cache->pruneDisk();
-    ASSERT_TRUE(pruned.wait(5000));
+    ASSERT_TRUE(pruned.wait(testsupport::machineTime(5000)));
     for (const Planted& p : planted) {
         SCOPED_TRACE(p.name);
         EXPECT_EQ(QFile::exists(cache->diskPath(url(p.name), p.scope)), p.kept);
@@ -229,7 +229,7 @@ TEST_F(PictureCacheOnDisk, WritesPastTheSizeBoundPruneByThemselves) {
     cache->setDiskLimits(pictureBytes * 5 / 2, 0);
     QSignalSpy pruned(cache.get(), &RemoteImageCache::diskPruned);
     cache->pruneDisk(); // what the start does: from now on the cache knows its size
-    ASSERT_TRUE(pruned.wait(5000));
+    ASSERT_TRUE(pruned.wait(testsupport::machineTime(5000)));
     EXPECT_EQ(pruned.takeFirst().first().toLongLong(), 0);
 
     const QStringList names = {"avatar", "card", "licence", "car"};
@@ -291,7 +291,7 @@ TEST(PictureCacheAtExit, AProcessThatQuitsWithADownloadOpenEndsCleanly) {
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=PictureCacheAtExit.AProcessThatQuitsWithADownloadOpenEndsCleanly"});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(testsupport::machineTime(15000)));
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(child.readAllStandardError());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(err);

@@ -351,7 +351,7 @@ TEST_F(RemoteImages, AReusedViewShowsOnlyItsNewestPicture) {
     view.setImageWithURL(url("/blue.png"), placeholder);
     ASSERT_TRUE(waitUntil([&] { return !view.isLoading(); }));
     EXPECT_EQ(centre(view.image()), QColor(Qt::blue));
-    ASSERT_TRUE(server.waitForRequests(1, 2000, "/slow.png"));
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(2000), "/slow.png"));
     testsupport::spin(600);
     EXPECT_EQ(centre(view.image()), QColor(Qt::blue)) << "the old answer must not land";
     EXPECT_EQ(view.imageURL(), url("/blue.png"));

@@ -134,7 +134,8 @@ TEST(WebView, MadeOnFirstLoadThenReportsFinishAndFailure) {
         QSignalSpy failed(&web, &plat::WebView::didFailLoad);
         web.load(c.url);
         EXPECT_TRUE(web.hasEngine());
-        ASSERT_TRUE(waitUntil([&] { return finished.count() + failed.count() > 0; }, 30000));
+        ASSERT_TRUE(
+            waitUntil([&] { return finished.count() + failed.count() > 0; }, testsupport::machineTime(8000)));
         EXPECT_EQ(started.count(), 1);
         EXPECT_EQ(finished.count(), c.finishes ? 1 : 0);
         EXPECT_EQ(failed.count(), c.finishes ? 0 : 1);
@@ -162,7 +163,7 @@ TEST(WebView, ALoadOutlivingItsLimitIsStoppedAndFailsOnce) {
         QSignalSpy finished(&web, &plat::WebView::didFinishLoad);
         QSignalSpy failed(&web, &plat::WebView::didFailLoad);
         web.load(QUrl(server.baseUrl() + c.name));
-        ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, testsupport::machineTime(5000)));
         EXPECT_FALSE(web.isLoading());
         // The stopped load's own end reports nothing more.
         testsupport::spin(1000);
@@ -182,7 +183,7 @@ TEST(WebView, ALoadOutlivingItsLimitIsStoppedAndFailsOnce) {
     constexpr int kLocalLimitMs = 5000;
     web.setLoadTimeout(kLocalLimitMs);
     web.load(QUrl::fromLocalFile(page.fileName()));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, testsupport::machineTime(5000)));
     testsupport::spin(kLocalLimitMs + 500);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(finished.count(), 1);

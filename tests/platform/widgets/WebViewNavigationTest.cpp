@@ -39,13 +39,16 @@ TEST(WebViewNavigation, ANavigationThePageStartsItselfEndsOnceWithinTheLimit) {
         Spies spies(&web);
         // The first page may take long on a loaded machine (the web engine starts with it); the short
         // limit is for the navigation the page starts itself.
-        web.setLoadTimeout(60000);
+        web.setLoadTimeout(testsupport::machineTime(15000));
         web.load(QUrl(server.baseUrl() + route));
-        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() == 1; }, 60000)) << "the first page loads";
+        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() == 1; }, testsupport::machineTime(15000)))
+            << "the first page loads";
         web.setLoadTimeout(kLimitMs);
-        ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 2; }, 5000)) << "the page goes on";
+        ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 2; }, testsupport::machineTime(5000)))
+            << "the page goes on";
         EXPECT_TRUE(web.isLoading());
-        ASSERT_TRUE(waitUntil([&] { return spies.failed.count() > 0; }, kLimitMs + 5000))
+        ASSERT_TRUE(
+            waitUntil([&] { return spies.failed.count() > 0; }, kLimitMs + testsupport::machineTime(5000)))
             << "the page's own navigation has the limit too";
         EXPECT_FALSE(web.isLoading());
         testsupport::spin(1000);
@@ -62,7 +65,15 @@ TEST(WebViewNavigation, AStoppedLoadReportsNothingAndTheNextLoadReportsItsOwnEnd
     plat::WebView web;
     web.resize(375, 500);
     web.show();
-    web.setLoadTimeout(kLimitMs);
+    // The web engine starts with the first page, which may take long on a loaded machine; the short
+    // limit is for the loads below, each counted from its own start.
+    {
+        Spies warm(&web);
+        web.setLoadTimeout(testsupport::machineTime(15000));
+        web.load(QUrl(server.baseUrl() + "page"));
+        ASSERT_TRUE(waitUntil([&] { return warm.finished.count() == 1; }, testsupport::machineTime(15000)))
+            << "the first page loads";
+    }
     struct Case {
         const char* name;
         int pauseBeforeNextMs; // between the stop and the next load
@@ -70,13 +81,15 @@ TEST(WebViewNavigation, AStoppedLoadReportsNothingAndTheNextLoadReportsItsOwnEnd
     for (const Case& c : {Case{"next load at once", 0}, Case{"next load later", 500}}) {
         SCOPED_TRACE(c.name);
         Spies spies(&web);
+        web.setLoadTimeout(kLimitMs);
         web.load(QUrl(server.baseUrl() + "stalled"));
-        ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 1; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return spies.started.count() == 1; }, testsupport::machineTime(5000)));
         web.stop();
         EXPECT_FALSE(web.isLoading());
         testsupport::spin(c.pauseBeforeNextMs);
         web.load(QUrl(server.baseUrl() + "page"));
-        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() + spies.failed.count() > 0; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return spies.finished.count() + spies.failed.count() > 0; },
+                              testsupport::machineTime(10000)));
         // Past the limit of the stopped load: nothing of it comes late.
         testsupport::spin(kLimitMs + 500);
         EXPECT_EQ(spies.failed.count(), 0);
