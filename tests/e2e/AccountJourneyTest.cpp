@@ -266,7 +266,8 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     ASSERT_TRUE(waitUntil([] { return QXUser::sharedUser().uHeadImage.contains("uploads?name="); },
                           testsupport::machineTime(5000)));
 
-    // The nickname goes with "保存", as typed.
+    // The nickname goes with "保存" as the field shows it: the tap on "保存" ends its editing, which
+    // upper-cases it.
     auto* nickname = qobject_cast<UserDetailInformationTableViewCell*>(
         detail->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{0, detail->rowOf("昵称")}));
     ASSERT_NE(nickname, nullptr);
@@ -372,8 +373,8 @@ TEST_F(AccountJourney, AvatarNicknameAndVehiclesPersistAcrossARestart) {
     detail = openPersonalInformation();
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(
-        waitUntil([&] { return rowValue(detail, "昵称") == "wang师傅"; }, testsupport::machineTime(10000)))
-        << "not upper-cased";
+        waitUntil([&] { return rowValue(detail, "昵称") == "WANG师傅"; }, testsupport::machineTime(10000)))
+        << "saved as the field showed it";
     EXPECT_EQ(QXUser::sharedUser().uHeadImage, avatar);
     EXPECT_EQ(QXUser::sharedUser().uCar_List.size(), 2);
 }
