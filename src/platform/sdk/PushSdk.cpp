@@ -3,6 +3,7 @@
 
 #include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/Config.h"
+#include "platform/net/ReplyLimits.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
 
@@ -239,6 +240,8 @@ private:
             if (reply->error() != QNetworkReply::NoError)
                 return done({}, reply->errorString());
             *answer += reply->readAll();
+            if (plat::cutShort(reply, answer->size()))
+                return done({}, QStringLiteral("answer cut short"));
             const QJsonDocument doc = QJsonDocument::fromJson(*answer);
             done(doc.object(), doc.isObject() ? QString() : QStringLiteral("unreadable answer"));
         });

@@ -406,7 +406,10 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     const QString k = key(url);
     const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray(); // an ended download is closed
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300))) {
+    // Only an answer over HTTP has a transfer to break (a local file's has no status).
+    const bool broken = status != 0 && transportFailure(reply);
+    if (!broken && reply->error() == QNetworkReply::NoError &&
+        (status == 0 || (status >= 200 && status < 300))) {
         decode(k, url, data, true);
         return;
     }

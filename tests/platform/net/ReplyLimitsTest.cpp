@@ -1,7 +1,10 @@
 // Tessaly tests — transfers that go wrong after the headers, time-outs over the whole request and size caps,
-// for the session manager, the upload task and the picture cache.
+// for the session manager, the upload task, the picture cache and the push calls.
+#include "CutServer.h"
+#include "platform/foundation/Config.h"
 #include "platform/net/HttpSessionManager.h"
 #include "platform/net/UrlSession.h"
+#include "platform/sdk/PushSdk.h"
 #include "platform/widgets/RemoteImageCache.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -9,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,6 +42,41 @@ std::vector<Case> afterTheHeaders() {
         {"oversized, length announced", ScriptedAnswer::oversized(8 * 1024 * 1024, true), Kind::TooLarge},
         {"oversized, length unknown", ScriptedAnswer::oversized(8 * 1024 * 1024, false), Kind::TooLarge},
     };
+}
+
+// Bodies cut short of their announced length, as a bare server sends them: at 0 bytes, at half and at all
+// but one byte, each with the headers in one write or after them in a second, the connection closed at
+// once or a moment later. `body` is padded so that its first half is already a whole answer: only the
+// count can tell. Each cut goes out several times: Qt lets some of them through as whole only when the
+// answer is already waiting as the request goes out, which a cut may or may not meet.
+struct CutCase {
+    std::string name;
+    testsupport::Cut cut;
+};
+std::vector<CutCase> cutsOf(const QByteArray& body) {
+    std::vector<CutCase> cases;
+    const std::pair<const char*, qsizetype> points[] = {
+        {"0 bytes", 0}, {"half", body.size() / 2}, {"all but one byte", body.size() - 1}};
+    for (const auto& [point, sent] : points)
+        for (const bool oneWrite : {true, false})
+            for (const int closeAfterMs : {0, 30}) {
+                testsupport::Cut cut;
+                cut.body = body;
+                cut.sent = sent;
+                cut.oneWrite = oneWrite;
+                cut.closeAfterMs = closeAfterMs;
+                cases.push_back({std::string("cut at ") + point +
+                                     (oneWrite ? ", one write" : ", two writes") + ", closed after " +
+                                     std::to_string(closeAfterMs) + " ms",
+                                 cut});
+            }
+    return cases;
+}
+constexpr int kTriesPerCut = 4;
+
+QByteArray paddedJson(const QJsonObject& object) {
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return json + QByteArray(json.size(), ' ');
 }
 
 // The peak resident memory since resetPeak(), in MiB (Linux).
@@ -101,6 +140,82 @@ TEST(ReplyLimits, SessionManagerFailsEveryBrokenTransfer) {
         ASSERT_TRUE(got->error);
         EXPECT_EQ(int(got->error->kind), int(c.kind)) << got->error->message.toStdString();
     }
+}
+
+TEST(ReplyLimits, SessionManagerFailsEveryAnswerCutShortOfItsLength) {
+    {
+        SCOPED_TRACE("the whole padded answer from the same server");
+        testsupport::Cut whole;
+        whole.body = paddedJson(kWhole);
+        whole.sent = whole.body.size();
+        testsupport::CutServer server(whole);
+        plat::HttpSessionManager session(QUrl(server.baseUrl()));
+        const auto got = get(session, "r");
+        ASSERT_TRUE(waitUntil([&] { return got->done; }, testsupport::machineTime(5000)));
+        EXPECT_TRUE(got->succeeded) << (got->error ? got->error->message.toStdString() : "");
+    }
+    for (const CutCase& c : cutsOf(paddedJson(kWhole))) {
+        SCOPED_TRACE(c.name);
+        testsupport::CutServer server(c.cut);
+        plat::HttpSessionManager session(QUrl(server.baseUrl()));
+        for (int i = 0; i < kTriesPerCut; ++i) {
+            const auto got = get(session, "r");
+            ASSERT_TRUE(waitUntil([&] { return got->done; }, testsupport::machineTime(5000)));
+            EXPECT_FALSE(got->succeeded);
+            ASSERT_TRUE(got->error);
+            EXPECT_EQ(int(got->error->kind), int(Kind::Transport)) << got->error->message.toStdString();
+        }
+    }
+}
+
+TEST(ReplyLimits, UploadTaskFailsEveryAnswerCutShortOfItsLength) {
+    for (const CutCase& c : cutsOf(paddedJson(kWhole))) {
+        SCOPED_TRACE(c.name);
+        testsupport::CutServer server(c.cut);
+        for (int i = 0; i < kTriesPerCut; ++i) {
+            plat::UrlRequest request;
+            request.request = QNetworkRequest(QUrl(server.baseUrl() + "r"));
+            request.method = "POST";
+            request.body = "a=1";
+            bool done = false;
+            QByteArray data;
+            std::optional<plat::NetError> error;
+            plat::UrlSession::upload(request,
+                                     [&](const QByteArray& d, int, const std::optional<plat::NetError>& e) {
+                                         done = true;
+                                         data = d;
+                                         error = e;
+                                     });
+            ASSERT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(5000)));
+            ASSERT_TRUE(error);
+            EXPECT_EQ(int(error->kind), int(Kind::Transport)) << error->message.toStdString();
+            EXPECT_TRUE(data.isEmpty());
+        }
+    }
+}
+
+TEST(ReplyLimits, PushCallsFailEveryAnswerCutShortOfItsLength) {
+    struct Delegate : plat::PushSdkDelegate {
+        QString clientId;
+        QStringList errors;
+        void onRegisterClient(const QString& id) override { clientId = id; }
+        void onOccurError(const QString& error) override { errors << error; }
+    };
+    for (const CutCase& c : cutsOf(paddedJson({{"code", 0}, {"clientId", "cut-short-client"}}))) {
+        SCOPED_TRACE(c.name);
+        testsupport::CutServer server(c.cut);
+        config::setOverride("push/service_url", server.baseUrl());
+        for (int i = 0; i < kTriesPerCut; ++i) {
+            plat::PushSdk::reset();
+            Delegate delegate;
+            plat::PushSdk::start("Tq3Vx8Lm2Rk7Ws5Yn9Pb4C", "key", "secret", &delegate);
+            ASSERT_TRUE(waitUntil([&] { return !delegate.errors.isEmpty() || !delegate.clientId.isEmpty(); },
+                                  testsupport::machineTime(5000)));
+            EXPECT_TRUE(delegate.clientId.isEmpty());
+            plat::PushSdk::reset();
+        }
+    }
+    config::clearOverrides();
 }
 
 TEST(ReplyLimits, UploadTaskFailsEveryBrokenTransferWithoutData) {
@@ -217,6 +332,38 @@ TEST_F(PictureLimits, BrokenOrOversizedPicturesFailAndWholeOnesLoad) {
                                                 [&](const QPixmap&, bool success) { ok = success; });
         ASSERT_TRUE(waitUntil([&] { return ok.has_value(); }, 25000));
         EXPECT_EQ(*ok, p.ok);
+    }
+}
+
+TEST_F(PictureLimits, APictureCutShortOfItsLengthFails) {
+    plat::RemoteImageCache::instance().setTimeoutInterval(20000); // only a cut ends these
+    // Blanks after the picture's end: its first half is already a whole picture.
+    const QByteArray body = png + QByteArray(png.size(), ' ');
+    int n = 0;
+    {
+        SCOPED_TRACE("the whole padded picture from the same server");
+        testsupport::Cut whole;
+        whole.body = body;
+        whole.contentType = "image/png";
+        whole.sent = body.size();
+        testsupport::CutServer server(whole);
+        std::optional<bool> ok;
+        plat::RemoteImageCache::instance().load(QUrl(server.baseUrl() + "whole.png"),
+                                                [&](const QPixmap&, bool success) { ok = success; });
+        ASSERT_TRUE(waitUntil([&] { return ok.has_value(); }, testsupport::machineTime(5000)));
+        EXPECT_TRUE(*ok);
+    }
+    for (CutCase& c : cutsOf(body)) {
+        SCOPED_TRACE(c.name);
+        c.cut.contentType = "image/png";
+        testsupport::CutServer server(c.cut);
+        for (int i = 0; i < kTriesPerCut; ++i) {
+            std::optional<bool> ok;
+            plat::RemoteImageCache::instance().load(QUrl(server.baseUrl() + QString("p%1.png").arg(++n)),
+                                                    [&](const QPixmap&, bool success) { ok = success; });
+            ASSERT_TRUE(waitUntil([&] { return ok.has_value(); }, testsupport::machineTime(5000)));
+            EXPECT_FALSE(*ok);
+        }
     }
 }
 

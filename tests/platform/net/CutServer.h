@@ -1,0 +1,130 @@
+// Tessaly tests — a bare HTTP/1.1 server on 127.0.0.1 that sends an answer's headers and only part of its
+// body, then closes the connection, byte for byte as scripted (no HTTP library between the script and the
+// socket, so the cut is where the script puts it).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+struct Cut {
+    QByteArray body; // the whole body, whose length the headers announce
+    QByteArray contentType = "application/json";
+    qsizetype sent = 0;   // the body's bytes that go out
+    bool oneWrite = true; // headers and that part of the body in one write, else in two
+    int closeAfterMs = 0; // pause between the last write and the close
+};
+
+class CutServer {
+public:
+    explicit CutServer(const Cut& cut) : cut_(cut) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~CutServer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listener_);
+    }
+    CutServer(const CutServer&) = delete;
+    CutServer& operator=(const CutServer&) = delete;
+
+    QString baseUrl() const { return QString("http://127.0.0.1:%1/").arg(port_); }
+    int requests() const { return requests_; }
+
+private:
+    void serve() {
+        while (!stopping_) {
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                return;
+            const int on = 1;
+            ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            if (readRequest(connection)) {
+                ++requests_;
+                answer(connection);
+            }
+            ::close(connection);
+        }
+    }
+
+    // Reads up to the end of the request's headers and its announced body.
+    static bool readRequest(int connection) {
+        QByteArray request;
+        char buffer[4096];
+        qsizetype end = -1;
+        while ((end = request.indexOf("\r\n\r\n")) < 0) {
+            const ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            request.append(buffer, n);
+        }
+        qsizetype bodyLength = 0;
+        for (const QByteArray& line : request.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                bodyLength = line.mid(15).trimmed().toLongLong();
+        while (request.size() < end + 4 + bodyLength) {
+            const ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            request.append(buffer, n);
+        }
+        return true;
+    }
+
+    void answer(int connection) const {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + cut_.contentType +
+                                "\r\nContent-Length: " + QByteArray::number(cut_.body.size()) + "\r\n\r\n";
+        const QByteArray part = cut_.body.left(cut_.sent);
+        if (cut_.oneWrite) {
+            writeAll(connection, head + part);
+        } else {
+            writeAll(connection, head);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            writeAll(connection, part);
+        }
+        if (cut_.closeAfterMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(cut_.closeAfterMs));
+    }
+
+    static void writeAll(int connection, const QByteArray& bytes) {
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n =
+                ::send(connection, bytes.constData() + written, size_t(bytes.size() - written), MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            written += n;
+        }
+    }
+
+    const Cut cut_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+} // namespace testsupport
