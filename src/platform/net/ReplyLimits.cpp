@@ -101,8 +101,8 @@ std::optional<NetError> transportFailure(QNetworkReply* reply) {
 // Qt's HTTP layer (6.4) can end a body early and call it whole. When the answer is already waiting as
 // the request goes out, the channel reads it without entering its reading state; the server's close is
 // then taken for a dropped kept-alive connection (to be sent again, no error), and the read that follows
-// on the closed socket finishes the reply as a body without a length would end, whatever its
-// Content-Length or chunked framing said. So the count is checked here, not left to reply->error().
+// on the closed socket finishes the reply as if its body had no length, whatever it announced. So the
+// count is held against the announced length here rather than left to reply->error().
 bool cutShort(QNetworkReply* reply, qint64 received) {
     if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool() ||
         reply->operation() == QNetworkAccessManager::HeadOperation)

@@ -407,13 +407,14 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray(); // an ended download is closed
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Only an answer over HTTP has a transfer to break (a local file's has no status).
-    const bool broken = status != 0 && transportFailure(reply);
+    const std::optional<NetError> broken = status != 0 ? transportFailure(reply) : std::nullopt;
     if (!broken && reply->error() == QNetworkReply::NoError &&
         (status == 0 || (status >= 200 && status < 300))) {
         decode(k, url, data, true);
         return;
     }
-    qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << reply->errorString();
+    qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery)
+                       << (broken ? broken->message : reply->errorString());
     forgotten_.remove(k);
     answer(k, QPixmap(), false);
 }
