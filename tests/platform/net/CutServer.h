@@ -9,11 +9,13 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -45,27 +47,44 @@ public:
         ::shutdown(listener_, SHUT_RDWR);
         if (thread_.joinable())
             thread_.join();
+        {
+            // A connection the client opened and never used would hold its thread in read().
+            std::lock_guard lock(mutex_);
+            for (const int connection : connections_)
+                ::shutdown(connection, SHUT_RDWR);
+        }
+        for (std::thread& t : served_)
+            t.join();
+        for (const int connection : connections_)
+            ::close(connection);
         ::close(listener_);
     }
     CutServer(const CutServer&) = delete;
     CutServer& operator=(const CutServer&) = delete;
 
     QString baseUrl() const { return QString("http://127.0.0.1:%1/").arg(port_); }
+    // Requests that arrived whole, on every connection.
     int requests() const { return requests_; }
 
 private:
+    // Each connection on a thread of its own, so one the client leaves idle never holds the next.
     void serve() {
         while (!stopping_) {
             const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
                 return;
-            const int on = 1;
-            ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            if (readRequest(connection)) {
-                ++requests_;
-                answer(connection);
-            }
-            ::close(connection);
+            std::lock_guard lock(mutex_);
+            connections_.push_back(connection);
+            served_.emplace_back([this, connection] {
+                const int on = 1;
+                ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                if (readRequest(connection)) {
+                    ++requests_;
+                    answer(connection);
+                }
+                // Shut, not closed: the destructor may still shut it, and a closed number could be reused.
+                ::shutdown(connection, SHUT_RDWR);
+            });
         }
     }
 
@@ -120,6 +139,9 @@ private:
     }
 
     const Cut cut_;
+    std::mutex mutex_;
+    std::vector<int> connections_; // closed with the server
+    std::vector<std::thread> served_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
