@@ -240,9 +240,10 @@ private:
             if (reply->error() != QNetworkReply::NoError)
                 return done({}, reply->errorString());
             *answer += reply->readAll();
-            if (plat::cutShort(reply, answer->size()))
-                return done({}, QStringLiteral("answer cut short"));
-            const QJsonDocument doc = QJsonDocument::fromJson(*answer);
+            const plat::ReplyBody body = plat::decodeBody(reply, *answer, kLongestAnswer);
+            if (body.error)
+                return done({}, body.error->message);
+            const QJsonDocument doc = QJsonDocument::fromJson(body.bytes);
             done(doc.object(), doc.isObject() ? QString() : QStringLiteral("unreadable answer"));
         });
     }

@@ -20,8 +20,11 @@
 namespace testsupport {
 
 struct Cut {
-    QByteArray body; // the whole body, whose length the headers announce
+    QByteArray body; // the whole body as it goes over the wire, whose length the headers announce
     QByteArray contentType = "application/json";
+    QByteArray contentEncoding; // sent as Content-Encoding when not empty
+    bool announceLength = true; // Content-Length, else no length: the close ends the body
+    bool chunked = false; // the part sent as one chunk, followed by the last (empty) one only when whole
     qsizetype sent = 0;   // the body's bytes that go out
     bool oneWrite = true; // headers and that part of the body in one write, else in two
     int closeAfterMs = 0; // pause between the last write and the close
@@ -113,9 +116,21 @@ private:
     }
 
     void answer(int connection) const {
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + cut_.contentType +
-                                "\r\nContent-Length: " + QByteArray::number(cut_.body.size()) + "\r\n\r\n";
-        const QByteArray part = cut_.body.left(cut_.sent);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + cut_.contentType + "\r\n";
+        if (!cut_.contentEncoding.isEmpty())
+            head += "Content-Encoding: " + cut_.contentEncoding + "\r\n";
+        if (cut_.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (cut_.announceLength)
+            head += "Content-Length: " + QByteArray::number(cut_.body.size()) + "\r\n";
+        else
+            head += "Connection: close\r\n";
+        head += "\r\n";
+        QByteArray part = cut_.body.left(cut_.sent);
+        if (cut_.chunked && !part.isEmpty())
+            part = QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+        if (cut_.chunked && cut_.sent == cut_.body.size())
+            part += "0\r\n\r\n";
         if (cut_.oneWrite) {
             writeAll(connection, head + part);
         } else {
