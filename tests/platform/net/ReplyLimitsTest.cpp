@@ -63,17 +63,18 @@ QByteArray compressed(const QByteArray& bytes, int windowBits = 16 + MAX_WBITS) 
 // Bodies cut short, as a bare server sends them: at 0 bytes, at half and at all but one byte, each with
 // the headers in one write or after them in a second, the connection closed at once or a moment later.
 // Plain, `body` is padded so that its first half is already a whole answer: only the count can tell.
-// Gzip-compressed, as a server sends a longer answer, with its length announced and without one (the
-// close ends it): the compressed stream's own end tells. Each cut goes out several times: Qt lets some of
-// them through as whole only when the answer is already waiting as the request goes out, which a cut may
-// or may not meet.
+// Gzip-compressed, as a server sends a longer answer, with its length announced, without one (the close
+// ends it) and in chunks without the last one: the compressed stream's own end tells. Each cut goes out
+// several times: Qt lets some of them through as whole only when the answer is already waiting as the
+// request goes out, which a cut may or may not meet. (A plain chunked body cut short is not among them:
+// when Qt lets it through that way, nothing on the reply shows that its last chunk never came.)
 struct CutCase {
     std::string name;
     testsupport::Cut cut;
 };
 std::vector<CutCase> cutsOf(const QByteArray& body) {
     std::vector<CutCase> cases;
-    for (const char* form : {"plain", "gzip", "gzip without length"}) {
+    for (const char* form : {"plain", "gzip", "gzip without length", "gzip, chunked"}) {
         const bool plain = std::string(form) == "plain";
         const QByteArray wire = plain ? body : compressed(body);
         const std::pair<const char*, qsizetype> points[] = {
@@ -89,6 +90,7 @@ std::vector<CutCase> cutsOf(const QByteArray& body) {
                     if (!plain)
                         cut.contentEncoding = "gzip";
                     cut.announceLength = std::string(form) != "gzip without length";
+                    cut.chunked = std::string(form) == "gzip, chunked";
                     cases.push_back({std::string(form) + ", cut at " + point +
                                          (oneWrite ? ", one write" : ", two writes") + ", closed after " +
                                          std::to_string(closeAfterMs) + " ms",
