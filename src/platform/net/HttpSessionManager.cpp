@@ -126,6 +126,7 @@ QNetworkRequest HttpSessionManager::buildRequest(const QByteArray& method, const
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers_)
         request.setRawHeader(name, value);
+    acceptCompressed(request);
     if (method == "POST" || method == "PUT")
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     // No transfer time-out of Qt's own: limitReply() times the whole request with the same bound, which
@@ -202,7 +203,6 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     task.status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     task.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
 
     auto fail = [&](NetError error) {
         error.httpStatus = task.status;
@@ -221,6 +221,10 @@ void HttpSessionManager::finish(QNetworkReply* reply, const Success& success, co
                      task.status,
                      {}});
     }
+    const ReplyBody answer = replyBody(reply, maxAnswerBytes_);
+    if (answer.error)
+        return fail(*answer.error);
+    const QByteArray& body = answer.bytes;
     if (body.isEmpty())
         return fail({NetError::Kind::Json, "plat.net.response", 0, "empty answer", task.status, {}});
     const QByteArray type = mediaType(task.contentType);

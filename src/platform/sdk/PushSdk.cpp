@@ -3,6 +3,7 @@
 
 #include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/Config.h"
+#include "platform/net/ReplyLimits.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
 
@@ -262,7 +263,10 @@ private:
             if (reply->error() != QNetworkReply::NoError)
                 return done({}, reply->errorString());
             *answer += reply->readAll();
-            const QJsonDocument doc = QJsonDocument::fromJson(*answer);
+            const plat::ReplyBody body = plat::decodeBody(reply, *answer, kLongestAnswer);
+            if (body.error)
+                return done({}, body.error->message);
+            const QJsonDocument doc = QJsonDocument::fromJson(body.bytes);
             done(doc.object(), doc.isObject() ? QString() : QStringLiteral("unreadable answer"));
         });
     }

@@ -339,6 +339,7 @@ void RemoteImageCache::fetch(const QUrl& url) {
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    acceptCompressed(request);
     QNetworkReply* reply = nam_->get(request);
     limitReply(reply, timeoutMs_, maxPictureBytes_);
     ++networkLoads_;
@@ -404,13 +405,20 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     reply->deleteLater();
     const QUrl url = reply->request().url();
     const QString k = key(url);
-    const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray(); // an ended download is closed
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300))) {
-        decode(k, url, data, true);
-        return;
+    // Only an answer over HTTP has a transfer to break (a local file's has no status).
+    std::optional<NetError> broken = status != 0 ? transportFailure(reply) : std::nullopt;
+    if (!broken && reply->error() == QNetworkReply::NoError &&
+        (status == 0 || (status >= 200 && status < 300))) {
+        ReplyBody body = replyBody(reply, maxPictureBytes_); // an ended download is closed: no body
+        if (!body.error) {
+            decode(k, url, body.bytes, true);
+            return;
+        }
+        broken = body.error;
     }
-    qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery) << reply->errorString();
+    qCDebug(lcWidgets) << "picture failed" << url.toString(QUrl::RemoveQuery)
+                       << (broken ? broken->message : reply->errorString());
     forgotten_.remove(k);
     answer(k, QPixmap(), false);
 }
