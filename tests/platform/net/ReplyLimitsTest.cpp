@@ -198,6 +198,32 @@ std::shared_ptr<Got> get(plat::HttpSessionManager& session, const QString& path)
     return got;
 }
 
+struct Uploaded {
+    bool done = false;
+    QByteArray data;
+    std::optional<plat::NetError> error;
+};
+
+// Posts "a=1" to `url` through the upload task; the outcome lands in the returned record.
+std::shared_ptr<Uploaded> upload(const QString& url, int timeoutMs = 0, qint64 maxAnswerBytes = 0) {
+    auto got = std::make_shared<Uploaded>();
+    plat::UrlRequest request;
+    request.request = QNetworkRequest(QUrl(url));
+    request.method = "POST";
+    request.body = "a=1";
+    if (timeoutMs > 0)
+        request.timeoutMs = timeoutMs;
+    if (maxAnswerBytes > 0)
+        request.maxAnswerBytes = maxAnswerBytes;
+    plat::UrlSession::upload(request,
+                             [got](const QByteArray& d, int, const std::optional<plat::NetError>& e) {
+                                 got->done = true;
+                                 got->data = d;
+                                 got->error = e;
+                             });
+    return got;
+}
+
 TEST(ReplyLimits, SessionManagerFailsEveryBrokenTransfer) {
     for (const Case& c : afterTheHeaders()) {
         SCOPED_TRACE(c.name);
@@ -273,21 +299,10 @@ TEST(ReplyLimits, UploadTaskDecodesWholeAnswersAndFailsBrokenEncodings) {
     for (const Encoded& e : table) {
         SCOPED_TRACE(e.name);
         testsupport::CutServer server(e.cut);
-        plat::UrlRequest request;
-        request.request = QNetworkRequest(QUrl(server.baseUrl() + "r"));
-        request.method = "POST";
-        request.body = "a=1";
-        request.maxAnswerBytes = kBombCap;
-        bool done = false;
-        QByteArray data;
-        std::optional<plat::NetError> error;
-        plat::UrlSession::upload(request,
-                                 [&](const QByteArray& d, int, const std::optional<plat::NetError>& e) {
-                                     done = true;
-                                     data = d;
-                                     error = e;
-                                 });
-        ASSERT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(5000)));
+        const auto got = upload(server.baseUrl() + "r", 0, kBombCap);
+        ASSERT_TRUE(waitUntil([&] { return got->done; }, testsupport::machineTime(5000)));
+        const QByteArray& data = got->data;
+        const std::optional<plat::NetError>& error = got->error;
         if (!e.failure) {
             EXPECT_FALSE(error) << error->message.toStdString();
             EXPECT_EQ(data, paddedJson(kWhole));
@@ -304,23 +319,11 @@ TEST(ReplyLimits, UploadTaskFailsEveryAnswerCutShortOfItsLength) {
         SCOPED_TRACE(c.name);
         testsupport::CutServer server(c.cut);
         for (int i = 0; i < kTriesPerCut; ++i) {
-            plat::UrlRequest request;
-            request.request = QNetworkRequest(QUrl(server.baseUrl() + "r"));
-            request.method = "POST";
-            request.body = "a=1";
-            bool done = false;
-            QByteArray data;
-            std::optional<plat::NetError> error;
-            plat::UrlSession::upload(request,
-                                     [&](const QByteArray& d, int, const std::optional<plat::NetError>& e) {
-                                         done = true;
-                                         data = d;
-                                         error = e;
-                                     });
-            ASSERT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(5000)));
-            ASSERT_TRUE(error);
-            EXPECT_EQ(int(error->kind), int(Kind::Transport)) << error->message.toStdString();
-            EXPECT_TRUE(data.isEmpty());
+            const auto got = upload(server.baseUrl() + "r");
+            ASSERT_TRUE(waitUntil([&] { return got->done; }, testsupport::machineTime(5000)));
+            ASSERT_TRUE(got->error);
+            EXPECT_EQ(int(got->error->kind), int(Kind::Transport)) << got->error->message.toStdString();
+            EXPECT_TRUE(got->data.isEmpty());
         }
     }
 }
@@ -354,25 +357,11 @@ TEST(ReplyLimits, UploadTaskFailsEveryBrokenTransferWithoutData) {
         SCOPED_TRACE(c.name);
         ScriptedServer server;
         server.answer("r", c.answer);
-        plat::UrlRequest request;
-        request.request = QNetworkRequest(QUrl(server.baseUrl() + "r"));
-        request.method = "POST";
-        request.body = "a=1";
-        request.timeoutMs = 1000;
-        request.maxAnswerBytes = 64 * 1024;
-        bool done = false;
-        QByteArray data;
-        std::optional<plat::NetError> error;
-        plat::UrlSession::upload(request,
-                                 [&](const QByteArray& d, int, const std::optional<plat::NetError>& e) {
-                                     done = true;
-                                     data = d;
-                                     error = e;
-                                 });
-        ASSERT_TRUE(waitUntil([&] { return done; }, 6000));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(int(error->kind), int(c.kind)) << error->message.toStdString();
-        EXPECT_TRUE(data.isEmpty());
+        const auto got = upload(server.baseUrl() + "r", 1000, 64 * 1024);
+        ASSERT_TRUE(waitUntil([&] { return got->done; }, 6000));
+        ASSERT_TRUE(got->error);
+        EXPECT_EQ(int(got->error->kind), int(c.kind)) << got->error->message.toStdString();
+        EXPECT_TRUE(got->data.isEmpty());
     }
 }
 
