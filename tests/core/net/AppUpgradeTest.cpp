@@ -36,12 +36,16 @@ struct AppUpgradeTest : ::testing::Test {
             titles << alert->buttonTitle(i);
         return titles;
     }
-    // Runs one check and waits until its answer has been handled.
-    void check() {
+    static bool oneAlert() { return alerts().size() == 1; }
+    // Runs one check and waits until its answer has been handled: until `handled` holds where the answer
+    // shows something, else a moment after the request arrived.
+    void check(const std::function<bool()>& handled = {}) {
         const int before = server.requestCount();
         AppUpgrade::shareInstance().checkUpgrade();
         ASSERT_TRUE(
             server.waitForRequests(before + 1, testsupport::machineTime(5000), "common/clientVersion"));
+        if (handled)
+            ASSERT_TRUE(waitUntil(handled, testsupport::machineTime(5000))) << "the answer is not shown";
         testsupport::spin(100);
     }
 };
@@ -59,7 +63,7 @@ TEST_F(AppUpgradeTest, AsksWithSystemAndVersionCode) {
 TEST_F(AppUpgradeTest, CompulsoryUpgradeOffersOnlyUpdateAndComesBackOnTheNextCheck) {
     config::setOverride("upgrade/store_id", "123456789");
     server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 1}, {"DESCRIPTION", "修复若干问题"}});
-    check();
+    check(oneAlert);
     ASSERT_EQ(alerts().size(), 1);
     plat::AlertView* alert = alerts().first();
     EXPECT_EQ(alert->title(), "升级");
@@ -71,13 +75,13 @@ TEST_F(AppUpgradeTest, CompulsoryUpgradeOffersOnlyUpdateAndComesBackOnTheNextChe
     EXPECT_EQ(plat::UrlOpener::opened().first(), QUrl("https://itunes.apple.com/app/id123456789"));
     config::setOverride("upgrade/store_id", QString());
 
-    check(); // the application became active again
+    check(oneAlert); // the application became active again
     EXPECT_EQ(alerts().size(), 1);
 }
 
 TEST_F(AppUpgradeTest, OptionalUpgradeCancelDoesNothingElse) {
     server.answerJson("common/clientVersion", {{"FLAG", "0"}, {"UPGRADE", "0"}, {"DESCRIPTION", "新版本"}});
-    check();
+    check(oneAlert);
     ASSERT_EQ(alerts().size(), 1);
     EXPECT_EQ(buttons(alerts().first()), (QStringList{"取消", "更新"}));
     alerts().first()->pressButton(0);
@@ -85,7 +89,8 @@ TEST_F(AppUpgradeTest, OptionalUpgradeCancelDoesNothingElse) {
     EXPECT_TRUE(alerts().isEmpty());
     EXPECT_TRUE(plat::UrlOpener::opened().isEmpty());
 
-    check();
+    check(oneAlert);
+    ASSERT_EQ(alerts().size(), 1);
     alerts().first()->pressButton(1);
     testsupport::spin(50);
     EXPECT_EQ(plat::UrlOpener::opened().size(), 1);
@@ -93,9 +98,9 @@ TEST_F(AppUpgradeTest, OptionalUpgradeCancelDoesNothingElse) {
 
 TEST_F(AppUpgradeTest, TwoChecksLeaveOneAlert) {
     server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 0}, {"DESCRIPTION", "一"}});
-    check();
+    check(oneAlert);
     server.answerJson("common/clientVersion", {{"FLAG", 0}, {"UPGRADE", 1}, {"DESCRIPTION", "二"}});
-    check();
+    check([] { return oneAlert() && alerts().first()->message() == "二"; });
     ASSERT_EQ(alerts().size(), 1);
     EXPECT_EQ(alerts().first()->message(), "二");
     EXPECT_EQ(buttons(alerts().first()), QStringList{"更新"});
@@ -143,9 +148,9 @@ TEST_F(AppUpgradeTest, AnswersThatOfferNothingShowNothing) {
         SCOPED_TRACE(c.name);
         closeAlerts();
         server.answer("common/clientVersion", c.answer);
-        check();
+        check(c.alerts ? std::function<bool()>(oneAlert) : std::function<bool()>());
         EXPECT_EQ(alerts().size(), c.alerts);
-        if (c.alerts) {
+        if (c.alerts && !alerts().isEmpty()) {
             EXPECT_EQ(alerts().first()->message(), "");
             EXPECT_EQ(buttons(alerts().first()), QString(c.name) == "DESCRIPTION null"
                                                      ? QStringList{"更新"}
