@@ -191,7 +191,12 @@ TEST_F(SandboxStateFile, OpenOrdersCountdownsPauseWhileTheSandboxIsStopped) {
     auto sandbox = start();
     const QDateTime after = QDateTime::fromString(
         admin(*sandbox, "order?orderId=" + kOpenDelivery).value("CREATE_TIME").toString(), format);
-    EXPECT_NEAR(orderCreated.secsTo(after), 3 * 3600, 5);
+    // The countdown is moved on by the three hours and by the time the sandbox really stood still, from its
+    // last write to its new start: that last part is the machine's, so it is bounded by the clock, not a
+    // guess.
+    const qint64 stoodStill = savedAt.secsTo(QDateTime::currentDateTime());
+    EXPECT_GE(orderCreated.secsTo(after), 3 * 3600 - 1);
+    EXPECT_LE(orderCreated.secsTo(after), 3 * 3600 + stoodStill + 1);
     QFile rewritten(path());
     ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
     EXPECT_EQ(createdOf(QJsonDocument::fromJson(rewritten.readAll()).object().value("messages").toArray(),
