@@ -23,21 +23,31 @@ QByteArray headerParam(const QByteArray& header, const QByteArray& name) {
     return {};
 }
 
-QList<Part> parse(const QByteArray& body, const QByteArray& boundary) {
+QList<Part> parse(const QByteArray& body, const QByteArray& boundary, bool* whole) {
     QList<Part> parts;
-    if (boundary.isEmpty())
+    bool closed = false, headersWhole = true;
+    const auto tell = [&] {
+        if (whole)
+            *whole = closed && headersWhole;
         return parts;
+    };
+    if (boundary.isEmpty())
+        return tell();
     const QByteArray delimiter = "--" + boundary;
     qsizetype pos = body.indexOf(delimiter);
     while (pos >= 0) {
         qsizetype start = pos + delimiter.size();
-        if (body.mid(start, 2) == "--")
-            break; // the closing delimiter
+        if (body.mid(start, 2) == "--") {
+            closed = true; // the closing delimiter
+            break;
+        }
         if (body.mid(start, 2) == "\r\n")
             start += 2;
         const qsizetype next = body.indexOf("\r\n" + delimiter, start);
         const QByteArray chunk = body.mid(start, (next < 0 ? body.size() : next) - start);
         const qsizetype headerEnd = chunk.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            headersWhole = false;
         Part part;
         for (const QByteArray& line : (headerEnd < 0 ? chunk : chunk.left(headerEnd)).split('\n')) {
             const QByteArray trimmed = line.trimmed();
@@ -63,7 +73,7 @@ QList<Part> parse(const QByteArray& body, const QByteArray& boundary) {
             break;
         pos = next + 2;
     }
-    return parts;
+    return tell();
 }
 
 int connectionSocket(int localPort, int remotePort) {

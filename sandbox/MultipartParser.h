@@ -21,8 +21,10 @@ struct Part {
 QByteArray headerParam(const QByteArray& header, const QByteArray& name);
 
 // The parts of `body` in body order. Tolerant: the closing delimiter may lack its final CRLF (the client
-// sends none), and a body cut short yields the parts read so far.
-QList<Part> parse(const QByteArray& body, const QByteArray& boundary);
+// sends none), and a body cut short yields the parts read so far; `whole`, when given, tells whether it
+// was not: false when a part lacks its header block or the body ends before the closing delimiter
+// ("--boundary--"), so a part cut short is never taken for a whole one.
+QList<Part> parse(const QByteArray& body, const QByteArray& boundary, bool* whole = nullptr);
 
 // Closes the loopback connection between `localPort` and `remotePort` without answering on it (the HTTP
 // library hands its handlers no socket, so the socket is found by its two port numbers).

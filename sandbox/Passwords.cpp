@@ -43,19 +43,42 @@ QString encode(const QByteArray& salt, int iterations, const QByteArray& key) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
 }
 
-bool matchesHash(const QString& stored, const QString& plain) {
+struct StoredHash {
+    int iterations = 0;
+    QByteArray salt, key;
+};
+
+// The parts of a stored hash; nullopt (with why in `why`) when it is not one.
+std::optional<StoredHash> readHash(const QString& stored, QString* why = nullptr) {
+    const auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
     const QStringList parts = stored.split(u'$');
     if (parts.size() != 4 || parts[0] != QLatin1String(kScheme))
-        return false;
+        return fail(QStringLiteral("is not a \"%1$<rounds>$<salt>$<key>\" text").arg(QLatin1String(kScheme)));
     bool number = false;
-    const int iterations = parts[1].toInt(&number);
-    if (!number || iterations < 1 || iterations > kMaxIterations)
+    const qlonglong iterations = parts[1].toLongLong(&number);
+    if (!number)
+        return fail(QStringLiteral("has no count of rounds"));
+    if (iterations < 1 || iterations > kMaxIterations)
+        return fail(QStringLiteral("asks for %1 rounds, not 1 to %2").arg(parts[1]).arg(kMaxIterations));
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || salt.decoded.isEmpty())
+        return fail(QStringLiteral("has no salt in base64"));
+    if (!key || key.decoded.size() != kKeyBytes)
+        return fail(QStringLiteral("has no %1-byte key in base64").arg(kKeyBytes));
+    return StoredHash{int(iterations), salt.decoded, key.decoded};
+}
+
+bool matchesHash(const QString& stored, const QString& plain) {
+    const std::optional<StoredHash> parts = readHash(stored);
+    if (!parts)
         return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    if (salt.isEmpty() || expected.size() != kKeyBytes)
-        return false;
-    const QByteArray key = derive(plain.toUtf8(), salt, iterations);
+    const QByteArray& expected = parts->key;
+    const QByteArray key = derive(plain.toUtf8(), parts->salt, parts->iterations);
     return key.size() == expected.size() &&
            CRYPTO_memcmp(key.constData(), expected.constData(), key.size()) == 0;
 }
@@ -80,6 +103,10 @@ std::optional<QString> clearText(const QJsonValue& clear) {
 
 const char* kindName(const QJsonValue& value) {
     switch (value.type()) {
+    case QJsonValue::Null:
+        return "null";
+    case QJsonValue::Double:
+        return "a number";
     case QJsonValue::Array:
         return "a list";
     case QJsonValue::Object:
@@ -131,7 +158,7 @@ bool hashClear(QJsonObject& worker) {
         return true;
     }
     // Hashing what cannot be read would lock the worker out for good; such a record is refused where it is
-    // read (unreadableClear()), and one that got in anyway keeps it and logs in with none.
+    // read (unreadable()), and one that got in anyway keeps it and logs in with none.
     const std::optional<QString> text = clearText(clear);
     if (!text)
         return false;
@@ -140,12 +167,28 @@ bool hashClear(QJsonObject& worker) {
     return true;
 }
 
-QString unreadableClear(const QJsonObject& worker) {
+QString unreadable(const QJsonObject& worker) {
     const QJsonValue clear = worker.value(QLatin1String(kClearKey));
-    if (noClear(clear) || clearText(clear))
+    if (!noClear(clear)) {
+        const std::optional<QString> text = clearText(clear);
+        if (!text)
+            return QStringLiteral("\"%1\" is %2, neither a text nor a number")
+                .arg(QLatin1String(kClearKey), QLatin1String(kindName(clear)));
+        // matches() takes no empty password: its worker could never log in.
+        if (text->isEmpty())
+            return QStringLiteral("\"%1\" is an empty text").arg(QLatin1String(kClearKey));
         return {};
-    return QStringLiteral("\"%1\" is %2, neither a text nor a number")
-        .arg(QLatin1String(kClearKey), QLatin1String(kindName(clear)));
+    }
+    const QJsonValue hashed = worker.value(QLatin1String(kHashKey));
+    if (hashed.isUndefined())
+        return {};
+    if (!hashed.isString())
+        return QStringLiteral("\"%1\" is %2, not a hash text")
+            .arg(QLatin1String(kHashKey), QLatin1String(kindName(hashed)));
+    QString why;
+    if (!readHash(hashed.toString(), &why))
+        return QStringLiteral("\"%1\" %2").arg(QLatin1String(kHashKey), why);
+    return {};
 }
 
 QJsonObject withoutPassword(QJsonObject worker) {

@@ -15,7 +15,9 @@ namespace sandbox::passwords {
 //
 // A clear password is read as a worker's text field is read from an answer: a text as it stands, a JSON
 // number as its decimal text (654321 is "654321"), null as no clear password at all. Any other kind (a list,
-// an object, true or false) is no password: unreadableClear() names it, and a file holding one is refused.
+// an object, true or false) and the empty text are no password, and neither is a hash that is not of the
+// form above (null, another text, a count of rounds outside 1 to 10,000,000): unreadable() names the
+// field, and a file holding one is refused, as the worker could never log in again.
 //
 // The client sends the Triple-DES text of the password; the sandbox deciphers it and hashes the password
 // itself, so whatever cipher text a client makes of the same password matches.
@@ -31,9 +33,10 @@ bool matches(const QJsonObject& worker, const QString& plain);
 void set(QJsonObject& worker, const QString& plain);
 // Replaces a clear password by its hash; true when the record changed.
 bool hashClear(QJsonObject& worker);
-// Why the record's clear password cannot be read (e.g. "\"PASSWORD\" is a list, neither a text nor a
-// number"); empty when it can, or when there is none.
-QString unreadableClear(const QJsonObject& worker);
+// Why the record's password cannot be read (e.g. "\"PASSWORD\" is a list, neither a text nor a number",
+// "\"PASSWORD_HASH\" asks for 0 rounds, ..."); empty when it can. A hash is looked at only when no clear
+// password holds over it.
+QString unreadable(const QJsonObject& worker);
 // The record without either password key (for anything shown outside the store).
 QJsonObject withoutPassword(QJsonObject worker);
 

@@ -15,10 +15,15 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <chrono>
+#include <cstdlib>
 #include <httplib.h>
 #include <mutex>
 #include <thread>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSandbox, "tessaly.sandbox")
@@ -84,19 +89,145 @@ constexpr const char* kMultipartType = "X-Sandbox-Multipart-Content-Type";
 // Answers from this size on are compressed when the client accepts it.
 constexpr qsizetype kCompressFrom = 1024;
 
-// Plain fields go to `params` (first value wins), file parts to `files`, in body order.
-void parseMultipart(const QByteArray& body, const QByteArray& boundary, QVariantMap* params,
+// The largest request body the sandbox takes. Its largest uploads are a completion's nine proof photos,
+// each at most 2 MiB as the client encodes them (MultipartRequest::kMaxJpegBytes): 18 MiB, with room to
+// spare for the form fields. A longer body is refused before it is read (see the pre-routing hook).
+constexpr size_t kLargestBody = 32 * 1024 * 1024;
+
+// Plain fields go to `params` (first value wins), file parts to `files`, in body order; false when the
+// body is not whole (a part cut short, no closing delimiter), so nothing of it may be kept.
+bool parseMultipart(const QByteArray& body, const QByteArray& boundary, QVariantMap* params,
                     QList<Request::File>* files) {
-    for (const multipart::Part& part : multipart::parse(body, boundary)) {
+    bool whole = false;
+    for (const multipart::Part& part : multipart::parse(body, boundary, &whole)) {
         if (part.isFile())
             files->append({part.name, part.filename, part.contentType, part.bytes});
         else if (!part.name.isEmpty() && !params->contains(part.name))
             params->insert(part.name, QString::fromUtf8(part.bytes));
     }
+    return whole;
 }
+
+// The worker threads of the HTTP server. Each open push stream holds one for its lifetime, besides the
+// API's connections (a client keeps up to six alive): a fixed pool of any size is used up by that many
+// streams, and then no login is answered. This pool keeps a few threads waiting and starts another
+// whenever every one is busy, up to a ceiling far above what a machine's clients open; threads that
+// stayed idle a while end, down to the few kept.
+class GrowingThreadPool : public httplib::TaskQueue {
+public:
+    explicit GrowingThreadPool(size_t kept, size_t ceiling) : kept_(kept), ceiling_(ceiling) {}
+    ~GrowingThreadPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> job) override {
+        std::unique_lock lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (idle_ < jobs_.size() && threads_ < ceiling_) {
+            ++threads_;
+            ++idle_;
+            workers_.emplace_back([this] { work(); });
+        }
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+    void shutdown() override {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            workers.swap(workers_);
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers)
+            if (worker.joinable())
+                worker.join();
+        std::lock_guard lock(mutex_);
+        for (std::thread& worker : finished_)
+            if (worker.joinable())
+                worker.join();
+        finished_.clear();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const bool woken = wake_.wait_for(lock, std::chrono::seconds(30),
+                                              [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty() && (stopping_ || (!woken && threads_ > kept_)))
+                break;
+            if (jobs_.empty())
+                continue;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            --idle_;
+            lock.unlock();
+            job();
+            lock.lock();
+            ++idle_;
+        }
+        --idle_;
+        --threads_;
+        // A thread that ends on its own is joined by the next one that ends, or at shutdown.
+        if (!stopping_) {
+            const auto self = std::find_if(workers_.begin(), workers_.end(), [](const std::thread& t) {
+                return t.get_id() == std::this_thread::get_id();
+            });
+            if (self != workers_.end()) {
+                for (std::thread& done : finished_)
+                    if (done.joinable())
+                        done.join();
+                finished_.clear();
+                finished_.push_back(std::move(*self));
+                workers_.erase(self);
+            }
+        }
+    }
+
+    const size_t kept_, ceiling_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_, finished_;
+    size_t threads_ = 0, idle_ = 0;
+    bool stopping_ = false;
+};
 
 void dropConnection(const httplib::Request& req) {
     multipart::dropConnection(req.local_port, req.remote_port);
+}
+
+QString tooLarge() {
+    return QString("请求体太大：最多 %1 字节").arg(kLargestBody);
+}
+
+// Answers `status` with `body` on the request's connection itself and closes it, without reading the body
+// the client may still be sending: httplib would read it whole as the next request's line. What the client
+// sends meanwhile is dropped for a short while (so the answer is not lost to a reset), never kept.
+void refuseUnread(const httplib::Request& req, int status, const QByteArray& body) {
+    const int fd = multipart::connectionSocket(req.local_port, req.remote_port);
+    if (fd < 0)
+        return;
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) +
+                              (status == 413 ? " Payload Too Large" : " Length Required") +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    for (qsizetype sent = 0; sent < answer.size();) {
+        const ssize_t n = ::send(fd, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    ::shutdown(fd, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char dropped[65536];
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        if (::poll(&p, 1, int(left)) <= 0 || ::recv(fd, dropped, sizeof dropped, 0) <= 0)
+            break;
+    }
+    ::shutdown(fd, SHUT_RDWR);
 }
 
 bool isLoopback(const std::string& addr) {
@@ -263,7 +394,8 @@ struct Server::Impl {
 
     static bool isMultipart(const httplib::Request& req) { return req.has_header(kMultipartType); }
 
-    static Request makeRequest(const httplib::Request& req, const QString& route) {
+    // `whole`, when given, tells whether a multipart body was whole (see parseMultipart).
+    static Request makeRequest(const httplib::Request& req, const QString& route, bool* whole = nullptr) {
         Request r;
         r.method = QString::fromStdString(req.method);
         r.path = QString::fromStdString(req.path);
@@ -272,12 +404,15 @@ struct Server::Impl {
         for (const auto& [key, value] : req.params)
             if (!key.empty() && !r.params.contains(QString::fromStdString(key)))
                 r.params.insert(QString::fromStdString(key), QString::fromStdString(value));
-        if (isMultipart(req))
-            parseMultipart(QByteArray::fromStdString(req.body),
-                           multipart::headerParam(
-                               QByteArray::fromStdString(req.get_header_value(kMultipartType)), "boundary"),
-                           &r.params, &r.files);
-        else
+        if (isMultipart(req)) {
+            const bool complete = parseMultipart(
+                QByteArray::fromStdString(req.body),
+                multipart::headerParam(QByteArray::fromStdString(req.get_header_value(kMultipartType)),
+                                       "boundary"),
+                &r.params, &r.files);
+            if (whole)
+                *whole = complete;
+        } else
             r.body = QByteArray::fromStdString(req.body);
         return r;
     }
@@ -416,10 +551,14 @@ struct Server::Impl {
         const auto it = underPrefix ? routes().constFind(route) : routes().constEnd();
         if (it == routes().constEnd() || it->kind == RouteKind::Admin)
             return send(404, compact(errorAnswer(404, "没有这个接口")), "application/json");
-        const Request r = makeRequest(req, route);
+        bool whole = true;
+        const Request r = makeRequest(req, route, &whole);
         const bool wantsGet = it->kind != RouteKind::Multipart;
         if ((wantsGet && r.method != "GET") || (!wantsGet && (r.method != "POST" || !isMultipart(req))))
             return send(405, compact(errorAnswer(405, "请求方式错误")), "application/json");
+        // A part cut short would be kept as if whole (half a picture as an avatar): nothing of it is taken.
+        if (!whole)
+            return send(400, compact(errorAnswer(400, "请求体不完整：缺少结束分隔符")), "application/json");
         if (it->signedRequest && !signatureHolds(r))
             return sendJson(errorAnswer(403, "签名错误"));
 
@@ -449,7 +588,33 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
     // Headers and body go out in separate writes; without this a kept-alive connection's body waits
     // for the client's delayed ACK (about 40 ms per answer).
     d->http.set_tcp_nodelay(true);
-    d->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    d->http.new_task_queue = [] { return new GrowingThreadPool(8, 4096); };
+    // A body past the largest the sandbox takes is refused as it is announced, before it is read (see the
+    // pre-routing hook); one that comes without a length is cut off at that size as it arrives.
+    d->http.set_payload_max_length(kLargestBody);
+    d->http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty())
+            return;
+        if (res.status == 413)
+            res.set_content(compact(errorAnswer(413, tooLarge())).toStdString(), "application/json");
+        else if (res.status == 400)
+            res.set_content(compact(errorAnswer(400, "请求不完整或格式错误")).toStdString(), "application/json");
+        else
+            return;
+        qCInfo(lcSandbox, "%s %s %d", req.method.c_str(), req.path.c_str(), res.status);
+    });
+    d->http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        // A body past the largest the sandbox takes, or one of no announced length (which could be any),
+        // is refused before it is read.
+        const bool chunked = req.has_header("Transfer-Encoding");
+        if (chunked || std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > kLargestBody) {
+            const int status = chunked ? 411 : 413;
+            refuseUnread(req, status,
+                         compact(errorAnswer(status, chunked ? QString("请求体需要 Content-Length") : tooLarge())));
+            res.status = status;
+            qCInfo(lcSandbox, "%s %s %d", req.method.c_str(), req.path.c_str(), status);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // Answers are compressed with gzip only: httplib's brotli runs at its slowest quality, which
         // takes milliseconds for a few KiB. The request object is httplib's own non-const one.
         if (req.has_header("Accept-Encoding")) {

@@ -79,11 +79,94 @@ QString idText(const QJsonObject& worker) {
     return worker.value("ID").toVariant().toString();
 }
 
-// Why one of the workers' clear passwords cannot be read, naming the worker; empty when all can.
+// The JSON document of a state or seed file, keeping every integer exactly as its digits stand: a whole
+// number beyond 2^53 (which a double, the JSON reader's number, cannot hold: 12345678901234567890 would
+// become 12345678901234567168) is read as the text of its digits. The file means those digits, and every
+// field that matters here reads a number as its digits anyway (a clear password, "nextId", ids); rounding
+// would give a password no one typed or an id that is someone else's.
+QJsonDocument readJson(const QByteArray& bytes, QJsonParseError* error) {
+    QByteArray exact;
+    qsizetype copied = 0;
+    bool inText = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+            continue;
+        }
+        if (c == '"') {
+            inText = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        qsizetype end = i + 1;
+        while (end < bytes.size() && std::strchr("0123456789.eE+-", bytes[end]) && bytes[end] != '\0')
+            ++end;
+        const QByteArray token = bytes.mid(i, end - i);
+        const QByteArray digits = token.startsWith('-') ? token.mid(1) : token;
+        constexpr qint64 kExact = qint64(1) << 53;
+        bool fits = false;
+        const qint64 value = token.toLongLong(&fits);
+        const bool whole = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char d) {
+            return d >= '0' && d <= '9';
+        });
+        if (whole && (!fits || value > kExact || value < -kExact)) {
+            exact += bytes.mid(copied, i - copied);
+            exact += '"' + token + '"';
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0)
+        return QJsonDocument::fromJson(bytes, error);
+    exact += bytes.mid(copied);
+    return QJsonDocument::fromJson(exact, error);
+}
+
+// The largest number among the ids the counter of new ids hands out (workers, messages, vehicles, uploaded
+// pictures' names "u<id>.jpg"), so a counter written lower in a file never hands one out again.
+qint64 largestIdInUse(const Store& store) {
+    qint64 largest = 0;
+    const auto see = [&largest](const QString& text) { largest = std::max(largest, text.toLongLong()); };
+    for (const QList<QJsonObject>* rows : {&store.workers, &store.messages, &store.cars})
+        for (const QJsonObject& row : *rows)
+            see(row.value("ID").toVariant().toString());
+    for (auto it = store.uploads.constBegin(); it != store.uploads.constEnd(); ++it)
+        see(it.key().section('.', 0, 0).mid(1));
+    return largest;
+}
+
+// The counter of new ids as "nextId" gives it: the digits of a text or of a whole number, never below 0;
+// nullopt for anything else (another text, a fraction, a list...).
+std::optional<qint64> idCounterOf(const QJsonValue& value) {
+    if (value.isString()) {
+        const QString text = value.toString();
+        const bool digits =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        bool fits = false;
+        const qint64 counter = text.toLongLong(&fits);
+        return digits && fits ? std::optional(counter) : std::nullopt;
+    }
+    if (value.isDouble()) {
+        const QVariant exact = value.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            return exact.toLongLong() >= 0 ? std::optional(exact.toLongLong()) : std::nullopt;
+        const double number = value.toDouble();
+        if (number >= 0 && number <= double(qint64(1) << 53) && std::floor(number) == number)
+            return qint64(number);
+    }
+    return std::nullopt;
+}
+
+// Why one of the workers' passwords cannot be read, naming the worker; empty when all can.
 QString unreadablePassword(const QJsonArray& workers) {
     for (const QJsonValue& v : workers) {
         const QJsonObject worker = v.toObject();
-        const QString reason = passwords::unreadableClear(worker);
+        const QString reason = passwords::unreadable(worker);
         if (!reason.isEmpty())
             return QString("worker %1 (\"%2\"): %3")
                 .arg(idText(worker), worker.value("NAME").toString(), reason);
@@ -263,7 +346,7 @@ Store& Store::instance() {
         auto* s = new Store;
         QString error;
         if (!s->load(defaultSeedPath(), QDateTime::currentDateTime(), &error))
-            std::fprintf(stderr, "tessaly-sandbox: seed not loaded: %s\n", qPrintable(error));
+            s->seedError_ = error.isEmpty() ? QStringLiteral("not read") : error;
         return s;
     }();
     return *store;
@@ -285,10 +368,19 @@ bool Store::load(const QString& seedPath, const QDateTime& now, QString* error) 
         return false;
     }
     QJsonParseError parseError;
-    const QJsonObject seed = QJsonDocument::fromJson(file.readAll(), &parseError).object();
-    if (parseError.error != QJsonParseError::NoError) {
+    const QJsonDocument document = readJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         if (error)
-            *error = seedPath + ": " + parseError.errorString();
+            *error = seedPath + ": " +
+                     (parseError.error != QJsonParseError::NoError
+                          ? QString("%1 at byte %2").arg(parseError.errorString()).arg(parseError.offset)
+                          : QString("not a JSON object"));
+        return false;
+    }
+    const QJsonObject seed = document.object();
+    if (!seed.value("workers").isArray() || !seed.value("orders").isArray()) {
+        if (error)
+            *error = seedPath + ": no \"workers\" or no \"orders\" list";
         return false;
     }
     if (const QString unreadable = unreadablePassword(seed.value("workers").toArray());
@@ -500,12 +592,20 @@ bool Store::restore(const QJsonObject& state, const QDateTime& now, QString* err
     if (const QString unreadable = unreadablePassword(state.value("workers").toArray());
         !unreadable.isEmpty())
         return fail(unreadable + " (damaged)");
+    // A counter read wrong would hand out ids again: a new upload would take an earlier one's name.
+    std::optional<qint64> counter = 0;
+    if (state.contains("nextId") && !(counter = idCounterOf(state.value("nextId"))))
+        return fail(QString("\"nextId\" is %1, not a count (damaged)")
+                        .arg(QString::fromUtf8(
+                            QJsonDocument(QJsonArray{state.value("nextId")}).toJson(QJsonDocument::Compact))
+                                 .mid(1)
+                                 .chopped(1)));
     // Open orders' countdowns paused while the sandbox was stopped.
     const qint64 seconds = std::max<qint64>(0, savedAt.secsTo(now));
     for (const Table& table : tables())
         if (state.contains(table.key))
             table.load(*this, state.value(table.key), seconds);
-    idCounter_ = std::max(idCounter_, state.value("nextId").toString().toLongLong());
+    idCounter_ = std::max({idCounter_, *counter, largestIdInUse(*this)});
     return true;
 }
 
@@ -527,7 +627,7 @@ bool Store::useStateFile(const QString& path, bool fresh, QString* report) {
         } else {
             const QByteArray bytes = file.readAll();
             file.close();
-            const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+            const QJsonDocument document = readJson(bytes, &parseError);
             if (parseError.error != QJsonParseError::NoError)
                 error = QString("%1 at byte %2 of %3 (cut short or damaged)")
                             .arg(parseError.errorString())

@@ -44,6 +44,9 @@ public:
               QString* error = nullptr);
     // The seed file: $TESSALY_SANDBOX_SEED when set, else data/seed.json of the source tree.
     static QString defaultSeedPath();
+    // Why the seed was refused when the store was first made (the sandbox then does not start); empty when
+    // it was read.
+    QString seedError() const { return seedError_; }
     // Where relative picture addresses ("images/sofa.jpg") point. Unset, they point under the API prefix of
     // the port this process listens on ("http://127.0.0.1:<port>/app/images/sofa.jpg").
     void setPublicRoot(const QString& rootUrl);
@@ -133,6 +136,7 @@ private:
 
     std::recursive_mutex mutex_;
     QString publicRoot_;
+    QString seedError_;
     qint64 idCounter_ = 100000;
     QString statePath_;
     QByteArray savedFingerprint_;        // the tables (pictures by size) as last written

@@ -103,6 +103,13 @@ int main(int argc, char** argv) {
         // Other options belong to the routes (sandbox::Server::arguments()).
     }
 
+    // A sandbox without its seed would serve no data, and with --state would keep that empty state.
+    if (const QString seedError = sandbox::Store::instance().seedError(); !seedError.isEmpty()) {
+        std::fprintf(stderr, "tessaly-sandbox: seed refused: %s; not starting (no state file written)\n",
+                     qPrintable(seedError));
+        return 1;
+    }
+
     const int bound = server.bind(port);
     if (bound < 0) {
         std::fprintf(stderr, "tessaly-sandbox: cannot listen on 127.0.0.1:%d\n", port);

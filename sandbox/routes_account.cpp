@@ -22,7 +22,11 @@ QHash<QString, Store::Upload>& uploads() {
 // Keeps an uploaded picture and gives the relative address it is served at.
 QString keepUpload(Store& store, const Request::File& file) {
     const bool png = file.bytes.startsWith("\x89PNG");
-    const QString name = QStringLiteral("u%1.%2").arg(store.nextId("upload"), png ? "png" : "jpg");
+    // Never the name of a picture already kept: it would replace another worker's.
+    QString name;
+    do
+        name = QStringLiteral("u%1.%2").arg(store.nextId("upload"), png ? "png" : "jpg");
+    while (uploads().contains(name));
     uploads().insert(name, {file.bytes, png ? "image/png" : "image/jpeg"});
     return QStringLiteral("uploads?name=") + name;
 }

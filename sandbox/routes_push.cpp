@@ -193,10 +193,8 @@ RawResponse adminPush(const Request& r) {
 }
 
 void installPushService(httplib::Server& http) {
-    // Each open stream holds a worker thread for its lifetime, and a client keeps up to six API connections
-    // alive besides: the default pool (8 on this machine) would leave requests waiting for a keep-alive to
-    // expire.
-    http.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Each open stream holds a worker thread of the server for its lifetime: the server's pool grows with
+    // them (Server.cpp), so streams never leave the API's requests waiting.
     const std::string base = pushPath();
     http.Get(base + "register", [](const httplib::Request& req, httplib::Response& res) {
         const QString id = Hub::instance().registerClient(

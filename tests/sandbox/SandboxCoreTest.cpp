@@ -34,7 +34,7 @@ Outcome request(const QString& path, const QVariantMap& params = {}) {
             outcome->answer = answer;
             outcome->error = error;
         });
-    EXPECT_TRUE(waitUntil([&] { return outcome->calls > 0; }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return outcome->calls > 0; }, testsupport::machineTime(8000)));
     return *outcome;
 }
 
@@ -42,7 +42,7 @@ Outcome request(const QString& path, const QVariantMap& params = {}) {
 QByteArray rawGet(const QUrl& url, int* status = nullptr, const QByteArray& verb = "GET") {
     QNetworkAccessManager nam;
     QNetworkReply* reply = nam.sendCustomRequest(QNetworkRequest(url), verb, QByteArray(""));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 8000));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(8000)));
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
@@ -112,7 +112,7 @@ TEST(SandboxCore, SignedUploadPassesTheCheckAndATamperedOneDoesNot) {
                 outcome->error = e;
             },
             false);
-        EXPECT_TRUE(waitUntil([&] { return outcome->calls > 0; }, 8000));
+        EXPECT_TRUE(waitUntil([&] { return outcome->calls > 0; }, testsupport::machineTime(8000)));
         return *outcome;
     };
     const Outcome good = upload({{"orderId", "1"}, {"workerId", "1"}});

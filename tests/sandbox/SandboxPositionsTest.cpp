@@ -70,7 +70,7 @@ TEST(SandboxPositions, EverySeededOrderLiesInsideItsCountyTheSameOnEveryLoad) {
             orders = list;
             done = true;
         });
-    ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000)));
     ASSERT_FALSE(orders.isEmpty());
     for (const Order& o : orders) {
         EXPECT_EQ(o.addressLat, first.value(o.idStr).first) << o.idStr.toStdString();

@@ -27,7 +27,7 @@ QJsonObject request(const QString& method, const QUrl& url, const QByteArray& bo
     r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     r.setRawHeader("X-Tessaly-Admin", "1"); // a local tool's admin call (ignored by the push service)
     QNetworkReply* reply = network.sendCustomRequest(r, method.toLatin1(), body);
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(5000)));
     const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return object;
@@ -39,7 +39,7 @@ QJsonObject pushCall(const QUrl& url, const QUrlQuery& form) {
     QNetworkRequest r(url);
     r.setRawHeader("X-Push-Form", form.query(QUrl::FullyEncoded).toUtf8());
     QNetworkReply* reply = network.get(r);
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(5000)));
     const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return object;
@@ -86,8 +86,8 @@ protected:
     void startChannel() {
         plat::PushSdk::start(config::value("push/app_id"), config::value("push/app_key"),
                              config::value("push/app_secret"), &delegate);
-        ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, 10000));
-        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !delegate.clientId.isEmpty(); }, testsupport::machineTime(10000)));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, testsupport::machineTime(10000)));
     }
     SandboxProcess sandbox;
     Delegate delegate;
@@ -124,7 +124,7 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
     // Live.
     const QJsonObject sent = admin(sandbox, "POST", "push?kind=order&id=2001&clientId=" + client);
     ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 1; }, testsupport::machineTime(5000)));
     const Received live = delegate.payloads.at(0);
     EXPECT_FALSE(live.offline);
     EXPECT_EQ(live.taskId, sent.value("taskId").toString());
@@ -137,13 +137,13 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
 
     // The channel is cut: the client is away, the push waits, and comes as an offline one afterwards.
     admin(sandbox, "POST", "fault?path=push/stream&kind=close");
-    ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return !plat::PushSdk::isConnected(); }, testsupport::machineTime(5000)));
     const QJsonObject queued = admin(sandbox, "POST", "push?kind=message&id=9001&clientId=" + client);
     testsupport::spin(300);
     EXPECT_EQ(delegate.payloads.size(), 1);
     EXPECT_FALSE(pushOf(sandbox, queued.value("taskId").toString()).value("delivered").toBool());
     admin(sandbox, "DELETE", "fault?path=push/stream");
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 2; }, testsupport::machineTime(15000)));
     EXPECT_TRUE(delegate.payloads.at(1).offline);
     EXPECT_EQ(QJsonDocument::fromJson(delegate.payloads.at(1).payload)["id"].toString(), "9001");
     ASSERT_TRUE(waitUntil(
@@ -163,7 +163,7 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
     testsupport::spin(300);
     EXPECT_EQ(delegate.payloads.size(), 2);
     plat::PushSdk::setPushModeForOff(false);
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 5; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 5; }, testsupport::machineTime(5000)));
     EXPECT_TRUE(waitUntil([&] { return delegate.modes.size() == 2; }));
     for (int i = 2; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -174,7 +174,7 @@ TEST_F(SandboxPush, LiveAndOfflinePushesAreDeliveredAndAcknowledged) {
         EXPECT_TRUE(waitUntil([&] { return pushOf(sandbox, taskId).value("acknowledged").toBool(); }));
     // A push sent while it is on is live again.
     admin(sandbox, "POST", "push?kind=order&id=2005&clientId=" + client);
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 6; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 6; }, testsupport::machineTime(5000)));
     EXPECT_FALSE(delegate.payloads.at(5).offline);
 }
 
@@ -199,7 +199,7 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
         "center/grabOrder", {{"workerId", "1001"}, {"orderId", "2001"}}, QXNetAPIClient::Get,
         [&](const QJsonValue&, const auto&) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == 1; }, testsupport::machineTime(5000)));
     const QJsonObject payload = QJsonDocument::fromJson(delegate.payloads.at(0).payload).object();
     EXPECT_EQ(payload.value("flag").toInt(), 1);
     EXPECT_EQ(payload.value("title").toString(), "抢单成功");
@@ -213,7 +213,7 @@ TEST_F(SandboxPush, ANewMessageRecordReachesTheWorkerAndNotificationsCarryTheirB
                                             }});
     const QJsonObject sent = admin(sandbox, "POST", "push?kind=message&road=system&tapped=1");
     ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
-    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, testsupport::machineTime(5000)));
     EXPECT_TRUE(tapped);
     const QString body = received.value("aps").toMap().value("alert").toMap().value("body").toString();
     EXPECT_TRUE(body.startsWith("{'") && body.contains("'flag':1")) << qPrintable(body);
@@ -268,7 +268,7 @@ TEST_F(SandboxPush, ALoggedOutWorkersPushesNoLongerReachTheDevice) {
         for (const QString& worker : step.reached) {
             const QJsonObject sent = pushTo(worker);
             EXPECT_EQ(sent.value("code").toInt(), 0) << qPrintable(worker);
-            EXPECT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, 5000));
+            EXPECT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(5000)));
             delivered = int(delegate.payloads.size());
         }
         for (const QString& worker : step.notReached) {
@@ -309,12 +309,12 @@ TEST_F(SandboxPush, AStreamWhoseClientWentAwayIsReleasedAtOnce) {
     QNetworkAccessManager network;
     QNetworkReply* stream =
         network.get(QNetworkRequest(QUrl(sandbox.rootUrl() + "push/stream?clientId=" + id)));
-    ASSERT_TRUE(waitUntil([&] { return clientConnected(sandbox, id); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return clientConnected(sandbox, id); }, testsupport::machineTime(5000)));
     stream->abort(); // the client goes away without a word
     stream->deleteLater();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(waitUntil([&] { return !clientConnected(sandbox, id); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !clientConnected(sandbox, id); }, testsupport::machineTime(5000)));
     EXPECT_LT(clock.elapsed(), 3000);
 }
 
@@ -328,7 +328,7 @@ QJsonObject rawPush(const SandboxProcess& sandbox, const QString& query, const Q
     r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     r.setRawHeader("X-Tessaly-Admin", "1");
     QNetworkReply* reply = network.post(r, payload);
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(10000)));
     *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
@@ -409,7 +409,7 @@ TEST_F(SandboxPush, APushLongerThanTheClientTakesIsRefusedAtTheSend) {
         if (c.sent) {
             EXPECT_EQ(status, 200);
             ASSERT_EQ(answer.value("code").toInt(), 0) << answer.value("msg").toString().toStdString();
-            ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, 10000))
+            ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(10000)))
                 << "the client takes what the service sends";
             EXPECT_EQ(delegate.payloads.last().payload, c.payload);
             ++delivered;
@@ -424,7 +424,7 @@ TEST_F(SandboxPush, APushLongerThanTheClientTakesIsRefusedAtTheSend) {
     }
     // Nothing stands in the way of the next push.
     admin(sandbox, "POST", "push?kind=order&id=2002&" + client);
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(5000)));
     EXPECT_EQ(QJsonDocument::fromJson(delegate.payloads.last().payload)["id"].toString(), "2002");
     EXPECT_TRUE(plat::PushSdk::isConnected());
 }

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(sandbox->isRunning()) << sandbox->log().constData();
         QNetworkAccessManager network;
         QNetworkReply* reply = network.get(QNetworkRequest(QUrl(sandbox->rootUrl() + "__admin/reset")));
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(5000)));
         reply->deleteLater();
     }
     static SandboxProcess* sandbox;
@@ -143,7 +143,7 @@ TEST_F(SandboxRegisterTest, CompletionSetsSkillAndAreaAndTheAgreementIsAPlainPag
     QNetworkAccessManager network;
     QNetworkReply* reply =
         network.get(QNetworkRequest(QUrl(sandbox->baseUrl() + "common/getRegisterProtocol")));
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(5000)));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
     EXPECT_TRUE(QString::fromUtf8(reply->readAll()).contains("用户注册协议"));
@@ -160,7 +160,7 @@ QJsonObject upload(const QString& path, const QVariantMap& images, const QVarian
             done = true;
         },
         false);
-    EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << qPrintable(path);
+    EXPECT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000))) << qPrintable(path);
     return answer.toObject();
 }
 

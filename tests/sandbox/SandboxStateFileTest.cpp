@@ -34,12 +34,12 @@ const QString kAwaitingPickUp = "2077"; // the demo worker's, state 0
 QByteArray fetch(const QString& url) {
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, testsupport::machineTime(10000)));
     return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
 }
 
-QString avatarAddress() {
-    return call("center/userInfo", {{"workerId", kDemoWorker}})
+QString avatarAddress(const QString& workerId = kDemoWorker) {
+    return call("center/userInfo", {{"workerId", workerId}})
         .value("WORKER")
         .toObject()
         .value("HEADIMGURL")
@@ -60,13 +60,13 @@ QSet<QString> messageIds(const QString& title) {
 }
 
 // The avatar's address after uploading `photo` as the demo worker's avatar.
-QString uploadAvatar(const QImage& photo) {
+QString uploadAvatar(const QImage& photo, const QString& workerId = kDemoWorker) {
     bool done = false;
     QXNetAPIClient::sharedJsonClient().uploadImagesToPath(
         "login/modifyWorker", {{"headImgUrl", QVariant::fromValue(QList<QImage>{photo})}},
-        {{"workerId", kDemoWorker}}, [&](const QJsonValue&, const auto&) { done = true; }, false);
-    EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
-    return avatarAddress();
+        {{"workerId", workerId}}, [&](const QJsonValue&, const auto&) { done = true; }, false);
+    EXPECT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000)));
+    return avatarAddress(workerId);
 }
 
 class SandboxStateFile : public ::testing::Test {
@@ -308,39 +308,49 @@ TEST_F(SandboxStateFile, AFileWithClearPasswordsStillLogsInAndIsRewrittenHashed)
     EXPECT_EQ(logIn("fitter", "731904"), 1);
 }
 
-// The file with the demo worker's clear password put in by hand as `clear` (its hash stays beside it).
-void putDemoClearPassword(const QString& path, const QJsonValue& clear) {
+// The file with `key` of the demo worker (or of the file itself when `ofDemo` is false) put in by hand as
+// the JSON text `raw`, exactly as written (a number past 2^53 included).
+void putRaw(const QString& path, const QString& key, const QByteArray& raw, bool ofDemo = true) {
+    static const QByteArray kMark = "@@put-in-by-hand@@";
     QJsonObject state = readState(path);
-    QJsonArray workers = state.value("workers").toArray();
-    for (qsizetype i = 0; i < workers.size(); ++i) {
-        QJsonObject worker = workers[i].toObject();
-        if (worker.value("ID").toString() == kDemoWorker)
-            worker.insert("PASSWORD", clear);
-        workers[i] = worker;
+    if (ofDemo) {
+        QJsonArray workers = state.value("workers").toArray();
+        for (qsizetype i = 0; i < workers.size(); ++i) {
+            QJsonObject worker = workers[i].toObject();
+            if (worker.value("ID").toString() == kDemoWorker)
+                worker.insert(key, QString::fromLatin1(kMark));
+            workers[i] = worker;
+        }
+        state.insert("workers", workers);
+    } else {
+        state.insert(key, QString::fromLatin1(kMark));
     }
-    state.insert("workers", workers);
-    writeState(path, state);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(state).toJson().replace('"' + kMark + '"', raw));
 }
 
 TEST_F(SandboxStateFile, AClearPasswordIsReadAsATextFieldReadsOne) {
-    // A number is its decimal text; null is no clear password (the hash beside it holds).
+    // A number is the digits written in the file; null is no clear password (the hash beside it holds).
     const struct {
         const char* name;
-        QJsonValue clear;
+        QByteArray clear;
         QString password;
     } cases[] = {
-        {"a text", QJsonValue("731904"), "731904"},
-        {"a whole number", QJsonValue(654321), "654321"},
-        {"a number with a fraction", QJsonValue(6543.5), "6543.5"},
-        {"a negative number", QJsonValue(-42), "-42"},
-        {"null", QJsonValue(QJsonValue::Null), "123456"},
+        {"a text", "\"731904\"", "731904"},
+        {"a whole number", "654321", "654321"},
+        {"a number with a fraction", "6543.5", "6543.5"},
+        {"a negative number", "-42", "-42"},
+        {"a number past 2^64", "12345678901234567890", "12345678901234567890"},
+        {"a number just past 2^53", "9007199254740993", "9007199254740993"},
+        {"null", "null", "123456"},
     };
     start();
     const QJsonObject seeded = readState(path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeState(path(), seeded);
-        putDemoClearPassword(path(), c.clear);
+        putRaw(path(), "PASSWORD", c.clear);
         {
             auto sandbox = start();
             EXPECT_TRUE(sandbox->log().contains("state read back")) << sandbox->log().constData();
@@ -353,23 +363,48 @@ TEST_F(SandboxStateFile, AClearPasswordIsReadAsATextFieldReadsOne) {
     }
 }
 
-TEST_F(SandboxStateFile, AClearPasswordOfAnotherKindRefusesTheFileAsDamaged) {
+// A password no one can type locks its worker out for good, and a counter of new ids read wrong hands out
+// ids again (an upload takes another's name): the file is refused as damaged, kept aside, and the sandbox
+// starts from the seed.
+TEST_F(SandboxStateFile, ADamagedPasswordOrIdCounterRefusesTheFileAsDamaged) {
+    const QString demo = "worker 1001 (\"demo\"): ";
+    const QByteArray salt = "\"pbkdf2-sha256$%1$c2FsdHNhbHRzYWx0c2FsdA==$" + QByteArray(43, 'A') + "=\"";
     const struct {
         const char* name;
-        QJsonValue clear;
-        const char* kind;
+        QString key;
+        QByteArray value;
+        QString why;
+        bool ofDemo = true;
     } cases[] = {
-        {"a list", QJsonArray{6, 5, 4, 3, 2, 1}, "a list"},
-        {"an object", QJsonObject{{"password", "654321"}}, "an object"},
-        {"true", QJsonValue(true), "true"},
-        {"false", QJsonValue(false), "false"},
+        {"a clear password as a list", "PASSWORD", "[6, 5, 4, 3, 2, 1]", demo + "\"PASSWORD\" is a list"},
+        {"a clear password as an object", "PASSWORD", "{\"password\": \"654321\"}",
+         demo + "\"PASSWORD\" is an object"},
+        {"a clear password true", "PASSWORD", "true", demo + "\"PASSWORD\" is true"},
+        {"a clear password false", "PASSWORD", "false", demo + "\"PASSWORD\" is false"},
+        {"an empty clear password", "PASSWORD", "\"\"", demo + "\"PASSWORD\" is an empty text"},
+        {"a hash that is no hash text", "PASSWORD_HASH", "\"123456\"", demo + "\"PASSWORD_HASH\" is not a"},
+        {"a hash of 0 rounds", "PASSWORD_HASH", QByteArray(salt).replace("%1", "0"),
+         demo + "\"PASSWORD_HASH\" asks for 0 rounds"},
+        {"a hash of negative rounds", "PASSWORD_HASH", QByteArray(salt).replace("%1", "-10000"),
+         demo + "\"PASSWORD_HASH\" asks for -10000 rounds"},
+        {"a hash of two thousand million rounds", "PASSWORD_HASH", QByteArray(salt).replace("%1", "2000000000"),
+         demo + "\"PASSWORD_HASH\" asks for 2000000000 rounds"},
+        {"a hash of null", "PASSWORD_HASH", "null", demo + "\"PASSWORD_HASH\" is null"},
+        {"a hash of a number", "PASSWORD_HASH", "10000", demo + "\"PASSWORD_HASH\" is a number"},
+        {"a counter of letters", "nextId", "\"abc\"", "\"nextId\" is \"abc\", not a count", false},
+        {"a negative counter", "nextId", "-5", "\"nextId\" is -5, not a count", false},
+        {"a counter with a fraction", "nextId", "100500.5", "\"nextId\" is 100500.5, not a count", false},
+        {"a counter past 2^64", "nextId", "98765432109876543210", "\"nextId\" is \"98765432109876543210\"",
+         false},
+        {"a counter as a list", "nextId", "[100500]", "\"nextId\" is [100500], not a count", false},
+        {"a counter of null", "nextId", "null", "\"nextId\" is null, not a count", false},
     };
     start();
     const QJsonObject seeded = readState(path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeState(path(), seeded);
-        putDemoClearPassword(path(), c.clear);
+        putRaw(path(), c.key, c.value, c.ofDemo);
         QFile written(path());
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         const QByteArray damaged = written.readAll();
@@ -377,10 +412,9 @@ TEST_F(SandboxStateFile, AClearPasswordOfAnotherKindRefusesTheFileAsDamaged) {
 
         auto sandbox = start();
         const QString log = QString::fromUtf8(sandbox->log());
-        EXPECT_TRUE(
-            log.contains("state file refused: worker 1001 (\"demo\"): \"PASSWORD\" is " + QString(c.kind)))
-            << qPrintable(log);
+        EXPECT_TRUE(log.contains("state file refused: " + c.why)) << qPrintable(log);
         EXPECT_TRUE(log.contains(path() + ".broken")) << qPrintable(log);
+        EXPECT_TRUE(log.contains("tessaly-sandbox: demo worker \"demo\", password \"123456\"")) << qPrintable(log);
         QFile aside(path() + ".broken");
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), damaged) << "nothing lost";
@@ -388,6 +422,97 @@ TEST_F(SandboxStateFile, AClearPasswordOfAnotherKindRefusesTheFileAsDamaged) {
         EXPECT_EQ(logIn("demo", "123456"), 0);
         expectOnlyHashes(path(), {"123456"});
     }
+}
+
+// New ids go on from the largest in use, whatever the counter in the file says: an upload never takes the
+// name of a picture already kept.
+TEST_F(SandboxStateFile, UploadNamesNeverCollideWhateverTheCounterSays) {
+    QJsonObject kept;
+    QString demoName;
+    QByteArray demoBytes;
+    {
+        auto sandbox = start();
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        const QString url = uploadAvatar(photo);
+        ASSERT_TRUE(url.contains("uploads?name=")) << qPrintable(url);
+        demoName = url.mid(url.indexOf("uploads?name="));
+        demoBytes = fetch(url);
+        ASSERT_FALSE(demoBytes.isEmpty());
+    }
+    kept = readState(path());
+    const qint64 counter = kept.value("nextId").toString().toLongLong();
+    ASSERT_GT(counter, 100000);
+    const struct {
+        const char* name;
+        QByteArray nextId;
+    } cases[] = {
+        {"the counter as a number", QByteArray::number(counter)},
+        {"a lower number", "100000"},
+        {"a lower text", "\"100000\""},
+        {"no counter", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeState(path(), kept);
+        if (c.nextId.isEmpty()) {
+            QJsonObject without = kept;
+            without.remove("nextId");
+            writeState(path(), without);
+        } else {
+            putRaw(path(), "nextId", c.nextId, false);
+        }
+        auto sandbox = start();
+        EXPECT_TRUE(sandbox->log().contains("state read back")) << sandbox->log().constData();
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(Qt::darkYellow);
+        const QString fitters = uploadAvatar(photo, "1006");
+        ASSERT_TRUE(fitters.contains("uploads?name=")) << qPrintable(fitters);
+        EXPECT_NE(fitters.mid(fitters.indexOf("uploads?name=")), demoName);
+        const QString demos = avatarAddress();
+        EXPECT_TRUE(demos.endsWith(demoName)) << qPrintable(demos);
+        EXPECT_EQ(fetch(demos), demoBytes) << "the demo worker's avatar is its own still";
+    }
+}
+
+// A seed that cannot be read whole stops the sandbox with a word why: it would serve no data, and with a
+// state file keep that empty state for good.
+TEST_F(SandboxStateFile, ARefusedSeedStopsTheSandboxAndWritesNoState) {
+    QFile source(QStringLiteral(TESSALY_SOURCE_DIR "/sandbox/data/seed.json"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray good = source.readAll();
+    const QByteArray demoHash =
+        "\"" + QJsonDocument::fromJson(good).object().value("workers").toArray().at(0).toObject().value("PASSWORD_HASH").toString().toLatin1() + "\"";
+    ASSERT_TRUE(good.contains(demoHash));
+    const struct {
+        const char* name;
+        QByteArray seed;
+        QString why;
+    } cases[] = {
+        {"cut short", good.left(good.size() / 2), "at byte"},
+        {"a list", "[]", "not a JSON object"},
+        {"no workers", "{\"orders\": []}", "no \"workers\""},
+        {"a damaged hash", QByteArray(good).replace(demoHash, "\"pbkdf2-sha256$0$c2FsdA==$a2V5\""),
+         "\"PASSWORD_HASH\" asks for 0 rounds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString seedPath = dir.filePath("seed.json");
+        QFile seed(seedPath);
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        seed.write(c.seed);
+        seed.close();
+        qputenv("TESSALY_SANDBOX_SEED", QFile::encodeName(seedPath));
+        SandboxProcess sandbox({"--state", path()});
+        qunsetenv("TESSALY_SANDBOX_SEED");
+        EXPECT_FALSE(sandbox.isRunning());
+        const QString log = QString::fromUtf8(sandbox.log());
+        EXPECT_TRUE(log.contains("tessaly-sandbox: seed refused: " + seedPath)) << qPrintable(log);
+        EXPECT_TRUE(log.contains(c.why)) << qPrintable(log);
+        EXPECT_FALSE(QFile::exists(path())) << "no state written";
+    }
+    auto sandbox = start();
+    EXPECT_EQ(logIn("demo", "123456"), 0) << "the good seed's state";
 }
 
 // The seed carries its workers' hashes, so no start derives a key for them; each is the hash of the
@@ -489,7 +614,7 @@ TEST(SandboxDemoHints, TheLogNamesCodesAndWorkersToApproveAndAPhoneNumberApprove
             done = true;
         },
         false);
-    ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000)));
     ASSERT_EQ(result(answer.toObject()), 0);
     EXPECT_TRUE(waitUntil([&] { return sandbox.log().contains("/__admin/approve?workerId=1501&state=1"); }))
         << sandbox.log().constData();

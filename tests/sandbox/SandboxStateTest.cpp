@@ -217,7 +217,7 @@ TEST_F(SandboxTest, CustomerCodeAndProofPhotosCompleteTheOrder) {
                 done = true;
             },
             false);
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000)));
         return result(answer.toObject());
     };
     EXPECT_EQ(upload(1), 1);
@@ -231,7 +231,7 @@ TEST_F(SandboxTest, PickUpAtTheDetailAndByQrCode) {
     std::optional<qint64> pickUp;
     QXNetAPIManager::sharedManager().request_UpdateCargoTime(kDemoWorker, kAwaitingPickUp,
                                                              [&](const auto& r, const auto&) { pickUp = r; });
-    ASSERT_TRUE(waitUntil([&] { return pickUp.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pickUp.has_value(); }, testsupport::machineTime(10000)));
     EXPECT_EQ(*pickUp, 0);
     EXPECT_EQ(call("center/orderDetails", {{"orderId", kAwaitingPickUp}})
                   .value("ORDER")
@@ -271,7 +271,7 @@ TEST_F(SandboxTest, ListsOfPlacesMoneyAndNotices) {
             EXPECT_EQ(notices.size(), 20);
             noticesDone = true;
         });
-    EXPECT_TRUE(waitUntil([&] { return placesDone && moneyDone && noticesDone; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return placesDone && moneyDone && noticesDone; }, testsupport::machineTime(10000)));
     const QJsonObject detail = call("center/getRecordDetail", {{"id", "5001"}});
     EXPECT_TRUE(detail.value("RECORD").toObject().contains("ORDER_CODE"));
 
@@ -279,7 +279,7 @@ TEST_F(SandboxTest, ListsOfPlacesMoneyAndNotices) {
     QNetworkAccessManager network;
     QNetworkReply* page =
         network.get(QXNetAPIClient::creatGetUrlRequest("platform/toPlatform", {{"id", "1"}}));
-    ASSERT_TRUE(waitUntil([&] { return page->isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page->isFinished(); }, testsupport::machineTime(10000)));
     EXPECT_TRUE(QString::fromUtf8(page->readAll()).contains("Tessaly师傅端新版上线"));
     page->deleteLater();
 }
@@ -313,7 +313,7 @@ TEST_F(SandboxTest, FaultsReachTheTypedOperations) {
                 }
                 done = true;
             });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return done; }, testsupport::machineTime(10000)));
     }
     EXPECT_EQ(sandbox->admin("DELETE", "fault"), 200);
 }

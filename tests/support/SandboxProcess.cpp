@@ -56,6 +56,8 @@ SandboxProcess::SandboxProcess(const QStringList& extraArgs, const QString& pref
             port_ = match.captured(1).toInt();
     }
     if (port_ < 0) {
+        // A sandbox that stopped by itself said why on its way out: all of it is in the log.
+        log_ += process_->readAllStandardError();
         log_ += "sandbox printed no port: " + out + "\n";
         return;
     }
