@@ -64,8 +64,10 @@ std::optional<StoredHash> readHash(const QString& stored, QString* why = nullptr
         return fail(QStringLiteral("has no count of rounds"));
     if (iterations < 1 || iterations > kMaxIterations)
         return fail(QStringLiteral("asks for %1 rounds, not 1 to %2").arg(parts[1]).arg(kMaxIterations));
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key =
+        QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || salt.decoded.isEmpty())
         return fail(QStringLiteral("has no salt in base64"));
     if (!key || key.decoded.size() != kKeyBytes)

@@ -15,15 +15,15 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <httplib.h>
 #include <mutex>
-#include <thread>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSandbox, "tessaly.sandbox")
@@ -208,10 +208,11 @@ void refuseUnread(const httplib::Request& req, int status, const QByteArray& bod
     const int fd = multipart::connectionSocket(req.local_port, req.remote_port);
     if (fd < 0)
         return;
-    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) +
-                              (status == 413 ? " Payload Too Large" : " Length Required") +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const QByteArray answer =
+        "HTTP/1.1 " + QByteArray::number(status) +
+        (status == 413 ? " Payload Too Large" : " Length Required") +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     for (qsizetype sent = 0; sent < answer.size();) {
         const ssize_t n = ::send(fd, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
@@ -598,7 +599,8 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
         if (res.status == 413)
             res.set_content(compact(errorAnswer(413, tooLarge())).toStdString(), "application/json");
         else if (res.status == 400)
-            res.set_content(compact(errorAnswer(400, "请求不完整或格式错误")).toStdString(), "application/json");
+            res.set_content(compact(errorAnswer(400, "请求不完整或格式错误")).toStdString(),
+                            "application/json");
         else
             return;
         qCInfo(lcSandbox, "%s %s %d", req.method.c_str(), req.path.c_str(), res.status);
@@ -607,10 +609,12 @@ Server::Server(const QStringList& arguments) : d(std::make_unique<Impl>()) {
         // A body past the largest the sandbox takes, or one of no announced length (which could be any),
         // is refused before it is read.
         const bool chunked = req.has_header("Transfer-Encoding");
-        if (chunked || std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > kLargestBody) {
+        if (chunked ||
+            std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > kLargestBody) {
             const int status = chunked ? 411 : 413;
-            refuseUnread(req, status,
-                         compact(errorAnswer(status, chunked ? QString("请求体需要 Content-Length") : tooLarge())));
+            refuseUnread(
+                req, status,
+                compact(errorAnswer(status, chunked ? QString("请求体需要 Content-Length") : tooLarge())));
             res.status = status;
             qCInfo(lcSandbox, "%s %s %d", req.method.c_str(), req.path.c_str(), status);
             return httplib::Server::HandlerResponse::Handled;

@@ -111,9 +111,8 @@ QJsonDocument readJson(const QByteArray& bytes, QJsonParseError* error) {
         constexpr qint64 kExact = qint64(1) << 53;
         bool fits = false;
         const qint64 value = token.toLongLong(&fits);
-        const bool whole = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char d) {
-            return d >= '0' && d <= '9';
-        });
+        const bool whole = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                            [](char d) { return d >= '0' && d <= '9'; });
         if (whole && (!fits || value > kExact || value < -kExact)) {
             exact += bytes.mid(copied, i - copied);
             exact += '"' + token + '"';
@@ -595,11 +594,12 @@ bool Store::restore(const QJsonObject& state, const QDateTime& now, QString* err
     // A counter read wrong would hand out ids again: a new upload would take an earlier one's name.
     std::optional<qint64> counter = 0;
     if (state.contains("nextId") && !(counter = idCounterOf(state.value("nextId"))))
-        return fail(QString("\"nextId\" is %1, not a count (damaged)")
-                        .arg(QString::fromUtf8(
-                            QJsonDocument(QJsonArray{state.value("nextId")}).toJson(QJsonDocument::Compact))
-                                 .mid(1)
-                                 .chopped(1)));
+        return fail(
+            QString("\"nextId\" is %1, not a count (damaged)")
+                .arg(QString::fromUtf8(
+                         QJsonDocument(QJsonArray{state.value("nextId")}).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1)));
     // Open orders' countdowns paused while the sandbox was stopped.
     const qint64 seconds = std::max<qint64>(0, savedAt.secsTo(now));
     for (const Table& table : tables())

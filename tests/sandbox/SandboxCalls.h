@@ -21,7 +21,8 @@ inline QJsonObject call(const QString& path, const QVariantMap& params = {}) {
                                                                    answer = a;
                                                                    done = true;
                                                                });
-    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, testsupport::machineTime(10000))) << qPrintable(path);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, testsupport::machineTime(10000)))
+        << qPrintable(path);
     return answer.toObject();
 }
 

@@ -268,7 +268,8 @@ TEST_F(SandboxPush, ALoggedOutWorkersPushesNoLongerReachTheDevice) {
         for (const QString& worker : step.reached) {
             const QJsonObject sent = pushTo(worker);
             EXPECT_EQ(sent.value("code").toInt(), 0) << qPrintable(worker);
-            EXPECT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(5000)));
+            EXPECT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; },
+                                  testsupport::machineTime(5000)));
             delivered = int(delegate.payloads.size());
         }
         for (const QString& worker : step.notReached) {
@@ -367,7 +368,8 @@ TEST_F(SandboxPush, PushIdsAreNeverUsedAgainAfterARestart) {
                 pushCall(QUrl(instance.rootUrl() + "push/register"), form).value("clientId").toString();
             ASSERT_FALSE(client.isEmpty());
             for (int i = 0; i < 2; ++i) {
-                const QJsonObject sent = admin(instance, "POST", "push?kind=order&id=2001&clientId=" + client);
+                const QJsonObject sent =
+                    admin(instance, "POST", "push?kind=order&id=2001&clientId=" + client);
                 ASSERT_EQ(sent.value("code").toInt(), 0) << QJsonDocument(sent).toJson().constData();
                 const QString taskId = sent.value("taskId").toString();
                 const QString messageId = sent.value("messageId").toString();
@@ -409,7 +411,8 @@ TEST_F(SandboxPush, APushLongerThanTheClientTakesIsRefusedAtTheSend) {
         if (c.sent) {
             EXPECT_EQ(status, 200);
             ASSERT_EQ(answer.value("code").toInt(), 0) << answer.value("msg").toString().toStdString();
-            ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(10000)))
+            ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; },
+                                  testsupport::machineTime(10000)))
                 << "the client takes what the service sends";
             EXPECT_EQ(delegate.payloads.last().payload, c.payload);
             ++delivered;
@@ -424,7 +427,8 @@ TEST_F(SandboxPush, APushLongerThanTheClientTakesIsRefusedAtTheSend) {
     }
     // Nothing stands in the way of the next push.
     admin(sandbox, "POST", "push?kind=order&id=2002&" + client);
-    ASSERT_TRUE(waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(5000)));
+    ASSERT_TRUE(
+        waitUntil([&] { return delegate.payloads.size() == delivered + 1; }, testsupport::machineTime(5000)));
     EXPECT_EQ(QJsonDocument::fromJson(delegate.payloads.last().payload)["id"].toString(), "2002");
     EXPECT_TRUE(plat::PushSdk::isConnected());
 }

@@ -56,7 +56,8 @@ public:
     // False when the sandbox stopped taking the bytes (it answered and closed).
     bool send(const QByteArray& bytes) {
         for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             done += n;
@@ -87,7 +88,9 @@ public:
                     return false;
                 const qsizetype at = bytes.toLower().indexOf("content-length:");
                 const qsizetype length =
-                    at < 0 || at > end ? 0 : bytes.mid(at + 15, bytes.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    at < 0 || at > end
+                        ? 0
+                        : bytes.mid(at + 15, bytes.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
                 return bytes.size() >= end + 4 + length;
             },
             waitMs);
@@ -137,13 +140,16 @@ QByteArray avatarUpload(const QByteArray& picture, bool closed) {
 // The head of a POST of `length` bytes to `path` ("/app/login/modifyWorker").
 QByteArray postHead(const QString& path, qint64 length,
                     const QByteArray& type = QByteArray("multipart/form-data; boundary=") + kBoundary) {
-    return "POST " + path.toUtf8() +
-           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
+    return "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
            "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
 }
 
 QString fittersAvatar() {
-    return call("center/userInfo", {{"workerId", kFitter}}).value("WORKER").toObject().value("HEADIMGURL").toString();
+    return call("center/userInfo", {{"workerId", kFitter}})
+        .value("WORKER")
+        .toObject()
+        .value("HEADIMGURL")
+        .toString();
 }
 
 QByteArray fetch(const QString& url) {
@@ -166,7 +172,8 @@ TEST(SandboxRequestLimits, AMultipartBodyThatIsNotWholeIsRefusedAndNothingOfItKe
         QByteArray body;
         qint64 announced; // the Content-Length sent (the body's own size when 0)
     } refused[] = {
-        {"the picture cut at half, no closing delimiter", avatarUpload(picture.left(picture.size() / 2), false), 0},
+        {"the picture cut at half, no closing delimiter",
+         avatarUpload(picture.left(picture.size() / 2), false), 0},
         {"the whole picture, no closing delimiter", avatarUpload(picture, false), 0},
         {"a body shorter than its announced length", avatarUpload(picture, true),
          avatarUpload(picture, true).size() + 1000},
@@ -175,10 +182,11 @@ TEST(SandboxRequestLimits, AMultipartBodyThatIsNotWholeIsRefusedAndNothingOfItKe
         SCOPED_TRACE(c.name);
         RawConnection connection(sandbox.port());
         ASSERT_TRUE(connection.isConnected());
-        ASSERT_TRUE(connection.send(postHead(QUrl(sandbox.baseUrl()).path() + "login/modifyWorker", c.announced ? c.announced : c.body.size()) +
+        ASSERT_TRUE(connection.send(postHead(QUrl(sandbox.baseUrl()).path() + "login/modifyWorker",
+                                             c.announced ? c.announced : c.body.size()) +
                                     c.body));
-        // Nothing more comes: a body shorter than announced is answered when the sandbox stops waiting for the
-        // rest (its read time-out, 5 s).
+        // Nothing more comes: a body shorter than announced is answered when the sandbox stops waiting for
+        // the rest (its read time-out, 5 s).
         ASSERT_TRUE(connection.readAnswer(machineTime(8000))) << connection.received.constData();
         EXPECT_EQ(connection.status(), 400) << connection.received.constData();
         EXPECT_EQ(connection.answerObject().value("code").toInt(), 400) << connection.received.constData();
@@ -187,7 +195,8 @@ TEST(SandboxRequestLimits, AMultipartBodyThatIsNotWholeIsRefusedAndNothingOfItKe
     // The same upload whole is taken: the refusals above were for what was missing.
     RawConnection whole(sandbox.port());
     const QByteArray body = avatarUpload(picture, true);
-    ASSERT_TRUE(whole.send(postHead(QUrl(sandbox.baseUrl()).path() + "login/modifyWorker", body.size()) + body));
+    ASSERT_TRUE(
+        whole.send(postHead(QUrl(sandbox.baseUrl()).path() + "login/modifyWorker", body.size()) + body));
     ASSERT_TRUE(whole.readAnswer(machineTime(5000)));
     EXPECT_EQ(whole.status(), 200) << whole.received.constData();
     EXPECT_EQ(whole.answerObject().value("CODE").toInt(-1), 0) << whole.received.constData();
@@ -208,8 +217,8 @@ TEST(SandboxRequestLimits, ABodyPastTheLargestUploadIsRefusedBeforeItIsRead) {
         int status;
     } cases[] = {
         {"a 512 MiB upload", postHead(upload, qint64(512) * 1024 * 1024), 413},
-        {"a 512 MiB raw admin push", postHead("/__admin/push?kind=raw", qint64(512) * 1024 * 1024, "application/json"),
-         413},
+        {"a 512 MiB raw admin push",
+         postHead("/__admin/push?kind=raw", qint64(512) * 1024 * 1024, "application/json"), 413},
         {"an upload one byte past 32 MiB", postHead(upload, 32 * 1024 * 1024 + 1), 413},
         {"an upload of no announced length",
          "POST " + upload.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + multipart +
@@ -223,7 +232,8 @@ TEST(SandboxRequestLimits, ABodyPastTheLargestUploadIsRefusedBeforeItIsRead) {
         ASSERT_TRUE(connection.send(c.head + QByteArray(64 * 1024, 'x')));
         ASSERT_TRUE(connection.readAnswer(machineTime(5000))) << connection.received.constData();
         EXPECT_EQ(connection.status(), c.status) << connection.received.constData();
-        EXPECT_EQ(connection.answerObject().value("code").toInt(), c.status) << connection.received.constData();
+        EXPECT_EQ(connection.answerObject().value("code").toInt(), c.status)
+            << connection.received.constData();
     }
     EXPECT_EQ(logIn("fitter", "123456"), 0) << "the sandbox goes on answering";
 }
@@ -244,7 +254,8 @@ TEST(SandboxRequestLimits, AHundredOpenPushStreamsLeaveTheApiItsThreads) {
         r.setRawHeader("X-Push-Form", form.query(QUrl::FullyEncoded).toUtf8());
         std::unique_ptr<QNetworkReply> reply(network.get(r));
         ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, machineTime(5000))) << i;
-        const QString client = QJsonDocument::fromJson(reply->readAll()).object().value("clientId").toString();
+        const QString client =
+            QJsonDocument::fromJson(reply->readAll()).object().value("clientId").toString();
         ASSERT_FALSE(client.isEmpty()) << i;
         auto stream = std::make_unique<RawConnection>(sandbox.port());
         ASSERT_TRUE(stream->send("GET /push/stream?clientId=" + client.toUtf8() +

@@ -387,8 +387,8 @@ TEST_F(SandboxStateFile, ADamagedPasswordOrIdCounterRefusesTheFileAsDamaged) {
          demo + "\"PASSWORD_HASH\" asks for 0 rounds"},
         {"a hash of negative rounds", "PASSWORD_HASH", QByteArray(salt).replace("%1", "-10000"),
          demo + "\"PASSWORD_HASH\" asks for -10000 rounds"},
-        {"a hash of two thousand million rounds", "PASSWORD_HASH", QByteArray(salt).replace("%1", "2000000000"),
-         demo + "\"PASSWORD_HASH\" asks for 2000000000 rounds"},
+        {"a hash of two thousand million rounds", "PASSWORD_HASH",
+         QByteArray(salt).replace("%1", "2000000000"), demo + "\"PASSWORD_HASH\" asks for 2000000000 rounds"},
         {"a hash of null", "PASSWORD_HASH", "null", demo + "\"PASSWORD_HASH\" is null"},
         {"a hash of a number", "PASSWORD_HASH", "10000", demo + "\"PASSWORD_HASH\" is a number"},
         {"a counter of letters", "nextId", "\"abc\"", "\"nextId\" is \"abc\", not a count", false},
@@ -414,7 +414,8 @@ TEST_F(SandboxStateFile, ADamagedPasswordOrIdCounterRefusesTheFileAsDamaged) {
         const QString log = QString::fromUtf8(sandbox->log());
         EXPECT_TRUE(log.contains("state file refused: " + c.why)) << qPrintable(log);
         EXPECT_TRUE(log.contains(path() + ".broken")) << qPrintable(log);
-        EXPECT_TRUE(log.contains("tessaly-sandbox: demo worker \"demo\", password \"123456\"")) << qPrintable(log);
+        EXPECT_TRUE(log.contains("tessaly-sandbox: demo worker \"demo\", password \"123456\""))
+            << qPrintable(log);
         QFile aside(path() + ".broken");
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), damaged) << "nothing lost";
@@ -481,8 +482,17 @@ TEST_F(SandboxStateFile, ARefusedSeedStopsTheSandboxAndWritesNoState) {
     QFile source(QStringLiteral(TESSALY_SOURCE_DIR "/sandbox/data/seed.json"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray good = source.readAll();
-    const QByteArray demoHash =
-        "\"" + QJsonDocument::fromJson(good).object().value("workers").toArray().at(0).toObject().value("PASSWORD_HASH").toString().toLatin1() + "\"";
+    const QByteArray demoHash = "\"" +
+                                QJsonDocument::fromJson(good)
+                                    .object()
+                                    .value("workers")
+                                    .toArray()
+                                    .at(0)
+                                    .toObject()
+                                    .value("PASSWORD_HASH")
+                                    .toString()
+                                    .toLatin1() +
+                                "\"";
     ASSERT_TRUE(good.contains(demoHash));
     const struct {
         const char* name;

@@ -271,7 +271,8 @@ TEST_F(SandboxTest, ListsOfPlacesMoneyAndNotices) {
             EXPECT_EQ(notices.size(), 20);
             noticesDone = true;
         });
-    EXPECT_TRUE(waitUntil([&] { return placesDone && moneyDone && noticesDone; }, testsupport::machineTime(10000)));
+    EXPECT_TRUE(
+        waitUntil([&] { return placesDone && moneyDone && noticesDone; }, testsupport::machineTime(10000)));
     const QJsonObject detail = call("center/getRecordDetail", {{"id", "5001"}});
     EXPECT_TRUE(detail.value("RECORD").toObject().contains("ORDER_CODE"));
 
