@@ -69,9 +69,9 @@ SandboxProcess::~SandboxProcess() {
         config::setOverride("api/base_url", QString());
     if (process_->state() != QProcess::NotRunning) {
         process_->terminate();
-        if (!process_->waitForFinished(3000)) {
+        if (!process_->waitForFinished(machineTime(3000))) {
             process_->kill();
-            process_->waitForFinished(3000);
+            process_->waitForFinished(machineTime(3000));
         }
     }
 }
