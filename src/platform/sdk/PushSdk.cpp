@@ -268,6 +268,12 @@ private:
         // Bounded in size as it arrives and in time as a whole: a service that answers without end, or
         // a byte at a time, neither fills the memory nor holds the channel.
         reply->setReadBufferSize(kLongestAnswer);
+        // A request with a body (a change's empty one included) is handed to the network thread on a later
+        // pass of the event loop, which takes no read buffer limit set before: it is given again then,
+        // before any of the answer can arrive.
+        if (how == Send::AtMostOnce)
+            QMetaObject::invokeMethod(
+                reply, [reply] { reply->setReadBufferSize(kLongestAnswer); }, Qt::QueuedConnection);
         const auto giveUp = [reply](const char* why) {
             if (reply->isFinished() || reply->property(kFailure).isValid())
                 return;
