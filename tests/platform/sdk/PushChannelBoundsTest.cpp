@@ -1,6 +1,8 @@
 // Tessaly tests — the push channel against a push service that misbehaves: an event of 200 MB, a line
 // without end, register and bind answers without end or that never finish, a stream request never
-// answered, and pushes delivered again; the channel's memory stays bounded and it always comes back.
+// answered, pushes delivered again, a service in a crash loop, acknowledgements refused or answered too
+// late, and a change whose connection closes without an answer; the channel's memory stays bounded, it
+// asks the service only so often, and it always comes back.
 #include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
@@ -130,20 +132,24 @@ TEST_F(PushChannelBounds, AHugeEventOrALineWithoutEndIsDroppedWithItsConnection)
         SCOPED_TRACE(int(hostile));
         plat::PushSdk::reset();
         delegate = Delegate();
-        const int streamsBefore = service.streamsOpened();
-        service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
+        // A service of the row's own: a stream of the earlier row still in flight cannot take this row's
+        // script.
+        HostilePushService rowService;
+        rowService.useAsPushService();
+        rowService.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
         // The first stream misbehaves; the next one carries an ordinary push.
-        service.scriptStreams({hostile, Stream::Events});
+        rowService.scriptStreams({hostile, Stream::Events});
         expectBoundedMemory([&] {
             start();
             ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, machineTime(20000)));
         });
-        EXPECT_GE(service.streamsOpened() - streamsBefore, 2) << "the channel reconnected";
+        EXPECT_GE(rowService.streamsOpened(), 2) << "the channel reconnected";
         ASSERT_EQ(delegate.payloads.size(), 1) << "nothing of the dropped event reached the delegate";
         EXPECT_EQ(delegate.payloads.at(0).first, "T1");
         EXPECT_EQ(delegate.payloads.at(0).second, kOrder);
-        EXPECT_LT(service.bytesWritten(), 100 * kMiB) << "the connection went with the event";
+        EXPECT_LT(rowService.bytesWritten(), 100 * kMiB) << "the connection went with the event";
         EXPECT_TRUE(plat::PushSdk::isConnected());
+        plat::PushSdk::reset();
     }
 }
 
