@@ -35,12 +35,14 @@ struct HostilePushService::Impl {
     Answer registerAnswer = Answer::Normal;
     Answer bindAnswer = Answer::Normal;
     QList<Stream> streams{Stream::Events};
+    bool repeatStreams = false;
     int scriptedAt = 0; // streams opened before the script was given
     QByteArray events;
     int registrations = 0;
     int binds = 0;
     int streamsOpened = 0;
     QList<QPair<QString, QString>> feedbacks;
+    QList<QPair<QString, QString>> feedbackRequests;
     int refusedFeedbacks = 0; // still to refuse
     int heldFeedbacks = 0;    // still to hold
     int holdMs = 0;
@@ -152,7 +154,8 @@ struct HostilePushService::Impl {
 
 HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
     d->clock.start();
-    d->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Held acknowledgements keep their threads for the time they are held, after the client has gone.
+    d->http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // The client sends its form url-encoded in a request header.
     const auto form = [](const httplib::Request& req, const char* key) {
         const QUrlQuery query(QString::fromStdString(req.get_header_value("X-Push-Form")));
@@ -181,6 +184,7 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         int hold = 0;
         {
             std::lock_guard lock(d->mutex);
+            d->feedbackRequests.append({form(req, "taskId"), form(req, "messageId")});
             if (d->refusedFeedbacks > 0) {
                 --d->refusedFeedbacks;
                 res.status = 503;
@@ -199,7 +203,9 @@ HostilePushService::HostilePushService() : d(std::make_unique<Impl>()) {
         Stream how;
         {
             std::lock_guard lock(d->mutex);
-            how = d->streams.value(d->streamsOpened - d->scriptedAt, d->streams.last());
+            const int at = d->streamsOpened - d->scriptedAt;
+            how = d->repeatStreams ? d->streams.at(at % d->streams.size())
+                                   : d->streams.value(at, d->streams.last());
             ++d->streamsOpened;
             d->streamTimes.append({d->clock.elapsed(), how});
         }
@@ -239,9 +245,10 @@ void HostilePushService::setBindAnswer(Answer answer) {
     d->bindAnswer = answer;
 }
 
-void HostilePushService::scriptStreams(const QList<Stream>& streams) {
+void HostilePushService::scriptStreams(const QList<Stream>& streams, bool repeat) {
     std::lock_guard lock(d->mutex);
     d->streams = streams.isEmpty() ? QList<Stream>{Stream::Events} : streams;
+    d->repeatStreams = repeat;
     d->scriptedAt = d->streamsOpened;
 }
 
@@ -309,6 +316,11 @@ QList<QPair<qint64, HostilePushService::Stream>> HostilePushService::streamTimes
 QList<QPair<QString, QString>> HostilePushService::feedbacks() const {
     std::lock_guard lock(d->mutex);
     return d->feedbacks;
+}
+
+QList<QPair<QString, QString>> HostilePushService::feedbackRequests() const {
+    std::lock_guard lock(d->mutex);
+    return d->feedbackRequests;
 }
 
 qint64 HostilePushService::bytesWritten() const {

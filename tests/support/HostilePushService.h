@@ -46,8 +46,9 @@ public:
 
     void setRegisterAnswer(Answer answer);
     void setBindAnswer(Answer answer);
-    // What the streams opened from now on do, in order; the last one stays for every later stream.
-    void scriptStreams(const QList<Stream>& streams);
+    // What the streams opened from now on do, in order; the last one stays for every later stream, or,
+    // with `repeat`, the whole list begins again.
+    void scriptStreams(const QList<Stream>& streams, bool repeat = false);
     // The events every stream writes (complete "event:"/"data:" blocks, see event()).
     void setEvents(const QByteArray& events);
     // Ends the streams open now (the next ones follow the script).
@@ -71,6 +72,8 @@ public:
     QList<QPair<qint64, Stream>> streamTimes() const;
     // Acknowledgements received: (task id, message id), oldest first.
     QList<QPair<QString, QString>> feedbacks() const;
+    // Every acknowledgement request that arrived, refused ones included: (task id, message id).
+    QList<QPair<QString, QString>> feedbackRequests() const;
     // Everything written so far, answers and streams.
     qint64 bytesWritten() const;
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/Config.h"
 #include "platform/net/ReplyLimits.h"
+#include "platform/net/SendOnce.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
 
@@ -41,8 +42,11 @@ constexpr qint64 kStreamReadChunk = 64 * 1024;
 // Task and message ids remembered to know a push delivered again.
 constexpr int kRememberedPushes = 256;
 // Sends of one acknowledgement, the first included. The service takes an acknowledgement it already has
-// as harmless, so one whose answer never came is sent again rather than left for a redelivery.
+// as harmless, so one whose answer never came is sent again rather than left for a redelivery. A try
+// that never left for the service (it waited for a connection in vain, or none could be made) is not a
+// send; such tries are bounded apart, so that a service out of reach is not asked for ever.
 constexpr int kFeedbackTries = 3;
+constexpr int kFeedbackTriesUnsent = 8;
 
 // This installation, as the service knows it: the same on every run on this machine.
 QString installationId() {
@@ -88,10 +92,8 @@ public:
                 [this] { clientId_.isEmpty() ? registerClient() : openStream(); });
         // Silence for three keep-alive intervals means the stream is gone without a word.
         connect(&watchdog_, &QTimer::timeout, this, [this] {
-            if (stream_) {
-                droppedByChannel_ = true;
+            if (stream_)
                 stream_->abort();
-            }
         });
         // A stream that has stood one keep-alive interval is a healthy one: the pauses start small again
         // once what it sent so far has been read to the end of an event.
@@ -152,13 +154,16 @@ public:
         QUrlQuery form;
         form.addQueryItem("clientId", clientId_);
         form.addQueryItem("deviceToken", token_);
-        send("bind", form, [this](const QJsonObject& answer, const QString& error) {
-            bound_ = error.isEmpty() && answer.value("code").toInt(-1) == 0;
-            if (!bound_)
-                report([&](PushSdkDelegate* d) {
-                    d->onOccurError(error.isEmpty() ? answer.value("msg").toString() : error);
-                });
-        });
+        send(
+            "bind", form,
+            [this](const QJsonObject& answer, const QString& error) {
+                bound_ = error.isEmpty() && answer.value("code").toInt(-1) == 0;
+                if (!bound_)
+                    report([&](PushSdkDelegate* d) {
+                        d->onOccurError(error.isEmpty() ? answer.value("msg").toString() : error);
+                    });
+            },
+            Send::AtMostOnce);
     }
 
     void feedback(int actionId, const QString& taskId, const QString& messageId) {
@@ -169,7 +174,7 @@ public:
         form.addQueryItem("actionId", QString::number(actionId));
         form.addQueryItem("taskId", taskId);
         form.addQueryItem("messageId", messageId);
-        sendFeedback(form, 1);
+        sendFeedback(form, 0, 0);
     }
 
     void setPushMode(bool off) {
@@ -184,14 +189,18 @@ public:
         QUrlQuery form;
         form.addQueryItem("clientId", clientId_);
         form.addQueryItem("off", off ? "1" : "0");
-        send("mode", form, [this, off](const QJsonObject& answer, const QString& error) {
-            const bool ok = error.isEmpty() && answer.value("code").toInt(-1) == 0;
-            const bool isOff = ok ? answer.value("off").toBool() : off;
-            if (ok)
-                pushModeOff_ = isOff;
-            const QString why = ok ? QString() : (error.isEmpty() ? answer.value("msg").toString() : error);
-            report([&](PushSdkDelegate* d) { d->onSetPushMode(isOff, why); });
-        });
+        send(
+            "mode", form,
+            [this, off](const QJsonObject& answer, const QString& error) {
+                const bool ok = error.isEmpty() && answer.value("code").toInt(-1) == 0;
+                const bool isOff = ok ? answer.value("off").toBool() : off;
+                if (ok)
+                    pushModeOff_ = isOff;
+                const QString why =
+                    ok ? QString() : (error.isEmpty() ? answer.value("msg").toString() : error);
+                report([&](PushSdkDelegate* d) { d->onSetPushMode(isOff, why); });
+            },
+            Send::AtMostOnce);
     }
 
 private:
@@ -199,18 +208,32 @@ private:
     // waiting for a connection to a host when another connection to that host breaks, so a stream that
     // ends badly takes the acknowledgements queued beside it along; a busy service may also answer with
     // an error or not in time. Whatever the service answers in JSON is final (it knows the push or not).
-    void sendFeedback(const QUrlQuery& form, int attempt) {
-        send("feedback", form, [this, form, attempt](const QJsonObject&, const QString& error) {
-            if (error.isEmpty())
-                return;
-            if (attempt >= kFeedbackTries) {
-                qCWarning(lcPushChannel) << "acknowledgement given up:" << error;
-                return;
-            }
-            qCInfo(lcPushChannel) << "acknowledgement not delivered, sent again:" << error;
-            QTimer::singleShot(firstRetryMs() * attempt, this,
-                               [this, form, attempt] { sendFeedback(form, attempt + 1); });
-        });
+    // Only a try that left for the service is one of the three sends: one that waited in Qt's queue
+    // until its time-out, or failed there, is tried again without counting (kFeedbackTriesUnsent).
+    // `sent`: the tries so far that left for the service; `unsent`: those that never did.
+    void sendFeedback(const QUrlQuery& form, int sent, int unsent) {
+        auto left = std::make_shared<bool>(false);
+        QNetworkReply* reply = send(
+            "feedback", form,
+            [this, form, sent, unsent, left](const QJsonObject&, const QString& error) {
+                if (error.isEmpty())
+                    return;
+                const int nowSent = sent + (*left ? 1 : 0);
+                const int nowUnsent = unsent + (*left ? 0 : 1);
+                if (nowSent >= kFeedbackTries || nowUnsent >= kFeedbackTriesUnsent) {
+                    qCWarning(lcPushChannel) << "acknowledgement given up:" << error;
+                    return;
+                }
+                qCInfo(lcPushChannel) << "acknowledgement not delivered, sent again:" << error
+                                      << (*left ? "" : "(it never left)");
+                const int pause = firstRetryMs() * std::min(nowSent + nowUnsent, kLongestRetryFactor);
+                QTimer::singleShot(pause, this, [this, form, nowSent, nowUnsent] {
+                    sendFeedback(form, nowSent, nowUnsent);
+                });
+            },
+            Send::Counted);
+        // Qt tells once the request is on the wire; whatever fails before that was no send.
+        connect(reply, &QNetworkReply::requestSent, this, [left] { *left = true; });
     }
 
     template <class F> void report(F&& call) {
@@ -218,8 +241,18 @@ private:
             call(d);
     }
 
-    void send(const QString& path, const QUrlQuery& form,
-              std::function<void(const QJsonObject&, const QString&)> done) {
+    // How a call goes out.
+    enum class Send {
+        Plain,      // may be sent again by Qt itself when the connection closes before any answer
+        AtMostOnce, // a change: reaches the service at most once (see sendAtMostOnce)
+        // Sent again by the caller instead, which counts only the tries that left: the time-out runs
+        // while the request waits for a connection, and again in full from the moment it left.
+        Counted,
+    };
+
+    QNetworkReply* send(const QString& path, const QUrlQuery& form,
+                        std::function<void(const QJsonObject&, const QString&)> done,
+                        Send how = Send::Plain) {
         QNetworkRequest request(PushSdk::serviceUrl().resolved(QUrl(path)));
         // A GET, so that the reply's read buffer limit holds from the first byte of the answer (a request
         // with a body starts later, unlimited); and uncompressed, so that a few bytes on the wire never
@@ -228,11 +261,19 @@ private:
         request.setRawHeader("Accept-Encoding", "identity");
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setTransferTimeout(15000);
-        QNetworkReply* reply = nam_.get(request);
+        // A change still goes as a GET; it only carries an empty body Qt cannot send a second time.
+        QNetworkReply* reply =
+            how == Send::AtMostOnce ? sendAtMostOnce(nam_, request, "GET", QByteArray()) : nam_.get(request);
         reply->setParent(this);
         // Bounded in size as it arrives and in time as a whole: a service that answers without end, or
         // a byte at a time, neither fills the memory nor holds the channel.
         reply->setReadBufferSize(kLongestAnswer);
+        // A request with a body (a change's empty one included) is handed to the network thread on a later
+        // pass of the event loop, which takes no read buffer limit set before: it is given again then,
+        // before any of the answer can arrive.
+        if (how == Send::AtMostOnce)
+            QMetaObject::invokeMethod(
+                reply, [reply] { reply->setReadBufferSize(kLongestAnswer); }, Qt::QueuedConnection);
         const auto giveUp = [reply](const char* why) {
             if (reply->isFinished() || reply->property(kFailure).isValid())
                 return;
@@ -253,7 +294,12 @@ private:
             }
             *answer += reply->readAll();
         });
-        QTimer::singleShot(requestTimeoutMs(), reply, [giveUp] { giveUp("no answer in time"); });
+        auto* clock = new QTimer(reply);
+        clock->setSingleShot(true);
+        connect(clock, &QTimer::timeout, reply, [giveUp] { giveUp("no answer in time"); });
+        clock->start(requestTimeoutMs());
+        if (how == Send::Counted)
+            connect(reply, &QNetworkReply::requestSent, clock, [clock] { clock->start(requestTimeoutMs()); });
         connect(reply, &QNetworkReply::finished, this, [reply, answer, done = std::move(done)] {
             reply->deleteLater();
             if (!done)
@@ -269,6 +315,7 @@ private:
             const QJsonDocument doc = QJsonDocument::fromJson(body.bytes);
             done(doc.object(), doc.isObject() ? QString() : QStringLiteral("unreadable answer"));
         });
+        return reply;
     }
 
     // Every failure in a row doubles the pause before the next try: a service that takes the connection
@@ -279,10 +326,13 @@ private:
         retryMs_ = std::min(retryMs_ * 2, firstRetryMs() * kLongestRetryFactor);
     }
 
+    // The stream has stood one keep-alive interval: the service works. The pauses start small again, and
+    // a later 404 is a restart of the service, answered by registering at once.
     void noteHealthy() {
         healthy_.stop();
         stoodLong_ = false;
         retryMs_ = firstRetryMs();
+        forgottenAgain_ = false;
     }
 
     void openStream() {
@@ -306,7 +356,6 @@ private:
         // answers it is asked again like one that fell silent later.
         watchdog_.start(3 * keepAliveMs());
         connect(stream_, &QNetworkReply::readyRead, this, [this] { readStream(); });
-        droppedByChannel_ = false;
         connect(stream_, &QNetworkReply::finished, this, [this] {
             QNetworkReply* reply = stream_;
             stream_ = nullptr;
@@ -324,15 +373,13 @@ private:
             stoodLong_ = false;
             const bool wasConnected = connected_;
             connected_ = false;
-            // A stream the service opened and ended itself, not one the channel dropped over what it
-            // sent, shows the registration working: the next 404 is a new restart.
-            if (wasConnected && !droppedByChannel_)
-                forgottenAgain_ = false;
             if (wasConnected)
                 report([](PushSdkDelegate* d) { d->onNotifySdkState(PushSdk::Stopped); });
             // The pause grown while the service was away says nothing about the one that has just come
-            // back: register now, and begin again from the first pause. A service that forgets the client
-            // on every stream, right after registering it, is only asked as often as the pauses allow.
+            // back: register now, and begin again from the first pause. Only a healthy stream since (see
+            // noteHealthy) makes the next 404 a new restart: a service that forgets the client on every
+            // stream, or ends a stream at once and forgets the client on the next one (a crash loop), is
+            // only asked as often as the pauses allow.
             if (forgotten && !forgottenAgain_) {
                 forgottenAgain_ = true;
                 retryMs_ = firstRetryMs();
@@ -389,10 +436,8 @@ private:
         qCWarning(lcPushChannel) << "stream dropped:" << why;
         buffer_.clear();
         resetEvent();
-        if (stream_) {
-            droppedByChannel_ = true;
+        if (stream_)
             stream_->abort();
-        }
     }
 
     void notePeak(qint64 unread) {
@@ -484,10 +529,9 @@ private:
     bool connected_ = false;
     bool pushModeOff_ = false; // as the service last reported it
     int retryMs_;
-    // A 404 has had its registration at once, and no stream has been opened and ended by the service
-    // since: the next 404 waits its pause.
+    // A 404 has had its registration at once, and no stream has stood healthy since: the next 404 waits
+    // its pause.
     bool forgottenAgain_ = false;
-    bool droppedByChannel_ = false; // the open stream was ended by the channel, over what it sent or silence
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> stream_;
     QTimer retry_;

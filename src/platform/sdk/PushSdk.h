@@ -27,10 +27,15 @@ public:
 // it, and starts small again only once a stream has stood one keep-alive interval: a stream that ends
 // sooner (a service that breaks every connection, or keeps sending an event the channel cannot take)
 // counts as a failure. A stream answered 404 (the service restarted and forgot the client) registers
-// again at once and starts again from the first pause; a second 404 in a row waits its pause. Payload
+// again at once and starts again from the first pause; any later 404 waits its pause until a stream has
+// stood one keep-alive interval again (a service in a crash loop, which ends each stream at once and
+// forgets the client on the next, is asked ever less often). Payload
 // events go to the delegate, notification events to RemoteNotifications (which the channel acknowledges
 // itself); a push delivered again (the same task id or message id) is acknowledged again and not handed
-// on. An acknowledgement that gets no answer from the service is sent again, up to three sends in all.
+// on. An acknowledgement that gets no answer from the service is sent again, up to three sends in all;
+// a try that never left for the service (it waited for a connection in vain) is not one of them. The
+// calls that change something at the service (the token binding, the push switch) reach it at most once
+// each.
 // Everything the service sends is bounded: an answer to 64 KiB and "push/request_timeout_seconds" in all, an
 // event or a line to 256 KiB (a longer one is dropped with its connection, unacknowledged: what was not read
 // is not confirmed). Idle, nothing runs but the reading of the service's keep-alive comments. The channel,

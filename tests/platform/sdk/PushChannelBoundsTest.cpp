@@ -1,14 +1,18 @@
 // Tessaly tests — the push channel against a push service that misbehaves: an event of 200 MB, a line
 // without end, register and bind answers without end or that never finish, a stream request never
-// answered, and pushes delivered again; the channel's memory stays bounded and it always comes back.
+// answered, pushes delivered again, a service in a crash loop, acknowledgements refused or answered too
+// late, and a change whose connection closes without an answer; the channel's memory stays bounded, it
+// asks the service only so often, and it always comes back.
 #include "platform/foundation/Config.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "support/HostilePushService.h"
+#include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@ using Answer = testsupport::HostilePushService::Answer;
 using Stream = testsupport::HostilePushService::Stream;
 using testsupport::HostilePushService;
 using testsupport::machineTime;
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
 using testsupport::waitUntil;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -67,6 +73,8 @@ struct Delegate : plat::PushSdkDelegate {
     QList<QPair<QString, QByteArray>> payloads; // task id, payload
     void onRegisterClient(const QString& id) override { clientId = id; }
     void onOccurError(const QString& error) override { errors << error; }
+    QList<QPair<bool, QString>> modes; // off, error
+    void onSetPushMode(bool off, const QString& error) override { modes.append({off, error}); }
     void onReceivePayload(const QByteArray& payload, const QString& taskId, const QString& messageId, bool,
                           const QString&) override {
         payloads.append({taskId, payload});
@@ -124,20 +132,24 @@ TEST_F(PushChannelBounds, AHugeEventOrALineWithoutEndIsDroppedWithItsConnection)
         SCOPED_TRACE(int(hostile));
         plat::PushSdk::reset();
         delegate = Delegate();
-        const int streamsBefore = service.streamsOpened();
-        service.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
+        // A service of the row's own: a stream of the earlier row still in flight cannot take this row's
+        // script.
+        HostilePushService rowService;
+        rowService.useAsPushService();
+        rowService.setEvents(HostilePushService::event("payload", "T1", "M1", kOrder));
         // The first stream misbehaves; the next one carries an ordinary push.
-        service.scriptStreams({hostile, Stream::Events});
+        rowService.scriptStreams({hostile, Stream::Events});
         expectBoundedMemory([&] {
             start();
             ASSERT_TRUE(waitUntil([&] { return !delegate.payloads.isEmpty(); }, machineTime(20000)));
         });
-        EXPECT_GE(service.streamsOpened() - streamsBefore, 2) << "the channel reconnected";
+        EXPECT_GE(rowService.streamsOpened(), 2) << "the channel reconnected";
         ASSERT_EQ(delegate.payloads.size(), 1) << "nothing of the dropped event reached the delegate";
         EXPECT_EQ(delegate.payloads.at(0).first, "T1");
         EXPECT_EQ(delegate.payloads.at(0).second, kOrder);
-        EXPECT_LT(service.bytesWritten(), 100 * kMiB) << "the connection went with the event";
+        EXPECT_LT(rowService.bytesWritten(), 100 * kMiB) << "the connection went with the event";
         EXPECT_TRUE(plat::PushSdk::isConnected());
+        plat::PushSdk::reset();
     }
 }
 
@@ -293,75 +305,132 @@ TEST_F(PushChannelBounds, AnEventTooLongThatTheServiceResendsAtOnceSlowsTheRecon
 
 TEST_F(PushChannelBounds, AStreamAnswered404RegistersAgainAtOnceFromTheFirstPause) {
     config::setOverride("push/retry_ms", "250");
+    config::setOverride("push/keepalive_seconds", "1");
     // Five streams refused grow the pause to 8 s; then the service has restarted and forgets the client;
-    // after registering again, one more stream is refused.
+    // after registering again, one more stream is refused. The second round comes after the channel's
+    // stream has stood healthy (one keep-alive interval) since the first 404: a restart again.
     const QList<Stream> refused(5, Stream::Unavailable);
-    service.scriptStreams(refused + QList<Stream>{Stream::NotFound, Stream::Unavailable, Stream::Events});
-    start();
-    const auto streamsAfter404 = [&] {
-        int after = -1;
-        for (const auto& [at, how] : service.streamTimes())
-            if (after >= 0 || how == Stream::NotFound)
-                ++after;
-        return after;
-    };
-    ASSERT_TRUE(waitUntil([&] { return streamsAfter404() >= 2; }, machineTime(20000)));
-    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(5000)));
-
-    const QList<QPair<qint64, Stream>> streams = service.streamTimes();
-    qsizetype notFound = 0;
-    while (streams.at(notFound).second != Stream::NotFound)
-        ++notFound;
-    ASSERT_GE(notFound, 1);
-    const qint64 forgotten = streams.at(notFound).first;
-    ASSERT_GE(forgotten - streams.at(notFound - 1).first, 1500) << "the pause had grown (4 s) before the 404";
-    qint64 registeredAgain = -1;
-    for (const qint64 at : service.registrationTimes())
-        if (at >= forgotten) {
-            registeredAgain = at;
-            break;
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        const qsizetype first = service.streamTimes().size();
+        service.scriptStreams(refused + QList<Stream>{Stream::NotFound, Stream::Unavailable, Stream::Events});
+        if (round == 1) {
+            start();
+        } else {
+            testsupport::spin(1500); // stands healthy
+            service.closeStreams();
         }
-    ASSERT_GE(registeredAgain, 0) << "registered again after the 404";
-    // The limits count from the 404 and from the stream that ended; the grown pauses would be 8 s and 16 s.
-    EXPECT_LT(registeredAgain - forgotten, 2000) << "registered again at once";
-    EXPECT_LT(streams.at(notFound + 2).first - streams.at(notFound + 1).first, 2000)
-        << "the next pause is the first one again (250 ms)";
+        const auto streamsAfter404 = [&] {
+            int after = -1;
+            for (const auto& [at, how] : service.streamTimes().mid(first))
+                if (after >= 0 || how == Stream::NotFound)
+                    ++after;
+            return after;
+        };
+        ASSERT_TRUE(waitUntil([&] { return streamsAfter404() >= 2; }, machineTime(20000)));
+        EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(5000)));
+
+        const QList<QPair<qint64, Stream>> streams = service.streamTimes().mid(first);
+        qsizetype notFound = 0;
+        while (streams.at(notFound).second != Stream::NotFound)
+            ++notFound;
+        ASSERT_GE(notFound, 1);
+        const qint64 forgotten = streams.at(notFound).first;
+        ASSERT_GE(forgotten - streams.at(notFound - 1).first, 1500)
+            << "the pause had grown (4 s) before the 404";
+        qint64 registeredAgain = -1;
+        for (const qint64 at : service.registrationTimes())
+            if (at >= forgotten) {
+                registeredAgain = at;
+                break;
+            }
+        ASSERT_GE(registeredAgain, 0) << "registered again after the 404";
+        // The limits count from the 404 and from the stream that ended; the grown pauses would be 8 s and 16
+        // s.
+        EXPECT_LT(registeredAgain - forgotten, 2000) << "registered again at once";
+        EXPECT_LT(streams.at(notFound + 2).first - streams.at(notFound + 1).first, 2000)
+            << "the next pause is the first one again (250 ms)";
+    }
 }
 
-TEST_F(PushChannelBounds, AServiceThatForgetsTheClientOnEveryStreamIsNotHammered) {
-    // Scaled down twentyfold as for the oversized event: pauses from 50 ms up to 3 s, a minute in 3 s.
-    config::setOverride("push/retry_ms", "50");
+TEST_F(PushChannelBounds, NoServicePatternIsAskedMoreThanTenTimesAMinute) {
+    // Scaled down twentyfold: pauses from 50 ms up to 3 s (60 times the first), a keep-alive interval of
+    // 1 s, and the minute a worker would see in 3 s; ten stream requests and ten registrations in that
+    // window stand for ten a minute.
     const int window = 60 * 50;
-    service.scriptStreams({Stream::NotFound});
-    start();
-    testsupport::spin(window);
-    const int streams = service.streamsOpened();
-    EXPECT_LE(streams, 10) << "connections in the (scaled) minute";
-    EXPECT_LE(service.registrations(), streams + 1);
-    EXPECT_TRUE(waitUntil([&] { return service.streamsOpened() >= 3; }, machineTime(5000)))
-        << "the channel keeps registering again";
-
-    // The service knows the client again: the channel connects.
-    service.scriptStreams({Stream::Events});
-    EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(5000)));
-}
-
-TEST_F(PushChannelBounds, AnAcknowledgementThatGetsNoAnswerIsSentAgain) {
     struct Case {
         const char* name;
-        std::function<void()> hostile;
+        QList<Stream> streams; // repeated for as long as the row runs
     };
     const QList<Case> cases{
-        {"the service refuses the first one", [&] { service.refuseFeedbacks(1); }},
+        // Each stream starts with the same event over the channel's cap, never acknowledged.
+        {"an oversized event", {Stream::OversizedPush}},
+        // A service that restarts on every stream and forgets the client.
+        {"a 404 on every stream", {Stream::NotFound}},
+        // A service in a crash loop: it takes a stream and ends it at once, and has forgotten the client
+        // by the next one.
+        {"a stream ended at once, then a 404", {Stream::EventsThenClose, Stream::NotFound}},
+        {"every stream ended at once", {Stream::EventsThenClose}},
+        {"a stream never answered", {Stream::Silent}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::PushSdk::reset();
+        delegate = Delegate();
+        config::setOverride("push/retry_ms", "50");
+        config::setOverride("push/keepalive_seconds", "1");
+        // A service of the row's own: nothing a stream of an earlier row still does reaches this one.
+        HostilePushService rowService;
+        rowService.useAsPushService();
+        rowService.scriptStreams(c.streams, true);
+        start();
+        testsupport::spin(window);
+        EXPECT_LE(rowService.streamsOpened(), 10) << "stream requests in the (scaled) minute";
+        EXPECT_LE(rowService.registrations(), 10) << "registrations in the (scaled) minute";
+        EXPECT_TRUE(waitUntil([&] { return rowService.streamsOpened() >= 3; }, machineTime(10000)))
+            << "the channel keeps trying";
+
+        // The service works again: the channel connects.
+        rowService.scriptStreams({Stream::Events});
+        EXPECT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, machineTime(10000)));
+        plat::PushSdk::reset();
+    }
+}
+
+TEST_F(PushChannelBounds, AnAcknowledgementThatGetsNoAnswerIsSentAgainUpToThreeTimes) {
+    struct Case {
+        const char* name;
+        std::function<void(HostilePushService&)> hostile;
+        int sendsEach;  // acknowledgement requests that reach the service per push
+        int extraSends; // besides those, in all
+    };
+    const QList<Case> cases{
+        {"the service refuses the first one", [](HostilePushService& s) { s.refuseFeedbacks(1); }, 1, 1},
         // Five answers held take every connection to the service the stream leaves; the other two
-        // acknowledgements wait in Qt's queue for one when the stream ends badly, which fails them.
+        // acknowledgements wait in Qt's queue for one when the stream ends badly, which fails them before
+        // they left: no send of theirs is used up.
         {"the stream breaks while acknowledgements wait for a connection",
-         [&] { service.holdFeedbacks(5, 1500); }},
+         [](HostilePushService& s) { s.holdFeedbacks(5, 1500); }, 1, 0},
+        {"the service refuses every one", [](HostilePushService& s) { s.refuseFeedbacks(1 << 20); }, 3, 0},
+        // Each answer comes after the time-out (1 s): five acknowledgements take every connection left,
+        // the other two wait for one; a wait is not a send, so each still reaches the service three times.
+        {"the service answers every one too late",
+         [](HostilePushService& s) {
+             config::setOverride("push/request_timeout_seconds", "1");
+             s.holdFeedbacks(1 << 20, 1500);
+         },
+         3, 0},
     };
     for (int row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE(cases.at(row).name);
         plat::PushSdk::reset();
         delegate = Delegate();
+        config::clearOverrides();
+        config::setOverride("push/retry_ms", "100");
+        // A service of the row's own: a stream of an earlier row still in flight cannot take this row's
+        // script.
+        HostilePushService rowService;
+        rowService.useAsPushService();
         QStringList taskIds;
         QByteArray events;
         for (int i = 1; i <= 7; ++i) {
@@ -369,26 +438,82 @@ TEST_F(PushChannelBounds, AnAcknowledgementThatGetsNoAnswerIsSentAgain) {
             events += HostilePushService::event("payload", taskIds.last(), QString("R%1M%2").arg(row).arg(i),
                                                 kOrder);
         }
-        service.setEvents(events);
+        rowService.setEvents(events);
         // One stream carries the pushes and ends badly; the next ones send nothing again.
-        service.scriptStreams({Stream::EventsThenClose, Stream::Silent});
-        cases.at(row).hostile();
+        rowService.scriptStreams({Stream::EventsThenClose, Stream::Silent});
+        cases.at(row).hostile(rowService);
         start();
-        const auto acknowledged = [&](const QString& taskId) {
-            int count = 0;
-            for (const auto& f : service.feedbacks())
-                count += f.first == taskId;
+        const auto sends = [&] {
+            QMap<QString, int> count;
+            for (const auto& f : rowService.feedbackRequests())
+                ++count[f.first];
             return count;
         };
+        const int expected = int(taskIds.size()) * cases.at(row).sendsEach + cases.at(row).extraSends;
         EXPECT_TRUE(waitUntil(
             [&] {
-                return std::all_of(taskIds.begin(), taskIds.end(),
-                                   [&](const QString& t) { return acknowledged(t) > 0; });
+                const QMap<QString, int> count = sends();
+                return std::all_of(
+                           taskIds.begin(), taskIds.end(),
+                           [&](const QString& t) { return count.value(t) >= cases.at(row).sendsEach; }) &&
+                       rowService.feedbackRequests().size() >= expected;
             },
-            machineTime(10000)));
+            machineTime(20000)));
+        // Long enough for a try more (the pauses are 100 ms times the tries so far, the time-out 1 s).
+        testsupport::spin(2500);
         EXPECT_EQ(delegate.payloads.size(), 7);
-        for (const QString& taskId : taskIds)
-            EXPECT_EQ(acknowledged(taskId), 1) << qPrintable(taskId);
+        const QMap<QString, int> count = sends();
+        for (const QString& taskId : taskIds) {
+            EXPECT_GE(count.value(taskId), cases.at(row).sendsEach) << qPrintable(taskId);
+            EXPECT_LE(count.value(taskId), cases.at(row).sendsEach + cases.at(row).extraSends)
+                << qPrintable(taskId);
+        }
+        EXPECT_EQ(rowService.feedbackRequests().size(), expected);
+        plat::PushSdk::reset();
+    }
+}
+
+TEST_F(PushChannelBounds, AChangeReachesTheServiceOncePerTapWhenTheConnectionClosesWithoutAnAnswer) {
+    struct Case {
+        const char* route;
+        std::function<void()> tap;
+        std::function<bool(const Delegate&)> answered; // the channel has reported the outcome
+        const char* form;                              // a part of the form the change carries
+    };
+    const QList<Case> cases{
+        {"mode", [] { plat::PushSdk::setPushModeForOff(true); },
+         [](const Delegate& d) { return !d.modes.isEmpty(); }, "off=1"},
+        {"bind", [] { plat::PushSdk::registerDeviceToken("feedface"); },
+         [](const Delegate& d) { return !d.errors.isEmpty(); }, "deviceToken=feedface"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        plat::PushSdk::reset();
+        delegate = Delegate();
+        // No second stream request while the row runs.
+        config::setOverride("push/retry_ms", "600000");
+        ScriptedServer server("/push/");
+        config::setOverride("push/service_url", server.baseUrl());
+        server.answerJson("register", {{"code", 0}, {"clientId", "c1"}, {"pushModeOff", false}});
+        server.answerJson("stream", {{"code", 503}}, 503);
+        // The service reads the change, then closes the connection without a byte of an answer.
+        server.answer(c.route, ScriptedAnswer::dropped());
+        start();
+        ASSERT_TRUE(waitUntil([&] { return delegate.clientId == "c1"; }, machineTime(5000)));
+        c.tap();
+        ASSERT_TRUE(waitUntil([&] { return c.answered(delegate); }, machineTime(5000)));
+        testsupport::spin(300);
+        const QList<testsupport::RecordedRequest> sent = server.requests(c.route);
+        EXPECT_EQ(sent.size(), 1) << "requests that reached the service";
+        if (sent.isEmpty())
+            continue;
+        // What goes on the wire is the GET it always was.
+        EXPECT_EQ(sent.at(0).method, "GET");
+        EXPECT_TRUE(sent.at(0).rawQuery.isEmpty());
+        const QByteArray form = sent.at(0).header("X-Push-Form");
+        EXPECT_TRUE(form.contains("clientId=c1")) << form.constData();
+        EXPECT_TRUE(form.contains(c.form)) << form.constData();
+        plat::PushSdk::reset();
     }
 }
 

@@ -47,7 +47,7 @@ TEST(PushChannelQuit, ChildLeavesTheChannelBusy) {
                          config::value("push/app_secret"), nullptr);
     plat::PushSdk::registerDeviceToken("feedface");
     if (mode == "stream") {
-        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return plat::PushSdk::isConnected(); }, testsupport::machineTime(10000)));
     }
     // The binding (or the registration) is on its way and stays unanswered.
     testsupport::spin(500);
