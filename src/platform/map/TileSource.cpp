@@ -83,10 +83,12 @@ void TileSource::finished(QNetworkReply* reply, const QString& key) {
         return;
     pending_.remove(key);
     pendingZoom_.remove(key);
-    // The disk cache keeps what Qt took for a whole answer as it finished: a tile refused here leaves it.
+    // The disk cache keeps what Qt took for a whole answer (one without an error) as it finished: a tile
+    // refused here leaves it. A tile kept earlier stays when the network failed.
     const auto refuse = [this, reply, &key](const QString& why) {
         qCDebug(lcMapTiles) << "tile" << key << "failed:" << why;
-        if (QAbstractNetworkCache* cache = network_->cache()) {
+        QAbstractNetworkCache* cache = network_->cache();
+        if (cache && reply->error() == QNetworkReply::NoError) {
             cache->remove(reply->request().url());
             cache->remove(reply->url());
         }

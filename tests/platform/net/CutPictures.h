@@ -19,9 +19,9 @@ namespace testsupport {
 struct CutPicture {
     std::string name;
     Cut cut;
-    bool whole;  // sent whole: shown and kept
-    QSize size;  // the picture's size
-    int tries;   // loads of it (a cut that Qt takes for whole only now and then goes out more often)
+    bool whole; // sent whole: shown and kept
+    QSize size; // the picture's size
+    int tries;  // loads of it (a cut that Qt takes for whole only now and then goes out more often)
 };
 
 namespace cutpictures {
@@ -148,10 +148,11 @@ inline std::vector<CutPicture> cutPictures() {
             cut.announceLength = framing != Close;
             cut.chunked = framing == Chunked || framing == GzipChunked;
             const qsizetype n = cut.body.size();
-            std::vector<std::pair<std::string, qsizetype>> points = {{"whole", n}, {"half", n / 2},
-                                                                     {"all but one byte", n - 1}};
+            std::vector<std::pair<std::string, qsizetype>> points = {
+                {"whole", n}, {"half", n / 2}, {"all but one byte", n - 1}};
             if (!gzipped && !picture.endMark.isEmpty()) {
-                const qsizetype mark = picture.bytes.lastIndexOf(picture.endMark, n - picture.endMark.size() - 1);
+                const qsizetype mark =
+                    picture.bytes.lastIndexOf(picture.endMark, n - picture.endMark.size() - 1);
                 if (mark > 0)
                     points.push_back({"just after an end mark inside", mark + picture.endMark.size()});
             }
