@@ -25,6 +25,15 @@ inline const char* imageFormatOf(const QByteArray& data) {
     return nullptr;
 }
 
+// Whether `data` holds a picture to its end, as its own format marks the end: JPEG's segments and coded
+// data walked to the end-of-image marker, PNG's chunks to IEND, GIF's blocks to its trailer, the total
+// length that a WebP (RIFF), BMP or ICO header announces reached. Bytes after that end are allowed (the
+// picture is whole). False for bytes cut before it and for formats that mark no end of their own: for a
+// picture whose length the transfer did not prove (no announced length, no compressed stream's end), this
+// is what tells a whole one from one cut short, which most readers decode into a whole-size image all the
+// same. Linear in the size, without decoding.
+bool pictureIsWhole(const QByteArray& data);
+
 // `data` decoded as the format its signature names, by that format's reader alone: given a format, Qt's
 // reader still asks every image plugin in turn whether it reads that format (loading each of them, Qt Svg's
 // among them) unless told not to guess. Bytes of no known signature are decoded by whichever reader takes

@@ -2,7 +2,9 @@
 #include "platform/map/TileSource.h"
 #include "platform/foundation/ApplicationExit.h"
 #include "platform/foundation/ImageFormat.h"
+#include "platform/net/ReplyLimits.h"
 
+#include <QAbstractNetworkCache>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -11,12 +13,16 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcMapTiles, "tessaly.platform.map.tiles")
 
 namespace plat {
 namespace {
 constexpr qint64 kDiskCacheBytes = 100LL * 1024 * 1024;
+// Bounds of one tile's download, as for every other answer: a tile is tens of kilobytes.
+constexpr int kTileTimeoutMs = 30000;
+constexpr qint64 kMaxTileBytes = 4 * 1024 * 1024;
 } // namespace
 
 bool TileSource::isUsableTemplate(const QString& urlTemplate) {
@@ -62,7 +68,9 @@ QPixmap TileSource::tile(int z, int x, int y) {
     QNetworkRequest request{QUrl(urlFor(z, x, y))};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("tessaly-worker-client"));
+    acceptCompressed(request);
     QNetworkReply* reply = network_->get(request);
+    limitReply(reply, kTileTimeoutMs, kMaxTileBytes);
     pending_.insert(key, reply);
     pendingZoom_.insert(key, z);
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] { finished(reply, key); });
@@ -75,15 +83,38 @@ void TileSource::finished(QNetworkReply* reply, const QString& key) {
         return;
     pending_.remove(key);
     pendingZoom_.remove(key);
-    if (reply->error() != QNetworkReply::NoError) {
-        if (reply->error() != QNetworkReply::OperationCanceledError)
-            qCDebug(lcMapTiles) << "tile" << key << "failed:" << reply->errorString();
+    // The disk cache keeps what Qt took for a whole answer (one without an error) as it finished: a tile
+    // refused here leaves it. A tile kept earlier stays when the network failed.
+    const auto refuse = [this, reply, &key](const QString& why) {
+        qCDebug(lcMapTiles) << "tile" << key << "failed:" << why;
+        QAbstractNetworkCache* cache = network_->cache();
+        if (cache && reply->error() == QNetworkReply::NoError) {
+            cache->remove(reply->request().url());
+            cache->remove(reply->url());
+        }
+    };
+    if (const std::optional<NetError> broken = transportFailure(reply)) {
+        refuse(broken->message);
         return;
     }
-    const QByteArray data = reply->readAll();
-    const QPixmap pixmap = QPixmap::fromImage(decodeImage(data));
+    if (reply->error() != QNetworkReply::NoError) {
+        refuse(reply->errorString());
+        return;
+    }
+    const ReplyBody body = replyBody(reply, kMaxTileBytes);
+    if (body.error) {
+        refuse(body.error->message);
+        return;
+    }
+    // Where the transfer did not prove the length, the picture's own end must be there: readers decode
+    // most formats cut short into a whole-size picture, grey or blank where the bytes stop.
+    if (!body.lengthProven && !pictureIsWhole(body.bytes)) {
+        refuse(QStringLiteral("cut short of its end"));
+        return;
+    }
+    const QPixmap pixmap = QPixmap::fromImage(decodeImage(body.bytes));
     if (pixmap.isNull()) {
-        qCDebug(lcMapTiles) << "tile" << key << "is not an image";
+        refuse(QStringLiteral("not an image"));
         return;
     }
     const qsizetype kib = std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);

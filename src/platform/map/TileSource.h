@@ -15,7 +15,9 @@ namespace plat {
 
 // Tiles are addressed "{z}/{x}/{y}" in the address template (e.g. "https://tiles.example/{z}/{x}/{y}.png").
 // Answers land in a memory cache of recent tiles and in a disk cache under the user's cache folder, so a
-// tile seen once is not fetched again while it is fresh. Main thread only. Its network manager ends when
+// tile seen once is not fetched again while it is fresh. A tile's download has the bounds of every answer
+// (time-out, size cap); a tile is shown and kept only whole, as the picture cache keeps pictures, and one
+// refused leaves the disk cache. Main thread only. Its network manager ends when
 // the application quits (tiles still on their way are dropped), also while a window still holds the map.
 class TileSource : public QObject {
     Q_OBJECT

@@ -44,6 +44,15 @@ bool bodiless(QNetworkReply* reply) {
            status == 204 || status == 304;
 }
 
+// Whether cutShort() holds the body of `reply` against an announced length.
+bool lengthKnown(QNetworkReply* reply) {
+    if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool() || statusOf(reply) == 0)
+        return false;
+    bool known = false;
+    reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known || bodiless(reply);
+}
+
 enum class Wrapping { Gzip, Zlib, Raw };
 
 // Inflates the whole of `raw` as one stream of `wrapping`. Fails when the stream stops before its end or
@@ -82,8 +91,10 @@ ReplyBody inflateAll(const QByteArray& raw, Wrapping wrapping, qint64 maxBytes, 
     }
     const bool trailing = stream.avail_in > 0;
     inflateEnd(&stream);
-    if (result == Z_STREAM_END && !trailing)
+    if (result == Z_STREAM_END && !trailing) {
+        body.lengthProven = true;
         return body;
+    }
     body.bytes.clear();
     if (result == Z_STREAM_END || result == Z_DATA_ERROR || result == Z_NEED_DICT)
         body.error = failure(NetError::Kind::Transport, QNetworkReply::UnknownContentError,
@@ -210,6 +221,7 @@ ReplyBody decodeBody(QNetworkReply* reply, const QByteArray& raw, qint64 maxByte
         status == 0 ? QByteArray() : reply->rawHeader("Content-Encoding").trimmed().toLower();
     if (encoding.isEmpty() || encoding == "identity" || (raw.isEmpty() && bodiless(reply))) {
         body.bytes = raw;
+        body.lengthProven = status == 0 || lengthKnown(reply);
         return body;
     }
     if (encoding == "gzip" || encoding == "x-gzip")

@@ -43,6 +43,11 @@ void acceptCompressed(QNetworkRequest& request);
 struct ReplyBody {
     QByteArray bytes;
     std::optional<NetError> error;
+    // Whether the transfer proved `bytes` whole: its announced length reached, or its compressed stream's
+    // end, or a local file read whole. Otherwise (a plain answer in chunks or ended by the close, a plain
+    // one from the cache) nothing on the reply shows a cut: Qt can end a plain chunked answer short of its
+    // last chunk and call it whole. A caller whose data marks its own end checks that end instead.
+    bool lengthProven = false;
 };
 
 // The body of the finished `reply` that brought its whole answer (see transportFailure()), decoded from

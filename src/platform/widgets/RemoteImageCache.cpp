@@ -348,8 +348,10 @@ void RemoteImageCache::fetch(const QUrl& url) {
 
 void RemoteImageCache::decode(const QString& key, const QUrl& url, const QByteArray& data, bool fromNetwork) {
     decoder_->start([this, key, url, data, fromNetwork] {
-        // Decoded in the format the bytes name, so only that format's reader is loaded.
-        QImage image = decodeImage(data);
+        // Decoded in the format the bytes name, so only that format's reader is loaded. A file of a format
+        // that marks its end and lacks it was cut short (an older client kept such pictures): fetched again.
+        QImage image =
+            fromNetwork || !imageFormatOf(data) || pictureIsWhole(data) ? decodeImage(data) : QImage();
         // In the layout a picture on the screen is kept in, so making the pixmap copies nothing.
         if (!image.isNull()) {
             const QImage::Format kept =
@@ -411,6 +413,16 @@ void RemoteImageCache::finished(QNetworkReply* reply) {
     if (!broken && reply->error() == QNetworkReply::NoError &&
         (status == 0 || (status >= 200 && status < 300))) {
         ReplyBody body = replyBody(reply, maxPictureBytes_); // an ended download is closed: no body
+        // Where the transfer did not prove the length, the picture's own end must be there: readers
+        // decode most formats cut short into a whole-size picture, grey or blank where the bytes stop.
+        if (!body.error && !body.lengthProven && !pictureIsWhole(body.bytes)) {
+            NetError cut;
+            cut.domain = "plat.net";
+            cut.code = int(QNetworkReply::RemoteHostClosedError);
+            cut.message = QStringLiteral("picture cut short of its end");
+            cut.httpStatus = status;
+            body.error = cut;
+        }
         if (!body.error) {
             decode(k, url, body.bytes, true);
             return;

@@ -63,7 +63,9 @@ public:
     ~RemoteImageCache() override;
 
     // Starts loading `url`; `callback` gets the picture, or a null pixmap and false on failure (bad URL,
-    // network error, data that is no picture). When `context` is given and is destroyed first, the
+    // network error, data that is no picture, a picture cut short). A picture is shown and kept only whole:
+    // its announced length or its compressed stream's end reached, or else its bytes reaching the end its
+    // format marks (pictureIsWhole()). When `context` is given and is destroyed first, the
     // callback is dropped. Returns a ticket for cancel().
     Ticket load(const QUrl& url, QObject* context, Callback callback, Scope scope = Scope::Shared);
     Ticket load(const QUrl& url, Callback callback) { return load(url, nullptr, std::move(callback)); }

@@ -28,6 +28,7 @@ struct Cut {
     qsizetype sent = 0;   // the body's bytes that go out
     bool oneWrite = true; // headers and that part of the body in one write, else in two
     int closeAfterMs = 0; // pause between the last write and the close
+    QByteArray headers;   // more header lines, each ending in "\r\n"
 };
 
 class CutServer {
@@ -119,6 +120,7 @@ private:
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + cut_.contentType + "\r\n";
         if (!cut_.contentEncoding.isEmpty())
             head += "Content-Encoding: " + cut_.contentEncoding + "\r\n";
+        head += cut_.headers;
         if (cut_.chunked)
             head += "Transfer-Encoding: chunked\r\n";
         else if (cut_.announceLength)
