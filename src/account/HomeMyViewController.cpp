@@ -299,9 +299,18 @@ void HomeMyViewController::handleUserInformation(const QString& worker,
         return;
     if (QXHelper::validCode(answer) != 0) {
         QXHelper::showMessage(kLoadFailed);
-        // What was shown stays only when it is this worker's.
-        if (shownWorker_ != worker)
-            showNoWorker();
+        // What was shown stays when it is this worker's. Else the record shows what the worker's login
+        // brought (the record is this worker's alone: a login of another worker starts it afresh).
+        if (shownWorker_ != worker) {
+            if (worker.isEmpty()) {
+                showNoWorker();
+            } else {
+                shownWorker_ = worker;
+                fillHeader();
+                if (layoutTableView_)
+                    layoutTableView_->reloadData();
+            }
+        }
         return;
     }
     const QXUserDetail detail = QXUserDetail::fromJson(*answer);

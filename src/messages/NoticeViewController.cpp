@@ -172,9 +172,13 @@ void NoticeViewController::takePage(int page, const QList<MessageItem>& carousel
                     carouselList_.append(item);
         }
         tbView_->reloadData();
-    } else if (page == 1) {
-        // The list keeps what it had, but an empty screen must not pass for "no notices".
-        showToast(QStringLiteral("加载失败"));
+    } else {
+        // The list keeps what it had; one never shown yet shows its head row, with the fixed picture.
+        if (tbView_->totalNumberOfRows() == 0)
+            tbView_->reloadData();
+        // An empty list must not pass for "no notices".
+        if (page == 1)
+            showToast(QStringLiteral("加载失败"));
     }
     notices_.endLoading(tbView_, page);
 }

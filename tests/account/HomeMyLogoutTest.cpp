@@ -1,6 +1,6 @@
 // Tessaly tests — "我的" after a logout: nothing of the worker who left stays on it, neither while the login
-// is up nor after the next worker's load fails, and none of their pictures stays in the picture cache; a
-// late answer for the worker who left lands nowhere.
+// is up nor after the next worker's load fails (it then shows the next worker as their login named them),
+// and none of their pictures stays in the picture cache; a late answer for the worker who left lands nowhere.
 #include "account/HomeMyCells.h"
 #include "account/HomeMyViewController.h"
 #include "account/UserLoginViewController.h"
@@ -231,7 +231,7 @@ TEST_F(HomeMyLogoutTest, AfterALogoutNothingOfTheWorkerStaysThroughTheNextWorker
         }
 
         // Worker B logs in; B's summary does not come.
-        server.answerJson("login/index", loginAnswer("2002", "乙师傅", "2"));
+        server.answerJson("login/index", loginAnswer("2002", "乙师傅", "3"));
         server.answer("center/index", c.failure);
         server.clearRequests();
         login->uidField()->setText("b");
@@ -247,18 +247,32 @@ TEST_F(HomeMyLogoutTest, AfterALogoutNothingOfTheWorkerStaysThroughTheNextWorker
                               testsupport::machineTime(8000)));
         {
             SCOPED_TRACE("after B's failed load");
-            expectNoOneShown();
-            EXPECT_FALSE(shownTexts().contains("乙师傅")) << "only a summary that came shows anyone";
+            // B as the login named B; nothing of A.
+            EXPECT_EQ(my->shownWorker(), "2002");
+            EXPECT_EQ(nameLabel()->text(), "乙师傅");
+            auto* money = qobject_cast<HomeMyAccountTableViewCell*>(
+                my->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{1, 0}));
+            ASSERT_NE(money, nullptr);
+            EXPECT_EQ(money->yueLabel()->text(), "66.60元");
+            auto* skill = qobject_cast<HomeMyItemTableViewCell*>(
+                my->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{2, 0}));
+            ASSERT_NE(skill, nullptr);
+            EXPECT_EQ(skill->serviceValue()->text(), "保养");
+            EXPECT_TRUE(avatar()->imageURL().isEmpty());
+            const QStringList texts = shownTexts();
+            for (const QString& trace : kTracesOfA)
+                EXPECT_FALSE(texts.contains(trace)) << qPrintable(trace);
         }
 
-        // B's summary comes on the next appearance: B shows.
+        // B's summary comes on the next appearance: it shows (its name differs from the login's, so that
+        // its arrival can be seen).
         QJsonObject summaryOfB = summaryOfA("");
-        summaryOfB["WORKER_INFO"] = QJsonObject{{"NAME", "乙师傅"}, {"REWARD", "3"}};
+        summaryOfB["WORKER_INFO"] = QJsonObject{{"NAME", "乙师傅丙"}, {"REWARD", "3"}};
         server.answerJson("center/index", summaryOfB);
         tabs->tapTab(0);
         tabs->tapTab(2);
         ASSERT_TRUE(
-            waitUntil([&] { return nameLabel()->text() == "乙师傅"; }, testsupport::machineTime(8000)));
+            waitUntil([&] { return nameLabel()->text() == "乙师傅丙"; }, testsupport::machineTime(8000)));
         EXPECT_EQ(my->shownWorker(), "2002");
         auto* money = qobject_cast<HomeMyAccountTableViewCell*>(
             my->layoutTableView()->cellForRowAtIndexPath(plat::IndexPath{1, 0}));

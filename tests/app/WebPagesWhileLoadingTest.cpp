@@ -2,7 +2,7 @@
 // about page and the registration agreement) while they load: a stalled page can be left through the window
 // by its back button (or the browser's close), the tabs then answer, and nothing of the abandoned load comes
 // later; a navigation the page starts itself (a link, a form, a script) ends within the page limit with one
-// "加载失败".
+// "加载失败"; a page that fails shows neither the web engine's page about it nor the server's, and says so.
 #include "account/TessalyViewController.h"
 #include "app/FrameProbes.h"
 #include "app/QXWebViewController.h"
@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 using testsupport::ScriptedAnswer;
 using testsupport::html;
@@ -143,7 +144,18 @@ protected:
         config::setOverride("net/timeout_ms", QString::number(kLimitMs));
     }
 
+    // Where the pages are asked for: the scripted server, unless a test points them elsewhere.
+    QString pageBase() const { return refusing.isEmpty() ? server.baseUrl() : refusing; }
+    // Opens a screen whose page comes from the app API's base address.
+    template <class T> T* pushFromApiBase(T* screen) {
+        config::setOverride("api/base_url", pageBase());
+        push(screen); // the page's address is made as the screen loads
+        server.useAsApiBase();
+        return screen;
+    }
+
     testsupport::ScriptedServer server;
+    QString refusing; // a base address that refuses connections, when the pages are to come from there
     plat::TabBarController* tabs = nullptr;
     plat::NavigationController* home = nullptr;
     plat::NavigationController* other = nullptr;
@@ -183,7 +195,7 @@ protected:
             {"browser", "browser",
              [this](WebPages&) {
                  auto* b = new QXWebViewController;
-                 b->setWebUrl(server.baseUrl() + "browser");
+                 b->setWebUrl(pageBase() + "browser");
                  return push(b);
              },
              browserWeb, true},
@@ -191,7 +203,7 @@ protected:
              [this](WebPages&) {
                  auto* n = new NoticeWebDetailViewController;
                  n->setNId("15");
-                 return push(n);
+                 return pushFromApiBase(n);
              },
              browserWeb, true},
             {"finance", "finance/",
@@ -201,15 +213,17 @@ protected:
                      server.waitForRequests(1, testsupport::machineTime(5000), "center/getMoneyRecords"));
                  EXPECT_TRUE(waitUntil([] { return !anySpinnerUp(); })) << "the list has its answer";
                  server.clearRequests();
+                 config::setOverride("finance/base_url", pageBase() + "finance/");
                  tapOn(money->withdrawButton());
                  return home->topViewController();
              },
              browserWeb, true},
-            {"about", "common/getAbout", [this](WebPages&) { return push(new MyAboutKZViewController); },
+            {"about", "common/getAbout",
+             [this](WebPages&) { return pushFromApiBase(new MyAboutKZViewController); },
              [](plat::ViewController* s) { return qobject_cast<MyAboutKZViewController*>(s)->webView(); },
              false},
             {"agreement", "common/getRegisterProtocol",
-             [this](WebPages&) { return push(new TessalyViewController); },
+             [this](WebPages&) { return pushFromApiBase(new TessalyViewController); },
              [](plat::ViewController* s) { return qobject_cast<TessalyViewController*>(s)->webView(); },
              false},
         };
@@ -266,8 +280,16 @@ TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFai
             server.answer(page.route, html(leavesBy(way, server.baseUrl() + "stalled")));
             server.clearRequests();
             const int before = toasts->count("加载失败");
+            // The page itself may take long on a loaded machine; the limit under test is its own
+            // navigation's, which counts from that navigation's start.
+            config::setOverride("net/timeout_ms", QString::number(testsupport::machineTime(15000)));
             QPointer<plat::ViewController> screen = page.open(*this);
+            config::setOverride("net/timeout_ms", QString::number(kLimitMs));
             ASSERT_TRUE(screen);
+            QPointer<plat::WebView> web = page.webView(screen);
+            ASSERT_TRUE(web);
+            QObject::connect(web.data(), &plat::WebView::didFinishLoad, web.data(),
+                             [web] { web->setLoadTimeout(kLimitMs); });
             ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "stalled"))
                 << "the page went on by itself";
             EXPECT_TRUE(waitUntil([&] { return loadingShown(page, screen); }, testsupport::machineTime(5000)))
@@ -277,6 +299,48 @@ TEST_F(WebPagesTable, ANavigationThePageStartsItselfEndsWithinTheLimitWithOneFai
                 << "and ends within the limit";
             EXPECT_FALSE(loadingShown(page, screen));
             spin(kLimitMs + 500);
+            EXPECT_EQ(toasts->count("加载失败"), before + 1);
+            EXPECT_EQ(home->topViewController(), screen.data()) << "the page stays open";
+            backToRootAndOtherTab();
+        }
+    }
+}
+
+// A page that cannot be had (the service refuses the connection, or answers 500 with a page of its own
+// or with none) shows nothing of the web engine's and nothing of the server's: the screen's web view stays
+// blank, the loading indicator goes and "加载失败" says why.
+TEST_F(WebPagesTable, AFailedPageShowsNoPageOfItsOwnAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(startTheWebEngine());
+    struct Failure {
+        const char* name;
+        std::optional<ScriptedAnswer> answer; // none: the connection is refused
+    };
+    const QList<Failure> failures = {
+        {"refused", std::nullopt},
+        {"500 with a page", testsupport::serverErrorPage()},
+        {"500 without a body", ScriptedAnswer::text("", "text/html", 500)},
+    };
+    for (const Failure& failure : failures) {
+        for (const Page& page : pages()) {
+            SCOPED_TRACE(QString("%1, %2").arg(page.name, failure.name).toStdString());
+            refusing = failure.answer ? QString() : testsupport::refusingBaseUrl();
+            if (failure.answer)
+                server.answer(page.route, *failure.answer);
+            const int before = toasts->count("加载失败");
+            config::setOverride("net/timeout_ms", QString::number(testsupport::machineTime(15000)));
+            QPointer<plat::ViewController> screen = page.open(*this);
+            config::setOverride("net/timeout_ms", QString::number(kLimitMs));
+            refusing.clear();
+            ASSERT_TRUE(screen);
+            QPointer<plat::WebView> web = page.webView(screen);
+            ASSERT_TRUE(web);
+            ASSERT_TRUE(waitUntil([&] { return toasts->count("加载失败") > before; },
+                                  testsupport::machineTime(15000)))
+                << "the failure is told";
+            EXPECT_FALSE(web->isLoading());
+            EXPECT_FALSE(loadingShown(page, screen));
+            spin(300); // what the engine would paint for the failed page
+            EXPECT_TRUE(testsupport::showsBlank(web)) << "nothing of the failed page shows";
             EXPECT_EQ(toasts->count("加载失败"), before + 1);
             EXPECT_EQ(home->topViewController(), screen.data()) << "the page stays open";
             backToRootAndOtherTab();

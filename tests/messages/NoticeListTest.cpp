@@ -78,6 +78,26 @@ TEST_F(NoticeList, FiveNoticesWithoutBannersShowTheFixedPicture) {
     EXPECT_TRUE(list->tbView()->hasNoMoreData());
 }
 
+TEST_F(NoticeList, AFailedFirstLoadKeepsTheHeadRowWithTheFixedPicture) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+    };
+    for (const Case& c : {Case{"refused answer", ScriptedAnswer::json({{"code", 500}})},
+                          Case{"no answer", ScriptedAnswer::dropped()}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.answer("platform/getNoticeList", c.answer);
+        open();
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "platform/getNoticeList"));
+        ASSERT_TRUE(waitUntil([&] { return !list->tbView()->isRefreshing() && row(0) != nullptr; }))
+            << "the list shows its head row";
+        EXPECT_EQ(list->tbView()->numberOfRowsInSection(0), 1);
+        EXPECT_TRUE(plat::viewWithTag(row(0), NoticeViewController::kBannerImageTag)->isVisibleTo(row(0)));
+        EXPECT_FALSE(plat::viewWithTag(row(0), NoticeViewController::kCarouselTag)->isVisibleTo(row(0)));
+    }
+}
+
 TEST_F(NoticeList, PagingBannersFromPageOneAndAFailedPage) {
     std::atomic<int> page2Calls{0};
     server.handle("platform/getNoticeList", [&](const RecordedRequest& r) {

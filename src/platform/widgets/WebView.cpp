@@ -68,10 +68,13 @@ WebPage* WebView::page() {
     layout()->addWidget(engine);
     page_->loadStarted = [this] {
         loading_ = true;
-        // A load call started the limit already; a navigation of the page's own (after its load ended)
-        // has none yet.
-        if (loadTimeoutMs_ > 0 && !limit_->isActive())
+        // The limit counts from the page's own start: a load call's limit starts again when the engine
+        // begins that load (the engine's own start, with a process's first page, is not the page's time);
+        // a navigation of the page's own (after its load ended) has none yet. One the page starts while
+        // its load runs belongs to that load and keeps its limit.
+        if (loadTimeoutMs_ > 0 && (startAwaited_ || !limit_->isActive()))
             limit_->start(loadTimeoutMs_);
+        startAwaited_ = false;
         emit didStartLoad();
     };
     page_->loadFinished = [this](WebPage::LoadEnd end) {
@@ -97,6 +100,7 @@ WebPage* WebView::page() {
 }
 
 void WebView::armLimit() {
+    startAwaited_ = true;
     if (loadTimeoutMs_ > 0)
         limit_->start(loadTimeoutMs_);
     else
@@ -136,6 +140,7 @@ void WebView::loadHTMLString(const QString& html, const QUrl& baseUrl) {
 
 void WebView::abandon() {
     limit_->stop();
+    startAwaited_ = false;
     if (!page_)
         return;
     if (loading_) {

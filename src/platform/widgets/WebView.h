@@ -31,8 +31,8 @@ public:
     void stop();
     void reload();
 
-    // The longest a page load may take, from the load call (or, for a navigation the page starts itself,
-    // from its start) to the page's end, in milliseconds (0, the default: no limit). A load still running
+    // The longest a page load may take, from its start (the engine beginning it; until then, from the load
+    // call) to the page's end, in milliseconds (0, the default: no limit). A load still running
     // then is stopped and reported with didFailLoad, so a page that stalls or trickles in ends like one that
     // could not be loaded.
     void setLoadTimeout(int ms) { loadTimeoutMs_ = ms > 0 ? ms : 0; }
@@ -59,6 +59,8 @@ private:
     std::unique_ptr<WebPage> page_;
     bool loading_ = false;
     int loadTimeoutMs_ = 0;
+    // A load call's load whose start the engine has not reported yet.
+    bool startAwaited_ = false;
     QTimer* limit_ = nullptr;
     // Loads this view stopped whose end the engine has not reported yet (a load stopped just as a new one
     // begins may never report it; one left over costs a later page stopped by itself its end, which the

@@ -87,6 +87,8 @@ TEST(WebViewNavigation, AStoppedLoadReportsNothingAndTheNextLoadReportsItsOwnEnd
         web.stop();
         EXPECT_FALSE(web.isLoading());
         testsupport::spin(c.pauseBeforeNextMs);
+        // The next page may take long on a loaded machine: the short limit was the stopped load's.
+        web.setLoadTimeout(testsupport::machineTime(15000));
         web.load(QUrl(server.baseUrl() + "page"));
         ASSERT_TRUE(waitUntil([&] { return spies.finished.count() + spies.failed.count() > 0; },
                               testsupport::machineTime(10000)));

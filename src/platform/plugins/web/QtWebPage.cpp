@@ -3,8 +3,11 @@
 #include "platform/widgets/WebPage.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
+#include <QLabel>
 #include <QOpenGLContext>
+#include <QPixmap>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QWebEngineCookieStore>
@@ -12,6 +15,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -79,13 +83,48 @@ private:
     QHash<QWebEngineProfile*, int> pages_;
 };
 
+// What the view showed when a load began, laid over the engine's page when that load failed with an
+// answer the engine shows anyway (a server's error page): a failed load keeps what the view had. Follows
+// the view's size; goes when a later load succeeds.
+class KeptPicture : public QLabel {
+public:
+    explicit KeptPicture(QWidget* view) : QLabel(view) {
+        setObjectName("keptPicture");
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        hide();
+        view->installEventFilter(this);
+    }
+    void cover(const QPixmap& picture) {
+        setPixmap(picture);
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
 class QtWebPage : public plat::WebPage {
 public:
     QtWebPage() {
         chooseRendering();
         view_ = new QWebEngineView;
         view_->setPage(Sessions::instance().newPage(view_));
+        // A page that cannot be reached leaves the view as it was, not the engine's own page about it.
+        view_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        kept_ = new KeptPicture(view_);
         QObject::connect(view_, &QWebEngineView::loadStarted, [this] {
+            // What shows now, in case this load fails with a page of its own.
+            shownBefore_ = view_->grab();
             if (loadStarted)
                 loadStarted();
         });
@@ -128,21 +167,31 @@ public:
 
 private:
     void changed(const QWebEngineLoadingInfo& info) {
-        if (!loadFinished)
-            return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             return;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
-            return loadFinished(LoadEnd::Succeeded);
+            if (kept_)
+                kept_->hide();
+            return finished(LoadEnd::Succeeded);
         case QWebEngineLoadingInfo::LoadStoppedStatus:
-            return loadFinished(LoadEnd::Stopped);
+            return finished(LoadEnd::Stopped);
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            return loadFinished(LoadEnd::Failed);
+            // A connection that failed shows nothing (no error pages); an answer with an error status
+            // shows the server's body, or a blank page for an empty one: what was there stays over it.
+            if (kept_ && (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain || info.isErrorPage()))
+                kept_->cover(shownBefore_);
+            return finished(LoadEnd::Failed);
         }
+    }
+    void finished(LoadEnd end) {
+        if (loadFinished)
+            loadFinished(end);
     }
 
     QPointer<QWebEngineView> view_;
+    QPointer<KeptPicture> kept_;
+    QPixmap shownBefore_;
     QMetaObject::Connection loading_;
 };
 
