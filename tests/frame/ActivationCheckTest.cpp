@@ -1,6 +1,6 @@
 // Tessaly tests — the upgrade check run on activation, against a server slow to answer it: its overlay
-// shows but holds no way out (the login's back, the tab bar), a tap it does take shows the overlay at once,
-// its alert still comes with the answer; an upgrade whose store page nothing opens says so.
+// shows and takes the taps on what the screen shows, but holds no way out (the login's back, the tab bar),
+// and its alert still comes with the answer; an upgrade whose store page nothing opens says so.
 #include "account/UserLoginViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
@@ -76,7 +76,6 @@ protected:
         for (plat::AlertView* alert : plat::AlertView::openAlerts())
             alert->dismiss();
         delegate.reset();
-        plat::ProgressOverlay::setGraceTime(300);
         plat::UrlOpener::resetForTests(true);
         frameprobes::freshRun();
     }
@@ -113,6 +112,13 @@ TEST_F(ActivationCheckTest, TheChecksOverlayLeavesTheWaysOutAndItsAlertStillCome
     if (HasFatalFailure())
         return;
 
+    // What the screen shows stays under the overlay: the login button is not a way out.
+    login()->uidField()->setText("demo");
+    login()->pwdField()->setText("123456");
+    fingerTap(frameprobes::find<plat::Button>(login()->view(), "loginButton"));
+    testsupport::spin(100);
+    EXPECT_TRUE(server.requests("login/index").isEmpty()) << "the overlay took the tap";
+
     QWidget* back = login()->navigationItem()->leftBarButtonItems().value(0)->customView();
     ASSERT_NE(back, nullptr);
     fingerTap(back);
@@ -129,23 +135,6 @@ TEST_F(ActivationCheckTest, TheChecksOverlayLeavesTheWaysOutAndItsAlertStillCome
     ASSERT_TRUE(waitUntil([] { return upgradeAlert() != nullptr; }, machineTime(8000)))
         << "the answer still brings its alert";
     EXPECT_EQ(checkOverlay(), nullptr);
-}
-
-TEST_F(ActivationCheckTest, ATapTheChecksOverlayTakesShowsTheOverlayAtOnce) {
-    // The whole wait is the overlay's grace time: nothing would be painted by itself.
-    plat::ProgressOverlay::setGraceTime(machineTime(60000));
-    activateWith(ScriptedAnswer::stalled(kNoUpgrade));
-    if (HasFatalFailure())
-        return;
-    EXPECT_FALSE(checkOverlay()->isPainted());
-
-    login()->uidField()->setText("demo");
-    login()->pwdField()->setText("123456");
-    server.clearRequests();
-    fingerTap(frameprobes::find<plat::Button>(login()->view(), "loginButton"));
-    EXPECT_TRUE(checkOverlay()->isPainted()) << "the tap it took is not one that seems to do nothing";
-    testsupport::spin(100);
-    EXPECT_TRUE(server.requests("login/index").isEmpty()) << "the tap was taken by the overlay";
 }
 
 TEST_F(ActivationCheckTest, AStorePageThatNothingOpensSaysSoAndTheAlertCloses) {

@@ -73,13 +73,8 @@ protected:
             return false;
         const QPoint pos = pointer->point(0).position().toPoint();
         for (ProgressOverlay* overlay : std::as_const(blockers_))
-            if (covers(overlay, static_cast<QWindow*>(watched), pos)) {
-                // A tap taken while nothing is painted yet would look like a tap that did nothing: the
-                // box shows at once.
-                if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
-                    overlay->endGrace();
+            if (covers(overlay, static_cast<QWindow*>(watched), pos))
                 return true;
-            }
         return false;
     }
 
@@ -519,20 +514,16 @@ void ProgressOverlay::paintEvent(QPaintEvent*) {
         p.drawPixmap(width() / 2 - kSpinnerSize / 2, margin_, spinnerFrame(spinStep_, dpr));
 }
 
-void ProgressOverlay::endGrace() {
-    if (!graceTimer_)
-        return;
-    killTimer(graceTimer_);
-    graceTimer_ = 0;
-    inGrace_ = false;
-    place();
-    show(); // where it stands in the window's stack: above screens, below alerts put up since
-    updateSpinAndGuard();
-}
-
 void ProgressOverlay::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == graceTimer_ && graceTimer_)
-        return endGrace();
+    if (event->timerId() == graceTimer_ && graceTimer_) {
+        killTimer(graceTimer_);
+        graceTimer_ = 0;
+        inGrace_ = false;
+        place();
+        show(); // where it stands in the window's stack: above screens, below alerts put up since
+        updateSpinAndGuard();
+        return;
+    }
     if (event->timerId() != spinTimer_)
         return QWidget::timerEvent(event);
     spinStep_ = (spinStep_ + 1) % kSpokes;

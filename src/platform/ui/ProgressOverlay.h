@@ -39,9 +39,6 @@ public:
     // (toasts) paints at once.
     static int graceTime();           // milliseconds, 300 unless set
     static void setGraceTime(int ms); // for every spinner shown from then on (tests)
-    // Paints the box now when it is still in its grace time. A tap the spinner takes ends its grace time
-    // this way, so a tap it takes is never one that seems to do nothing.
-    void endGrace();
     // Whether the box is on screen (false during the grace time and while hidden).
     bool isPainted() const { return isVisible() && !inGrace_; }
     // Shown and not yet taken away (also during the grace time, when nothing is painted yet).
