@@ -31,10 +31,10 @@ void fingerTap(QWidget* widget) {
     testsupport::spin(0);
 }
 
-// The upgrade check's overlay, while it is up.
+// The upgrade check's overlay (the only request under way), while it is up.
 plat::ProgressOverlay* checkOverlay() {
     for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn(nullptr))
-        if (overlay->mode() == plat::ProgressOverlay::Indeterminate && overlay->leavesShownScreen())
+        if (overlay->mode() == plat::ProgressOverlay::Indeterminate)
             return overlay;
     return nullptr;
 }
