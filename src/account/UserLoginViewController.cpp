@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TextField.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
@@ -252,11 +253,15 @@ void UserLoginViewController::loginAction() {
     }
     QVariantMap params{{"name", account}, {"passwd", cipher}};
     loggingIn_ = true;
+    const quint64 attempt = ++loginAttempt_;
     QPointer<UserLoginViewController> self(this);
+    // Sent once and waited for under its overlay, but the screen's way back still goes through: a worker
+    // who leaves is not logged in by the answer coming late.
+    plat::ProgressOverlay::WaysOutScope waysOut;
     QXNetAPIManager::sharedManager().requestQX(
         kLoginPath, params,
-        [self, account, cipher](const QJsonValue& answer, const QXNetAPIManager::Error&) {
-            if (!self)
+        [self, attempt, account, cipher](const QJsonValue& answer, const QXNetAPIManager::Error&) {
+            if (!self || self->loginAttempt_ != attempt)
                 return;
             self->loggingIn_ = false;
             self->handleLoginAnswer(account::answerObject(answer), account, cipher);
@@ -397,6 +402,12 @@ void UserLoginViewController::reportLoginState(int state) {
 }
 
 void UserLoginViewController::backAction() {
+    if (loggingIn_) {
+        // The login under way is left: its answer changes nothing, and its overlay goes with the screen.
+        loggingIn_ = false;
+        ++loginAttempt_;
+        hiddenHUD();
+    }
     if (!QXUser::sharedUser().uid.isEmpty()) {
         if (UserLoginDelegate* d = delegate())
             d->userLoginComplete(true, QString());

@@ -81,4 +81,5 @@ private:
     QPointer<QObject> delegateObject_;
     bool delegateIsQObject_ = false;
     bool loggingIn_ = false; // an interactive login is under way
+    quint64 loginAttempt_ = 0; // tells the answer of the login under way from one the worker left
 };

@@ -11,11 +11,13 @@
 #include "frame/TabBarViewController.h"
 #include "messages/PushManager.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/UrlOpener.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/Statistics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PopupPresenter.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Window.h"
 #include "platform/widgets/RemoteImageCache.h"
 
@@ -77,6 +79,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& launchOptions
 
     // 2. A tap outside an open popup closes it.
     plat::PopupPresenter::setDismissOnBackgroundTap(true);
+    // An address that nothing could open (the store page without a browser) must not look like a tap
+    // that did nothing.
+    plat::UrlOpener::setFailureNotice([](const QUrl&) { showToast(QStringLiteral("打开失败")); });
 
     // 3. Push handling. The system's answers come back to this delegate.
     QPointer<AppDelegate> self(this);
@@ -162,6 +167,9 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap& userInfo,
 }
 
 void AppDelegate::applicationDidBecomeActive() {
+    // The check is the application's, not a screen's: its overlay shows while it waits, but the worker
+    // can still leave whatever screen shows (its way back, the tab bar), and its alert comes regardless.
+    plat::ProgressOverlay::WaysOutScope waysOut;
     AppUpgrade::shareInstance().checkUpgrade();
 }
 

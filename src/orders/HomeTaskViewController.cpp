@@ -139,6 +139,14 @@ void HomeTaskViewController::viewDidLoad() {
     SuperViewController::viewDidLoad();
     plat::NotificationCenter::defaultCenter().addObserver(
         this, kNotifyCityDidChange, [this](const plat::Notification&) { workerCityDidChange(); });
+    // Left by the tab bar while the counties were on their way: they are asked for on the next appearance.
+    connect(this, &plat::ViewController::loadsAbandoned, this, [this] {
+        if (!placesPending_)
+            return;
+        placesPending_ = false;
+        placesCityId_.clear();
+        ++placesSerial_;
+    });
     tasks_.reset();
     configView();
     // The first list load comes from viewWillAppear; the menu is built on a later turn of the loop.
@@ -214,6 +222,9 @@ void HomeTaskViewController::requestData(int page) {
     QString workerId = QXUser::sharedUser().uid;
     if (workerId.isNull())
         workerId = QString(0, QChar());
+    // A load whichever way it starts (appearing, a pull, a filter, the next page): the tab bar stays a
+    // way out meanwhile, and leaving abandons it.
+    plat::ViewController::LoadScope load(this);
     QPointer<HomeTaskViewController> self(this);
     QXNetAPIManager::sharedManager().request_CommonOrderList(
         workerId, page, kPageSize, QXNetAPIManager::kAnyState, oType_, countryId_,
@@ -300,14 +311,17 @@ void HomeTaskViewController::requestPlacesData() {
     placesCityId_ = city;
     placeList_.clear();
     data2_ = {QStringLiteral("全部")};
+    placesPending_ = !city.isEmpty();
     if (city.isEmpty())
         return;
+    plat::ViewController::LoadScope load(this);
     QPointer<HomeTaskViewController> self(this);
     QXNetAPIManager::sharedManager().request_Places(
         QXNetAPIManager::kCounties, city,
         [self, serial](const QList<Places>& places, const QXNetAPIManager::Error& error) {
             if (!self || serial != self->placesSerial_)
                 return;
+            self->placesPending_ = false;
             if (error) {
                 // Asked again on the next appearance.
                 self->placesCityId_.clear();

@@ -87,4 +87,5 @@ private:
     // The city whose counties were asked for last, and the serial of that fetch.
     QString placesCityId_;
     quint64 placesSerial_ = 0;
+    bool placesPending_ = false; // the counties are asked for and not yet answered
 };

@@ -7,6 +7,7 @@
 #include "messages/PushManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "support/ScriptedServer.h"
 
 #include <QFile>
@@ -382,6 +383,55 @@ TEST_F(UserLoginTest, BackOnlyDismissesAPresentedScreen) {
     second->backAction();
     ASSERT_EQ(delegate.calls.size(), 1);
     EXPECT_EQ(delegate.calls.first(), qMakePair(true, QString()));
+}
+
+TEST_F(UserLoginTest, ALoginCanBeLeftWhileItWaitsAndItsLateAnswerChangesNothing) {
+    // A tap as a finger makes it: through the window, where the login's overlay may take it.
+    const auto fingerTap = [](QWidget* widget) {
+        QWidget* window = widget->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          widget->mapTo(window, widget->rect().center()));
+        testsupport::spin(0);
+    };
+    const auto spinnerUp = [] {
+        for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn(nullptr))
+            if (overlay->mode() == plat::ProgressOverlay::Indeterminate)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* name;
+        bool answers; // the answer (a success) comes once the screen has closed; else never
+    };
+    const Case cases[] = {{"the server never answers", false}, {"the answer comes late", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int lateMs = testsupport::machineTime(1500);
+        ScriptedAnswer answer = c.answers ? ScriptedAnswer::json(loginAnswer(worker("1001", 1, "2")))
+                                          : ScriptedAnswer::stalled();
+        answer.delayMs = c.answers ? lateMs : 0;
+        server.answer("login/index", answer);
+        server.clearRequests();
+        UserLoginViewController* login = openLogin();
+        type(login, "demo", "abc123");
+        fingerTap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
+        ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "login/index"));
+        ASSERT_TRUE(spinnerUp()) << "the login waits under its overlay";
+
+        fingerTap(frameprobes::find<plat::Button>(login->navigationController()->view(), "backButton"));
+        EXPECT_FALSE(loginPresented()) << "the back closes the screen at once";
+        EXPECT_FALSE(spinnerUp()) << "and takes the login's overlay with it";
+
+        // Long past the late answer.
+        testsupport::spin(lateMs + testsupport::machineTime(500));
+        EXPECT_TRUE(QXUser::sharedUser().uid.isEmpty()) << "no worker logged in";
+        EXPECT_TRUE(plat::UserDefaults::standard().stringValue("username").isEmpty()) << "nothing stored";
+        EXPECT_TRUE(plat::UserDefaults::standard().stringValue("userpwd").isEmpty());
+        EXPECT_FALSE(loginPresented()) << "no screen opened";
+        EXPECT_TRUE(server.requests("login/logState").isEmpty());
+        EXPECT_EQ(frameprobes::messageCount(), 0);
+        EXPECT_EQ(server.requests("login/index").size(), 1);
+    }
 }
 
 TEST_F(UserLoginTest, RegisterAndRecoveryChooseTheFlow) {

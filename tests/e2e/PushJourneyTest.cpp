@@ -23,6 +23,7 @@
 #include "support/SandboxProcess.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -87,7 +88,8 @@ protected:
         login->uidField()->setText("demo");
         login->pwdField()->setText("123456");
         frameprobes::tap(frameprobes::find<plat::Button>(login->view(), "loginButton"));
-        ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, machineTime(5000)));
+        ASSERT_TRUE(waitUntil([&] { return presentedLogin() == nullptr; }, machineTime(5000)))
+            << whyTheLoginStays().toStdString();
         auto* home = presentedRoot<HomeViewController>(first->tabbarVc()->viewControllers().value(0));
         ASSERT_NE(home, nullptr);
         ASSERT_TRUE(waitUntil([&] { return home->hMessage().has_value(); }, machineTime(8000)));
@@ -102,6 +104,19 @@ protected:
                 return false;
             },
             machineTime(8000)));
+    }
+
+    // What a login screen that does not go shows of its reason: whether the login reached the sandbox,
+    // the messages and overlays on the window.
+    QString whyTheLoginStays() const {
+        QStringList seen;
+        seen << QStringLiteral("logins the sandbox saw: %1")
+                    .arg(QString::fromUtf8(sandbox.log()).count(QStringLiteral("/login/index")));
+        for (QLabel* label : plat::Application::keyWindow()->findChildren<QLabel*>("messageLabel"))
+            seen << QStringLiteral("message: ") + label->text();
+        for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn())
+            seen << QStringLiteral("overlay: ") + overlay->labelText() + overlay->detailsText();
+        return seen.join(QStringLiteral("; "));
     }
 
     QList<plat::ViewController*> stackOf(int tab) {

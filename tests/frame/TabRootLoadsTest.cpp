@@ -1,19 +1,26 @@
-// Tessaly tests — a tab's first screen loading against a server that accepts and does not answer: the tab
-// bar still leaves it, the load is abandoned (its overlay goes, its completion never runs, also when the
+// Tessaly tests — a tab's first screen loading against a server that accepts and does not answer (as it
+// comes into view, or, for the order hall, by a pull, a filter choice or the next page): the tab bar still
+// leaves it, the load is abandoned (its overlay goes, its completion never runs, also when the
 // answer comes late or the connection breaks).
 #include "account/HomeMyViewController.h"
 #include "app/FirstLaunchViewController.h"
 #include "app/FrameProbes.h"
 #include "core/net/QXNetAPIClient.h"
 #include "frame/TabBarViewController.h"
+#include "orders/HomeTaskViewController.h"
 #include "orders/HomeViewController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/widgets/DropDownMenu.h"
+#include "platform/widgets/TableView.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
+#include <QJsonArray>
+#include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,6 +36,23 @@ const QString kLateOrderCount = QStringLiteral("77");
 
 QJsonObject homeAnswer(const QString& orderCount) {
     return {{"code", 0}, {"ORDER_CNT", orderCount}, {"WAGES_SUM", "12.5"}};
+}
+
+// A full page of the hall's open orders, numbered from `first`.
+constexpr int kHallPage = 20;
+constexpr int kLateOrderId = 9001; // in the late page only
+QJsonObject hallPage(int first) {
+    QJsonArray list;
+    for (int i = 0; i < kHallPage; ++i)
+        list.append(QJsonObject{{"ID", first + i},
+                                {"TITLE", QStringLiteral("订单%1").arg(first + i)},
+                                {"STATE", 6},
+                                {"ORDER_TYPE", 0},
+                                {"WAGES", "120.5"},
+                                {"COUNTY_NAME", "东城区"},
+                                {"CREATE_TIME", "2026-01-01 08:00:00"},
+                                {"VALIDITY_PERIOD", "48"}});
+    return {{"code", 0}, {"RESULT", 0}, {"ORDER_LIST", list}};
 }
 
 QJsonObject summaryAnswer(const QString& name) {
@@ -123,24 +147,72 @@ protected:
 };
 
 TEST_F(TabRootLoadsTest, AnotherTabLeavesATabRootsLoadWhoseLateOutcomeIsNeverTaken) {
+    HomeTaskViewController* hall = qobject_cast<HomeTaskViewController*>(navAt(1)->topViewController());
+    ASSERT_NE(hall, nullptr);
+    // Shows `tab` with its load answered and nothing up.
+    const auto settleOn = [&](int tab) {
+        if (tabs->selectedIndex() != tab)
+            fingerTap(tabButton(tab));
+        ASSERT_EQ(tabs->selectedIndex(), tab);
+        ASSERT_TRUE(waitUntil([&] { return !anySpinnerUp(); }, testsupport::machineTime(5000)));
+    };
+    // The hall in view with a full first page (so there is a next one) and its filter menu.
+    const auto settleOnTheHall = [&] {
+        server.answer("home/toOrders", ScriptedAnswer::json(hallPage(1)));
+        settleOn(1);
+        ASSERT_TRUE(waitUntil([&] { return hall->taskList().size() == kHallPage && hall->menu(); },
+                              testsupport::machineTime(5000)));
+        ASSERT_TRUE(hall->canLoadMore());
+    };
+    const auto hallTookLateAnswer = [&] {
+        for (const Order& order : hall->taskList())
+            if (order.idStr == QString::number(kLateOrderId))
+                return true;
+        return false;
+    };
+    const auto hallShowedFailure = [] { return frameprobes::toastShown("加载失败，请重试"); };
     struct Screen {
         const char* name;
-        int tab;       // the tab whose first screen loads when it comes into view
+        int tab;       // the tab whose first screen loads
         int leaveTo;   // the tab tapped while it loads
         QString route; // its load
+        std::function<void()> settle; // brings about the moment before the load starts
+        std::function<void()> start;  // starts the load
         std::function<ScriptedAnswer()> late;
         std::function<bool()> tookLateAnswer; // what the late answer's completion would have changed
         std::function<bool()> showedFailure;  // what a failed load's completion would have shown
+        std::function<ScriptedAnswer()> sound; // the answer the route gives again afterwards
     };
     const QList<Screen> screens = {
-        {"the home page coming back into view", 0, 1, "home/index",
-         [] { return ScriptedAnswer::json(homeAnswer(kLateOrderCount)); },
+        {"the home page coming back into view", 0, 1, "home/index", [&] { settleOn(1); },
+         [&] { fingerTap(tabButton(0)); }, [] { return ScriptedAnswer::json(homeAnswer(kLateOrderCount)); },
          [&] { return home->homeItems().value(0).title == kLateOrderCount; },
-         [] { return frameprobes::toastShown("加载失败，请下拉刷新重试"); }},
-        {"\"我的\" appearing", 2, 0, "center/index",
+         [] { return frameprobes::toastShown("加载失败，请下拉刷新重试"); },
+         [] { return ScriptedAnswer::json(homeAnswer("5")); }},
+        {"\"我的\" appearing", 2, 0, "center/index", [&] { settleOn(0); }, [&] { fingerTap(tabButton(2)); },
          [] { return ScriptedAnswer::json(summaryAnswer(kLateName)); },
          [] { return QXUser::sharedUser().uName == kLateName; },
-         [] { return frameprobes::messageShown("网络访问失败，请重试。"); }},
+         [] { return frameprobes::messageShown("网络访问失败，请重试。"); },
+         [] { return ScriptedAnswer::json(summaryAnswer("王师傅")); }},
+        {"the hall's pull", 1, 2, "home/toOrders", settleOnTheHall,
+         [&] { hall->tableView()->beginRefreshing(); },
+         [] { return ScriptedAnswer::json(hallPage(kLateOrderId)); }, hallTookLateAnswer, hallShowedFailure,
+         [] { return ScriptedAnswer::json(hallPage(1)); }},
+        {"the hall's filter choice", 1, 0, "home/toOrders", settleOnTheHall,
+         [&] {
+             // "按类型", then its second row, as the worker chooses them.
+             QTest::mouseClick(hall->menu()->findChild<QPushButton*>("columnButton0"), Qt::LeftButton);
+             auto* list = hall->view()->findChild<QListWidget*>("dropDownList");
+             ASSERT_NE(list, nullptr);
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualItemRect(list->item(1)).center());
+         },
+         [] { return ScriptedAnswer::json(hallPage(kLateOrderId)); }, hallTookLateAnswer, hallShowedFailure,
+         [] { return ScriptedAnswer::json(hallPage(1)); }},
+        {"the hall's load-more", 1, 0, "home/toOrders", settleOnTheHall,
+         [&] { hall->tableView()->beginLoadingMore(); },
+         [] { return ScriptedAnswer::json(hallPage(kLateOrderId)); }, hallTookLateAnswer, hallShowedFailure,
+         [] { return ScriptedAnswer::json(hallPage(1)); }},
     };
     struct Ending {
         const char* name;
@@ -152,16 +224,16 @@ TEST_F(TabRootLoadsTest, AnotherTabLeavesATabRootsLoadWhoseLateOutcomeIsNeverTak
     for (const Screen& s : screens) {
         for (const Ending& e : endings) {
             SCOPED_TRACE(std::string(s.name) + ", " + e.name);
-            // Somewhere else first, so that the screen comes into view by a tap.
-            fingerTap(tabButton(s.tab == 0 ? 1 : 0));
-            ASSERT_TRUE(waitUntil([&] { return !anySpinnerUp(); }, testsupport::machineTime(5000)));
+            s.settle();
+            if (HasFatalFailure())
+                return;
             ScriptedAnswer late = e.answers ? s.late() : ScriptedAnswer::dropped();
             late.delayMs = lateMs;
             server.answer(s.route, late);
             server.clearRequests();
             ended.clear();
 
-            fingerTap(tabButton(s.tab));
+            s.start();
             ASSERT_EQ(tabs->selectedIndex(), s.tab);
             plat::ViewController* screen = navAt(s.tab)->topViewController();
             ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(3000), s.route));
@@ -177,8 +249,7 @@ TEST_F(TabRootLoadsTest, AnotherTabLeavesATabRootsLoadWhoseLateOutcomeIsNeverTak
             testsupport::spin(50);
             EXPECT_FALSE(s.tookLateAnswer()) << "the abandoned load's completion never ran";
             EXPECT_FALSE(s.showedFailure()) << "nor did it report a failure";
-            server.answer(s.route, s.tab == 0 ? ScriptedAnswer::json(homeAnswer("5"))
-                                              : ScriptedAnswer::json(summaryAnswer("王师傅")));
+            server.answer(s.route, s.sound());
         }
     }
 }

@@ -12,7 +12,8 @@ namespace {
 struct State {
     QHash<QString, std::function<void(const QUrl&)>> schemes;
     QList<QUrl> opened;
-    bool suppressExternal = false;
+    std::function<bool(const QUrl&)> desktop; // null: the desktop's own services
+    std::function<void(const QUrl&)> failureNotice;
     State() { restoreDefaults(); }
     void restoreDefaults() {
         schemes.clear();
@@ -39,11 +40,16 @@ bool UrlOpener::canOpenUrl(const QUrl& url) {
 }
 
 bool UrlOpener::openUrl(const QUrl& url) {
+    State& s = state();
+    const auto failed = [&s, &url] {
+        if (auto notice = s.failureNotice)
+            notice(url);
+        return false;
+    };
     if (!canOpenUrl(url)) {
         qCInfo(lcUrlOpener) << "cannot open" << url.scheme();
-        return false;
+        return failed();
     }
-    State& s = state();
     s.opened << url;
     const auto it = s.schemes.constFind(url.scheme().toLower());
     if (it != s.schemes.constEnd() && *it) {
@@ -51,9 +57,22 @@ bool UrlOpener::openUrl(const QUrl& url) {
         handler(url);
         return true;
     }
-    if (isWeb(url) && !s.suppressExternal)
-        QDesktopServices::openUrl(url);
+    if (!isWeb(url))
+        return true;
+    const bool taken = s.desktop ? s.desktop(url) : QDesktopServices::openUrl(url);
+    if (!taken) {
+        qCInfo(lcUrlOpener) << "no program took" << url.scheme() << "address";
+        return failed();
+    }
     return true;
+}
+
+void UrlOpener::setFailureNotice(std::function<void(const QUrl&)> notice) {
+    state().failureNotice = std::move(notice);
+}
+
+void UrlOpener::setDesktopForTests(std::function<bool(const QUrl&)> desktop) {
+    state().desktop = std::move(desktop);
 }
 
 void UrlOpener::registerScheme(const QString& scheme, std::function<void(const QUrl&)> handler) {
@@ -72,7 +91,10 @@ void UrlOpener::resetForTests(bool suppressExternal) {
     State& s = state();
     s.restoreDefaults();
     s.opened.clear();
-    s.suppressExternal = suppressExternal;
+    if (suppressExternal)
+        s.desktop = [](const QUrl&) { return true; };
+    else
+        s.desktop = nullptr;
 }
 
 } // namespace plat

@@ -25,6 +25,7 @@ constexpr int kSpokes = 12;
 constexpr int kMaxTextWidthMargin = 40; // the box keeps this far from the window's edges
 constexpr int kGap = 4;
 int g_graceMs = 300;
+int g_waysOutScopes = 0; // live WaysOutScopes
 
 // Swallows the pointer input the platform delivers to a window that shows a spinner overlay, except on
 // what lies above the overlay (alerts put up later, the overlay itself). Installed on the application
@@ -156,9 +157,18 @@ void ProgressOverlay::setGraceTime(int ms) {
     g_graceMs = std::max(0, ms);
 }
 
+ProgressOverlay::WaysOutScope::WaysOutScope() {
+    ++g_waysOutScopes;
+}
+
+ProgressOverlay::WaysOutScope::~WaysOutScope() {
+    --g_waysOutScopes;
+}
+
 void ProgressOverlay::present() {
     ++shownCount_;
     setLeavableScreen(nullptr); // a new showing belongs to no screen until told
+    leavesShown_ = g_waysOutScopes > 0;
     if (graceTimer_) {
         killTimer(graceTimer_);
         graceTimer_ = 0;
@@ -277,23 +287,49 @@ void ProgressOverlay::setLeavableScreen(ViewController* screen) {
                    << connect(screen, &ViewController::loadsAbandoned, this, abandon);
 }
 
+ViewController* ProgressOverlay::shownScreen(QWidget* window) {
+    auto* win = qobject_cast<Window*>(window);
+    ViewController* shown = win ? win->rootViewController() : nullptr;
+    if (!shown)
+        return nullptr;
+    // Presentations stack on the window's root; the topmost one covers the rest.
+    while (ViewController* presented = shown->presentedViewController())
+        shown = presented;
+    for (;;) {
+        ViewController* next = nullptr;
+        if (auto* tabs = qobject_cast<TabBarController*>(shown)) {
+            next = tabs->selectedViewController();
+        } else if (auto* nav = qobject_cast<NavigationController*>(shown)) {
+            next = nav->topViewController();
+        } else {
+            for (ViewController* child : shown->childViewControllers())
+                if (child->isAppearing())
+                    next = child;
+        }
+        if (!next || next == shown)
+            return shown;
+        shown = next;
+    }
+}
+
 bool ProgressOverlay::letsThrough(const QWidget* widget) const {
-    if (!leavable_ || !widget)
+    ViewController* screen = leavesShown_ ? shownScreen(parentWidget()) : leavable_.data();
+    if (!screen || !widget)
         return false;
     QList<QWidget*> ways;
-    for (BarButtonItem* item : leavable_->navigationItem()->leftBarButtonItems())
+    for (BarButtonItem* item : screen->navigationItem()->leftBarButtonItems())
         if (QWidget* view = item->customView())
             ways << view;
-    for (BarButtonItem* item : leavable_->navigationItem()->rightBarButtonItems())
+    for (BarButtonItem* item : screen->navigationItem()->rightBarButtonItems())
         if (QWidget* view = item->customView(); view && view->property(kWayBackProperty).toBool())
             ways << view;
-    if (NavigationController* nav = leavable_->navigationController();
-        nav && nav->topViewController() == leavable_ && nav->navigationBar()->backButton())
+    if (NavigationController* nav = screen->navigationController();
+        nav && nav->topViewController() == screen && nav->navigationBar()->backButton())
         ways << nav->navigationBar()->backButton();
     // A screen shown in a tab is left by the tab bar too, where the bar shows: for a tab's first screen,
     // which has no way back, it is the only way out.
-    if (TabBarController* tabs = leavable_->tabBarController();
-        tabs && leavable_->isAppearing() && !tabs->isTabBarHidden())
+    if (TabBarController* tabs = screen->tabBarController();
+        tabs && screen->isAppearing() && !tabs->isTabBarHidden())
         ways << tabs->tabBar();
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (ways.contains(w))

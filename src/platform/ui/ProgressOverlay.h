@@ -52,6 +52,22 @@ public:
     // Set true on the widget of a right bar button that closes its screen (a presented screen's close).
     static constexpr char kWayBackProperty[] = "wayBack";
     ViewController* leavableScreen() const { return leavable_; }
+    // While one lives, spinners put up belong to no screen but leave the way out of whatever screen their
+    // window shows at the moment of a tap: its way back as above and, where it shows, the tab bar. For work
+    // of the whole application (a check on activation) that must never hold the worker: a way out taken
+    // through such an overlay abandons nothing, and the overlay stays until its work ends.
+    class WaysOutScope {
+    public:
+        WaysOutScope();
+        ~WaysOutScope();
+        WaysOutScope(const WaysOutScope&) = delete;
+        WaysOutScope& operator=(const WaysOutScope&) = delete;
+    };
+    // Whether this showing leaves the ways out of its window's shown screen through (see WaysOutScope).
+    bool leavesShownScreen() const { return leavesShown_; }
+    // The screen `window` shows on top: the last presented one, down through tab bars (their selected
+    // tab), navigation stacks (their top) and screens showing a child screen.
+    static ViewController* shownScreen(QWidget* window);
     // Whether a tap on `widget` goes through this overlay.
     bool letsThrough(const QWidget* widget) const;
 
@@ -107,6 +123,7 @@ private:
     int spinStep_ = 0;
     int shownCount_ = 0; // tells a delayed dismissal of an earlier showing from the current one
     QPointer<ViewController> leavable_;
+    bool leavesShown_ = false;
     QList<QMetaObject::Connection> leavableWatch_;
 };
 
