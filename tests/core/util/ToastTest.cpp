@@ -26,20 +26,30 @@ QStringList overlayTexts() {
 }
 
 TEST_F(ToastTest, ToastsShowTheirTextAndEachGoesAfterItsOwnSecond) {
+    // A toast's life is its second, counted from its appearance: it is never seen gone sooner, and it is
+    // seen gone well before a toast that outstayed it by seconds would be, even on a loaded machine.
+    constexpr qint64 kLifeMs = 1000;
+    constexpr qint64 kGoneWithinMs = 2 * kLifeMs;
     showToast("");
     EXPECT_TRUE(overlayTexts().isEmpty());
     QElapsedTimer clock;
     clock.start();
     showToast("第一条");
     testsupport::spin(400);
+    const qint64 secondShown = clock.elapsed();
     showToast("第二条");
     EXPECT_EQ(overlayTexts(), QStringList({"toast:第一条", "toast:第二条"}));
     EXPECT_TRUE(
         testsupport::waitUntil([] { return overlayTexts().size() == 1; }, testsupport::machineTime(3000)));
-    EXPECT_GE(clock.elapsed(), 950);
+    const qint64 firstGone = clock.elapsed();
     EXPECT_EQ(overlayTexts(), QStringList({"toast:第二条"}));
     EXPECT_TRUE(
         testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, testsupport::machineTime(3000)));
+    const qint64 secondGone = clock.elapsed();
+    EXPECT_GE(firstGone, kLifeMs - 50);
+    EXPECT_LT(firstGone, kGoneWithinMs);
+    EXPECT_GE(secondGone - secondShown, kLifeMs - 50);
+    EXPECT_LT(secondGone - secondShown, kGoneWithinMs);
 }
 
 TEST_F(ToastTest, OneHiddenHUDRemovesEveryTaggedOverlayButNotToasts) {
