@@ -282,17 +282,16 @@ TEST_F(ScanFixture, ARefusedCodesMessageStaysItsSecondAndTheResumeLeavesItAlone)
         EXPECT_DOUBLE_EQ(delayed[0].seconds, 1.5);
         EXPECT_FALSE(scan->readview()->isRunning());
 
-        // Most of its second later (a coarse timer may end it 5 % early) it is still up.
-        while (sinceCode.elapsed() < 900)
-            testsupport::spin(20);
-        EXPECT_EQ(detailtest::toastTexts(), QStringList{message});
+        // The hand-run clock brings the resume while the toast is up; the message stays.
         delayed.takeFirst().call();
         EXPECT_TRUE(scan->readview()->isRunning());
         testsupport::spin(0);
         EXPECT_EQ(detailtest::toastTexts(), QStringList{message}) << "the resume took the message away";
         EXPECT_TRUE(
             waitUntil([&] { return detailtest::toastTexts().isEmpty(); }, testsupport::machineTime(3000)));
-        EXPECT_GE(sinceCode.elapsed(), 950);
+        // Seen gone no sooner than its second (a coarse timer may end it 5 % early) after the code, and
+        // well before a toast that outstayed its second by seconds would be, counted from its appearance.
+        EXPECT_GE(sinceCode.elapsed(), 950) << "it stays its whole second";
         EXPECT_LT(sinceToast.elapsed(), 2000) << "it goes after its second, not seconds later";
         stack.nav->popViewController(false);
         testsupport::spin(10);
