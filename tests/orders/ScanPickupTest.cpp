@@ -676,8 +676,8 @@ TEST_F(GoodsFixture, ConfirmationIsSentOnceAndALateAnswerDoesNothing) {
     ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); }));
     bool answered = false;
     QObject watch;
-    QObject::connect(QXNetAPIClient::sharedJsonClient().networkAccessManager(), &QNetworkAccessManager::finished,
-                     &watch, [&](QNetworkReply* reply) {
+    QObject::connect(QXNetAPIClient::sharedJsonClient().networkAccessManager(),
+                     &QNetworkAccessManager::finished, &watch, [&](QNetworkReply* reply) {
                          if (reply->url().path().endsWith("/center/raiseGoodsDone"))
                              answered = true;
                      });
