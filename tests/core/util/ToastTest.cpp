@@ -32,14 +32,15 @@ TEST_F(ToastTest, ToastsShowTheirTextAndEachGoesAfterItsOwnSecond) {
     constexpr qint64 kGoneWithinMs = 3 * kLifeMs;
     showToast("");
     EXPECT_TRUE(overlayTexts().isEmpty());
+    // Each is counted from when it is up (a first showing may take long to lay out on a busy machine).
     QElapsedTimer clock;
-    clock.start();
     showToast("第一条");
+    clock.start();
     EXPECT_EQ(overlayTexts(), QStringList({"toast:第一条"}));
     testsupport::spin(400);
-    const qint64 secondShown = clock.elapsed();
     // The second stands beside the first, which keeps its own second (read off when it is seen gone).
     showToast("第二条");
+    const qint64 secondShown = clock.elapsed();
     EXPECT_TRUE(overlayTexts().endsWith("toast:第二条"));
     // When each is first seen gone (a busy machine may see both go in one turn).
     qint64 firstGone = -1;
