@@ -374,7 +374,9 @@ TEST_F(HomePage, PullWhileLoggedOutEndsAtOnceAndSendsNothing) {
     testsupport::spin(100);
     server.clearRequests();
     home->tbView()->beginRefreshing();
-    EXPECT_TRUE(waitUntil([&] { return !home->tbView()->isRefreshing(); }, testsupport::machineTime(1000)));
+    ASSERT_TRUE(home->tbView()->isRefreshing());
+    EXPECT_TRUE(testsupport::holdsAtOnce([&] { return !home->tbView()->isRefreshing(); }))
+        << "the pull ends with the turn that handles it, not after a wait";
     testsupport::spin(100);
     EXPECT_EQ(server.requests("home/index").size(), 0);
     EXPECT_FALSE(home->hMessage().has_value());
@@ -502,17 +504,24 @@ namespace {
 TEST_F(HomePage, ASidewaysDragOnTheBannerShowsTheNextBanner) {
     open();
     plat::TableView* table = home->tbView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(table->window()));
-    testsupport::spin(300);
     auto* carousel = static_cast<QXBannarsView*>(plat::viewWithTag(row(0), HomeViewController::kCarouselTag));
+    ASSERT_NE(carousel, nullptr);
     ASSERT_GE(carousel->bannerList().size(), 2);
     AutoSlideScrollView* slide = carousel->mySlideView();
+    // The carousel's own timed slide is stopped for good: only the drag can move it on.
+    ASSERT_TRUE(slide->animationTimer());
+    slide->animationTimer()->invalidate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table->window()));
+    testsupport::spin(300);
+    plat::ScrollView* pager = slide->scrollView();
+    ASSERT_TRUE(waitUntil([&] { return pager->contentOffset().x() == pager->width(); },
+                          testsupport::machineTime(1000)))
+        << "the pager rests on its middle slot";
     const int before = slide->currentPageIndex();
     const QPoint middle = carousel->mapTo(table, carousel->rect().center());
     widgetstest::windowDrag(table, middle, middle - QPoint(250, 4), 9);
     const int next = (before + 1) % int(carousel->bannerList().size());
-    waitUntil([&] { return slide->currentPageIndex() == next; }, testsupport::machineTime(1500));
-    EXPECT_EQ(slide->currentPageIndex(), next);
+    EXPECT_TRUE(waitUntil([&] { return slide->currentPageIndex() == next; }, testsupport::machineTime(1500)));
     EXPECT_EQ(carousel->pageControl()->currentPage(), slide->currentPageIndex());
 }
 

@@ -7,6 +7,7 @@
 
 #include "DetailTestHelpers.h"
 #include "core/model/QXUser.h"
+#include "core/net/QXNetAPIClient.h"
 #include "platform/foundation/Permissions.h"
 #include "platform/media/CodeScanner.h"
 #include "platform/media/FrameSource.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTemporaryDir>
@@ -273,21 +276,23 @@ TEST_F(ScanFixture, ARefusedCodesMessageStaysItsSecondAndTheResumeLeavesItAlone)
         else
             feedFrame(scan);
         ASSERT_TRUE(detailtest::waitForToast(message, testsupport::machineTime(5000)));
+        QElapsedTimer sinceToast;
+        sinceToast.start(); // the toast is at least this old
         ASSERT_EQ(delayed.size(), 1);
         EXPECT_DOUBLE_EQ(delayed[0].seconds, 1.5);
         EXPECT_FALSE(scan->readview()->isRunning());
 
-        // Most of its second later (a coarse timer may end it 5 % early) it is still up.
-        while (sinceCode.elapsed() < 900)
-            testsupport::spin(20);
-        EXPECT_EQ(detailtest::toastTexts(), QStringList{message});
+        // The hand-run clock brings the resume while the toast is up; the message stays.
         delayed.takeFirst().call();
         EXPECT_TRUE(scan->readview()->isRunning());
         testsupport::spin(0);
         EXPECT_EQ(detailtest::toastTexts(), QStringList{message}) << "the resume took the message away";
         EXPECT_TRUE(
             waitUntil([&] { return detailtest::toastTexts().isEmpty(); }, testsupport::machineTime(3000)));
-        EXPECT_GE(sinceCode.elapsed(), 950);
+        // Seen gone no sooner than its second (a coarse timer may end it 5 % early) after the code, and
+        // well before a toast that outstayed its second by seconds would be, counted from its appearance.
+        EXPECT_GE(sinceCode.elapsed(), 950) << "it stays its whole second";
+        EXPECT_LT(sinceToast.elapsed(), 3000) << "it goes after its second, not seconds later";
         stack.nav->popViewController(false);
         testsupport::spin(10);
     }
@@ -669,13 +674,22 @@ TEST_F(GoodsFixture, ConfirmationIsSentOnceAndALateAnswerDoesNothing) {
     });
     SureGetGoodsViewController* goods = openGoods();
     ASSERT_TRUE(waitUntil([&] { return !goods->orderNumberLabel()->text().isEmpty(); }));
+    bool answered = false;
+    QObject watch;
+    QObject::connect(QXNetAPIClient::sharedJsonClient().networkAccessManager(),
+                     &QNetworkAccessManager::finished, &watch, [&](QNetworkReply* reply) {
+                         if (reply->url().path().endsWith("/center/raiseGoodsDone"))
+                             answered = true;
+                     });
     goods->getGoodsFinishActionClick();
     goods->getGoodsFinishActionClick();
     EXPECT_TRUE(goods->isFinishing());
     // The worker leaves before the answer: it opens nothing.
     goods->backAction();
     EXPECT_EQ(stack.nav->topViewController(), stack.root);
-    testsupport::spin(800);
+    ASSERT_TRUE(server.waitForRequests(1, testsupport::machineTime(5000), "center/raiseGoodsDone"));
+    ASSERT_TRUE(waitUntil([&] { return answered; }, testsupport::machineTime(5000)));
+    testsupport::spin(50); // whatever the answer queued runs
     EXPECT_EQ(server.requests("center/raiseGoodsDone").size(), 1);
     EXPECT_EQ(stack.nav->topViewController(), stack.root);
 }

@@ -356,14 +356,21 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         {"success", ScriptedAnswer::json({{"RESULT", "0"}}), "上传成功", true},
     };
     choosePhotos(photoUrls(3));
+    // A successful upload pops the screen, which is then deleted, possibly while the test still waits for
+    // the request: from the tap on, only a guard taken before it asks the screen anything.
+    const QPointer<UpLoadImageViewController> guard(screen);
+    screen = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(guard);
+        // A toast of the case before (several share a text) must not stand in for this case's.
+        for (auto* overlay : plat::ProgressOverlay::overlaysOn())
+            if (overlay->mode() == plat::ProgressOverlay::Text)
+                overlay->dismiss(false);
         server.answer("center/finshOrder", c.answer);
         const int before = int(server.requests("center/finshOrder").size());
-        tapSave();
+        QTest::mouseClick(guard->view()->findChild<plat::Button*>("saveButton"), Qt::LeftButton);
         ASSERT_TRUE(server.waitForRequests(before + 1, testsupport::machineTime(5000), "center/finshOrder"));
-        // A successful upload pops the screen, which is then deleted: only a guarded pointer may ask it.
-        const QPointer<UpLoadImageViewController> guard(screen);
         ASSERT_TRUE(
             waitUntil([&] { return !guard || !guard->isUploading(); }, testsupport::machineTime(8000)));
         EXPECT_TRUE(waitUntil([&] { return toastShown(c.toast); }, testsupport::machineTime(2000)));
@@ -371,8 +378,9 @@ TEST_F(ProofPhotos, UploadOutcomes) {
         if (c.popsToRoot) {
             EXPECT_TRUE(waitUntil([&] { return nav->topViewController() == root; }));
         } else {
-            EXPECT_EQ(nav->topViewController(), screen);
-            EXPECT_EQ(screen->selectedAssetURLs(), photoUrls(3)) << "the photos stay for another try";
+            ASSERT_TRUE(guard);
+            EXPECT_EQ(nav->topViewController(), guard.data());
+            EXPECT_EQ(guard->selectedAssetURLs(), photoUrls(3)) << "the photos stay for another try";
         }
     }
 }

@@ -19,6 +19,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
+bool holdsAtOnce(const std::function<bool()>& condition, int turns) {
+    for (int turn = 0; turn < turns && !condition(); ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return condition();
+}
+
 int machineTime(int ms) {
     // A loaded machine (four test processes a CPU) runs a start several times slower than a quiet one;
     // the sanitizers slow everything about three times more.

@@ -26,20 +26,39 @@ QStringList overlayTexts() {
 }
 
 TEST_F(ToastTest, ToastsShowTheirTextAndEachGoesAfterItsOwnSecond) {
+    // A toast's life is its second, counted from its appearance: it is never seen gone sooner, and it is
+    // seen gone well before a toast that outstayed it by seconds would be, even on a loaded machine.
+    constexpr qint64 kLifeMs = 1000;
+    constexpr qint64 kGoneWithinMs = 3 * kLifeMs;
     showToast("");
     EXPECT_TRUE(overlayTexts().isEmpty());
+    // Each is counted from when it is up (a first showing may take long to lay out on a busy machine).
     QElapsedTimer clock;
-    clock.start();
     showToast("第一条");
+    clock.start();
+    EXPECT_EQ(overlayTexts(), QStringList({"toast:第一条"}));
     testsupport::spin(400);
+    // The second stands beside the first, which keeps its own second (read off when it is seen gone).
     showToast("第二条");
-    EXPECT_EQ(overlayTexts(), QStringList({"toast:第一条", "toast:第二条"}));
-    EXPECT_TRUE(
-        testsupport::waitUntil([] { return overlayTexts().size() == 1; }, testsupport::machineTime(3000)));
-    EXPECT_GE(clock.elapsed(), 950);
-    EXPECT_EQ(overlayTexts(), QStringList({"toast:第二条"}));
-    EXPECT_TRUE(
-        testsupport::waitUntil([] { return overlayTexts().isEmpty(); }, testsupport::machineTime(3000)));
+    const qint64 secondShown = clock.elapsed();
+    EXPECT_TRUE(overlayTexts().endsWith("toast:第二条"));
+    // When each is first seen gone (a busy machine may see both go in one turn).
+    qint64 firstGone = -1;
+    qint64 secondGone = -1;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            const QStringList texts = overlayTexts();
+            if (firstGone < 0 && !texts.contains("toast:第一条"))
+                firstGone = clock.elapsed();
+            if (secondGone < 0 && !texts.contains("toast:第二条"))
+                secondGone = clock.elapsed();
+            return texts.isEmpty();
+        },
+        testsupport::machineTime(3000)));
+    EXPECT_GE(firstGone, kLifeMs - 50);
+    EXPECT_LT(firstGone, kGoneWithinMs);
+    EXPECT_GE(secondGone - secondShown, kLifeMs - 50) << "the second toast has its own second";
+    EXPECT_LT(secondGone - secondShown, kGoneWithinMs);
 }
 
 TEST_F(ToastTest, OneHiddenHUDRemovesEveryTaggedOverlayButNotToasts) {
