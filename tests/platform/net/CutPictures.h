@@ -12,7 +12,6 @@
 #include <QSize>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 namespace testsupport {
 
@@ -88,20 +87,6 @@ inline QByteArray gif() {
     return out;
 }
 
-inline QByteArray gzip(const QByteArray& bytes) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
 struct Picture {
     const char* name;
     QByteArray bytes;
@@ -142,7 +127,7 @@ inline std::vector<CutPicture> cutPictures() {
         for (const auto& [framing, framingName] : framings) {
             const bool gzipped = framing == Gzip || framing == GzipChunked;
             Cut cut;
-            cut.body = gzipped ? gzip(picture.bytes) : picture.bytes;
+            cut.body = gzipped ? compressed(picture.bytes) : picture.bytes;
             cut.contentType = picture.contentType;
             cut.contentEncoding = gzipped ? "gzip" : "";
             cut.announceLength = framing != Close;

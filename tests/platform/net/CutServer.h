@@ -16,8 +16,24 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace testsupport {
+
+// `bytes` compressed as one stream: gzip's wrapping (windowBits 16 + 15), zlib's (15) or none (-15).
+inline QByteArray compressed(const QByteArray& bytes, int windowBits = 16 + MAX_WBITS) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
 
 struct Cut {
     QByteArray body; // the whole body as it goes over the wire, whose length the headers announce

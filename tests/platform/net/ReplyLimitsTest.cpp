@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <zlib.h>
 
 using testsupport::ScriptedAnswer;
 using testsupport::ScriptedServer;
+using testsupport::compressed;
 using testsupport::waitUntil;
 using Kind = plat::NetError::Kind;
 
@@ -43,21 +43,6 @@ std::vector<Case> afterTheHeaders() {
         {"oversized, length announced", ScriptedAnswer::oversized(8 * 1024 * 1024, true), Kind::TooLarge},
         {"oversized, length unknown", ScriptedAnswer::oversized(8 * 1024 * 1024, false), Kind::TooLarge},
     };
-}
-
-// `bytes` compressed as one stream: gzip's wrapping (windowBits 16 + 15), zlib's (15) or none (-15).
-QByteArray compressed(const QByteArray& bytes, int windowBits = 16 + MAX_WBITS) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 // Bodies cut short, as a bare server sends them: at 0 bytes, at half and at all but one byte, each with
