@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using plat::IndexPath;
@@ -179,12 +180,14 @@ TEST(WebView, ALoadOutlivingItsLimitIsStoppedAndFailsOnce) {
     page.close();
     QSignalSpy finished(&web, &plat::WebView::didFinishLoad);
     QSignalSpy failed(&web, &plat::WebView::didFailLoad);
-    // A limit a local page meets also on a loaded machine under the sanitizers; then waited out.
-    constexpr int kLocalLimitMs = 5000;
-    web.setLoadTimeout(kLocalLimitMs);
+    // How long the page takes is not under test: its limit is a loaded machine's time. What is, is that the
+    // limit ends with the load, so no timer of the view still runs once the load has ended.
+    web.setLoadTimeout(testsupport::machineTime(5000));
     web.load(QUrl::fromLocalFile(page.fileName()));
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, testsupport::machineTime(5000)));
-    testsupport::spin(kLocalLimitMs + 500);
+    for (const QTimer* timer : web.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(timer->isActive()) << "the limit outlives the load";
+    testsupport::spin(1000);
     EXPECT_EQ(failed.count(), 0);
     EXPECT_EQ(finished.count(), 1);
 }
