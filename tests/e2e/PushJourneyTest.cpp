@@ -106,12 +106,19 @@ protected:
             machineTime(8000)));
     }
 
-    // What a login screen that does not go shows of its reason: whether the login reached the sandbox,
-    // the messages and overlays on the window.
+    // What a login screen that does not go shows of its reason: whether the login reached the sandbox and
+    // what the sandbox answered around it, the messages and overlays on the window.
     QString whyTheLoginStays() const {
         QStringList seen;
         seen << QStringLiteral("logins the sandbox saw: %1")
                     .arg(QString::fromUtf8(sandbox.log()).count(QStringLiteral("/login/index")));
+        // The requests the sandbox answered, in the order it answered them (the activation's upgrade check
+        // and the push channel's calls race the login).
+        QStringList answered;
+        for (const QByteArray& line : sandbox.log().split('\n'))
+            if (line.startsWith("tessaly.sandbox: "))
+                answered << QString::fromUtf8(line.mid(17));
+        seen << QStringLiteral("requests answered: ") + answered.join(QStringLiteral(", "));
         for (QLabel* label : plat::Application::keyWindow()->findChildren<QLabel*>("messageLabel"))
             seen << QStringLiteral("message: ") + label->text();
         for (plat::ProgressOverlay* overlay : plat::ProgressOverlay::overlaysOn())
