@@ -5,6 +5,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/net/ReplyLimits.h"
 #include "platform/net/SendOnce.h"
+#include "platform/net/SocketStream.h"
 #include "platform/sdk/RemoteNotifications.h"
 #include "platform/sdk/SdkJournal.h"
 
@@ -37,7 +38,8 @@ constexpr int kLongestRetryFactor = 60;
 // the service talking: the answer is given up, the event dropped with its connection.
 constexpr qint64 kLongestAnswer = 64 * 1024;
 constexpr qint64 kLongestEvent = 256 * 1024; // also the longest line
-// What the stream's reply may hold unread between two passes of the event loop.
+// What the stream's socket may hold unread between two passes of the event loop; the rest waits at the
+// service.
 constexpr qint64 kStreamReadChunk = 64 * 1024;
 // Task and message ids remembered to know a push delivered again.
 constexpr int kRememberedPushes = 256;
@@ -104,6 +106,10 @@ public:
         });
     }
     ~Channel() override {
+        if (stream_) {
+            stream_->disconnect(this);
+            delete stream_;
+        }
         // The replies go before the network manager (a member, destroyed before the children are): it
         // ends its thread with them finished.
         for (QNetworkReply* reply : findChildren<QNetworkReply*>()) {
@@ -342,26 +348,22 @@ private:
         QUrlQuery query;
         query.addQueryItem("clientId", clientId_);
         url.setQuery(query);
-        QNetworkRequest request(url);
-        request.setRawHeader("Accept", "text/event-stream");
-        request.setRawHeader("Cache-Control", "no-cache");
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setTransferTimeout(0);
         buffer_.clear();
         resetEvent();
-        stream_ = nam_.get(request);
-        stream_->setParent(this);
-        stream_->setReadBufferSize(kStreamReadChunk);
+        // A socket of the stream's own, its read buffer bounded before the first byte: the service's
+        // bytes stay with it until the channel reads them. (A network manager's reply takes its read limit
+        // only after its thread has started reading.)
+        stream_ = new SocketStream(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+                                   kStreamReadChunk, this);
         // The silence watchdog runs from the request on: a service that takes the request and never
         // answers it is asked again like one that fell silent later.
         watchdog_.start(3 * keepAliveMs());
-        connect(stream_, &QNetworkReply::readyRead, this, [this] { readStream(); });
-        connect(stream_, &QNetworkReply::finished, this, [this] {
-            QNetworkReply* reply = stream_;
+        connect(stream_, &SocketStream::readyRead, this, [this] { readStream(); });
+        connect(stream_, &SocketStream::finished, this, [this] {
+            SocketStream* reply = stream_;
             stream_ = nullptr;
             // The service is up but no longer knows this client (it restarted): register again.
-            const bool forgotten =
-                reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404;
+            const bool forgotten = reply && reply->statusCode() == 404;
             if (reply)
                 reply->deleteLater();
             if (forgotten) {
@@ -388,14 +390,14 @@ private:
             }
             scheduleRetry();
         });
+        stream_->start();
     }
 
     void readStream() {
         if (!stream_)
             return;
         if (!connected_) {
-            const int status = stream_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status != 200) {
+            if (stream_->statusCode() != 200) {
                 stream_->abort();
                 return;
             }
@@ -533,7 +535,7 @@ private:
     // its pause.
     bool forgottenAgain_ = false;
     QNetworkAccessManager nam_;
-    QPointer<QNetworkReply> stream_;
+    QPointer<SocketStream> stream_;
     QTimer retry_;
     QTimer watchdog_;
     QTimer healthy_;         // from the stream's start, one keep-alive interval

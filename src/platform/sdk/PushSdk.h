@@ -38,8 +38,9 @@ public:
 // each.
 // Everything the service sends is bounded: an answer to 64 KiB and "push/request_timeout_seconds" in all, an
 // event or a line to 256 KiB (a longer one is dropped with its connection, unacknowledged: what was not read
-// is not confirmed). Idle, nothing runs but the reading of the service's keep-alive comments. The channel,
-// its network manager and that manager's thread end before the application object goes.
+// is not confirmed); the event stream's own socket reads no more than 64 KiB ahead of the channel, from its
+// first byte on. Idle, nothing runs but the reading of the service's keep-alive comments. The channel, its
+// stream socket, its network manager and that manager's thread end before the application object goes.
 //
 // The service lives at the "push/service_url" setting; empty, at "push/" of the API base address's host.
 class PushSdk {
